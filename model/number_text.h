@@ -1,0 +1,29 @@
+#pragma once
+
+#include "sound_effect.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tonbrix {
+
+// Text to number: leading blanks are skipped; then digits with at most one decimal point,
+// optionally signed and followed by an exponent (the forms number_text writes). Anything
+// else, including trailing characters, fails.
+std::optional<double> text_to_double(std::string_view text);
+
+// As text_to_double, but the value must be whole and within the 16-bit signed range:
+// a fraction is refused, not rounded.
+std::optional<Integer> text_to_integer(std::string_view text);
+
+// The text a field or label shows: the shortest decimal of at most 15 significant digits,
+// "0.5" for one half; exponent form ("1E+15", "2.5E-05") from 1E15 up and below 1E-4.
+std::string number_text(double value);
+std::string number_text(Integer value);
+
+// The print form of a sound line's numbers: a blank (or the minus sign), the number with no
+// zero before the decimal point, and one blank after it: " 0 ", " .5 ", "-2 ".
+std::string print_form(double value);
+
+} // namespace tonbrix

@@ -1,0 +1,100 @@
+#include "sound_line.h"
+
+#include "number_text.h"
+
+#include <array>
+
+namespace tonbrix {
+
+namespace {
+
+constexpr std::size_t zone_width = 14;
+
+constexpr std::array<const char*, 10> field_names = {
+    "number of notes",    "delay",          "pause",
+    "loop type",          "direction",      "loop iterations",
+    "stagger iterations", "stagger factor", "starting frequency",
+    "variance factor"};
+
+bool is_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
+
+} // namespace
+
+SoundLineSource source_of(const SoundLine& line) {
+    return {number_text(line.num_notes), number_text(line.delay),
+            number_text(line.pause),     line.loop_type,
+            line.direction,              line.loop_iterations,
+            line.stagger_iterations,     line.stagger_variance,
+            number_text(line.start_frequency), number_text(line.variance)};
+}
+
+std::string format_sound_line(const SoundLineSource& source) {
+    const std::array<std::string, 10> fields = {
+        source.numnotes,
+        source.delay,
+        source.pause,
+        print_form(source.stype),
+        print_form(source.Direction),
+        print_form(source.nloops),
+        print_form(source.staggernumiters),
+        print_form(source.staggervarfactor),
+        source.startfreq,
+        source.varfactor};
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        line += fields[i];
+        if (i + 1 == fields.size())
+            break;
+        // The next zone start that leaves at least one blank after what was written.
+        const std::size_t next = (line.size() / zone_width + 1) * zone_width;
+        line.resize(next, ' ');
+    }
+    return line + "\r\n";
+}
+
+SoundLineRead parse_sound_line(std::string_view text) {
+    SoundLine line;
+    std::array<Integer*, 7> integers = {&line.num_notes,       &line.delay,
+                                        &line.pause,           &line.loop_type,
+                                        &line.direction,       &line.loop_iterations,
+                                        &line.stagger_iterations};
+    std::array<double*, 3> doubles = {&line.stagger_variance, &line.start_frequency,
+                                      &line.variance};
+    std::size_t pos = 0;
+    for (std::size_t field = 0; field < field_names.size(); ++field) {
+        while (pos < text.size() && is_separator(text[pos]))
+            ++pos;
+        if (pos == text.size())
+            return {std::nullopt,
+                    std::string("the line ends before its ") + field_names[field] + " field"};
+        const std::size_t start = pos;
+        while (pos < text.size() && !is_separator(text[pos]))
+            ++pos;
+        const std::string_view token = text.substr(start, pos - start);
+        bool ok;
+        if (field < integers.size()) {
+            const auto value = text_to_integer(token);
+            ok = value.has_value();
+            if (ok)
+                *integers[field] = *value;
+        } else {
+            const auto value = text_to_double(token);
+            ok = value.has_value();
+            if (ok)
+                *doubles[field - integers.size()] = *value;
+        }
+        if (!ok) {
+            std::string shown(token.substr(0, 20));
+            for (char& c : shown)
+                if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+                    c = '?';
+            return {std::nullopt, std::string("the ") + field_names[field] + " field \"" + shown +
+                                      "\" is not " +
+                                      (field < integers.size() ? "a whole number from -32768 to 32767"
+                                                               : "a number")};
+        }
+    }
+    return {line, {}};
+}
+
+} // namespace tonbrix

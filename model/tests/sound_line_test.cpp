@@ -1,0 +1,83 @@
+#include "sound_line.h"
+
+#include <gtest/gtest.h>
+
+using namespace tonbrix;
+
+namespace {
+
+SoundLineSource example() {
+    return {"10", "5", "2", 0, 1, 0, 0, 0, "440", "1.5"};
+}
+
+} // namespace
+
+TEST(SoundLine, ExampleIsWrittenByteForByte) {
+    const std::string expected = "10" + std::string(12, ' ') + "5" + std::string(13, ' ') + "2" +
+                                 std::string(13, ' ') + " 0 " + std::string(11, ' ') + " 1 " +
+                                 std::string(11, ' ') + " 0 " + std::string(11, ' ') + " 0 " +
+                                 std::string(11, ' ') + " 0 " + std::string(11, ' ') + "440" +
+                                 std::string(11, ' ') + "1.5\r\n";
+    const std::string line = format_sound_line(example());
+    EXPECT_EQ(line, expected);
+    // Visible characters at columns 1, 15, 29, 44, 58, 72, 86, 100, 113 and 127.
+    for (std::size_t column : {1, 15, 29, 44, 58, 72, 86, 100, 113, 127})
+        EXPECT_NE(line[column - 1], ' ') << column;
+}
+
+TEST(SoundLine, LongValuesPushLaterFieldsToLaterZones) {
+    auto source = example();
+    source.numnotes = "1234567890123";  // 13 characters: one blank, then column 15
+    source.delay = "12345678901234"; // fills its zone: the next field moves a zone on
+    const std::string line = format_sound_line(source);
+    EXPECT_EQ(line.substr(0, 15), "1234567890123 1");
+    EXPECT_EQ(line.substr(28, 14), std::string(14, ' '));
+    EXPECT_EQ(line[42], '2');
+}
+
+TEST(SoundLine, WrittenLineReadsBack) {
+    auto source = example();
+    source.startfreq = "0.25";
+    source.staggervarfactor = 0.5;
+    const std::string line = format_sound_line(source);
+    EXPECT_NE(line.find(" .5 "), std::string::npos);
+    const auto read = parse_sound_line(line);
+    ASSERT_TRUE(read.line) << read.error;
+    const SoundLine expected{10, 5, 2, 0, 1, 0, 0, 0.5, 0.25, 1.5};
+    EXPECT_EQ(*read.line, expected);
+    EXPECT_EQ(format_sound_line(source_of(*read.line)), line);
+}
+
+TEST(SoundLine, ReadsAnySeparatorsInOrder) {
+    const auto read = parse_sound_line("  3,100\t50\n\n2 , 0,4\r\n1 2.5 , 500,3");
+    ASSERT_TRUE(read.line) << read.error;
+    EXPECT_EQ(*read.line, (SoundLine{3, 100, 50, 2, 0, 4, 1, 2.5, 500, 3}));
+}
+
+TEST(SoundLine, ReadFailures) {
+    struct Case {
+        const char* text;
+        const char* error_part;
+    };
+    const Case cases[] = {
+        {"", "ends before its number of notes"},
+        {"10 5 2 0 1 0 0 0 440", "ends before its variance factor"},
+        {"10 5 2 0 1 0 0 0 440 x", "variance factor field \"x\" is not a number"},
+        {"40000 5 2 0 1 0 0 0 440 2", "number of notes field \"40000\""},
+        {"10 5.5 2 0 1 0 0 0 440 2", "delay field"},
+        {"10 5 2 0 1 0 0 0 1.2.3 2", "starting frequency field"},
+    };
+    for (const auto& c : cases) {
+        const auto read = parse_sound_line(c.text);
+        EXPECT_FALSE(read.line) << c.text;
+        EXPECT_NE(read.error.find(c.error_part), std::string::npos) << read.error;
+    }
+}
+
+TEST(SoundLine, EmptyDelayShiftsTheFieldsAndFailsAtTheEnd) {
+    auto source = example();
+    source.delay.clear();
+    const auto read = parse_sound_line(format_sound_line(source));
+    EXPECT_FALSE(read.line);
+    EXPECT_NE(read.error.find("ends before its variance factor"), std::string::npos) << read.error;
+}

@@ -1,0 +1,94 @@
+#include "launch_tool.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tonbrix;
+using namespace std::chrono_literals;
+
+class LaunchToolTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString script(const QString& name, const QByteArray& body) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("#!/bin/sh\n" + body + "\n");
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
+        return path;
+    }
+
+private slots:
+    void waitedRunResults_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("success") << QByteArray("pwd > ran") << QString();
+        QTest::newRow("own reason") << QByteArray("echo 'packls: cannot open x.tna: no such file' >&2\n"
+                                                  "echo second line >&2; exit 3")
+                                    << QStringLiteral("packls: cannot open x.tna: no such file");
+        QTest::newRow("silent failure") << QByteArray("exit 4")
+                                        << QStringLiteral("tool failed with exit code 4");
+        QTest::newRow("crash") << QByteArray("kill -SEGV $$")
+                               << QStringLiteral("tool stopped unexpectedly");
+    }
+    void waitedRunResults() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reason);
+        ToolProcess tool(script("tool", body));
+        QCOMPARE(tool.launch_tool(true), reason);
+        QVERIFY(!tool.running());
+    }
+
+    void inheritsTheWorkingFolder() {
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        ToolProcess tool(script("where", "pwd > where.out"));
+        QCOMPARE(tool.launch_tool(true), QString());
+        QDir::setCurrent(before);
+        QFile out(dir.filePath("where.out"));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(QDir(QString::fromLocal8Bit(out.readAll().trimmed())).canonicalPath(),
+                 QDir(dir.path()).canonicalPath());
+    }
+
+    void missingProgramCannotStart() {
+        ToolProcess tool(dir.filePath("absent"));
+        const QString reason = tool.launch_tool(false);
+        QVERIFY2(reason.startsWith("cannot start absent: "), qPrintable(reason));
+    }
+
+    void boundedWaitStopsAHungTool() {
+        ToolProcess tool(script("hang", "sleep 30"));
+        const QString reason = tool.launch_tool(true, 300ms);
+        QCOMPARE(reason, QStringLiteral("hang did not finish within 0.3 seconds"));
+        QVERIFY(!tool.running());
+    }
+
+    void unwaitedFailureIsReportedLater() {
+        ToolProcess tool(script("late", "sleep 0.1; echo 'tonegen: no audio device' >&2; exit 1"));
+        QSignalSpy failed(&tool, &ToolProcess::failed);
+        QCOMPARE(tool.launch_tool(false), QString());
+        QVERIFY(tool.running());
+        QVERIFY(failed.wait(5000));
+        QCOMPARE(failed.takeFirst().at(0).toString(), QStringLiteral("tonegen: no audio device"));
+    }
+
+    void stoppedRunReportsNothing() {
+        ToolProcess tool(script("long", "sleep 30"));
+        QSignalSpy failed(&tool, &ToolProcess::failed);
+        QCOMPARE(tool.launch_tool(false), QString());
+        tool.stop();
+        QVERIFY(!tool.running());
+        QTest::qWait(50);
+        QCOMPARE(failed.count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(LaunchToolTest)
+#include "launch_tool_test.moc"
