@@ -1,0 +1,255 @@
+#include "archive.h"
+
+#include "text_file.h"
+#include "tool_folder.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+namespace tonbrix {
+
+namespace {
+
+struct ZipCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+using ZipArchive = std::unique_ptr<zip_t, ZipCloser>;
+using ZipFile = std::unique_ptr<zip_file_t, ZipCloser>;
+using ZipSource = std::unique_ptr<zip_source_t, ZipCloser>;
+
+std::string zip_error_text(zip_error_t* error) {
+    std::string text = zip_error_strerror(error);
+    zip_error_fini(error);
+    return text;
+}
+
+std::string zip_error_text(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    return zip_error_text(&error);
+}
+
+} // namespace
+
+std::string shown_name(std::string_view name) {
+    constexpr std::size_t longest = 40;
+    std::string shown(name.substr(0, longest));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+            c = '?';
+    if (name.size() > longest)
+        shown += "...";
+    return '"' + shown + '"';
+}
+
+namespace {
+
+// The sound's name of a member NAME.tnf, or why the member is refused.
+struct MemberName {
+    std::string sound; // empty when refused
+    std::string refusal;
+};
+
+MemberName check_member_name(std::string_view member) {
+    if (!member.empty() && member.back() == '/')
+        return {{}, "is a directory"};
+    if (member.size() <= sound_extension.size() || !member.ends_with(sound_extension))
+        return {{}, "is not named NAME.tnf"};
+    const std::string_view name = member.substr(0, member.size() - sound_extension.size());
+    if (!is_archive_name(name))
+        return {{}, "is not named NAME.tnf with NAME 1 to 8 of A-Z a-z 0-9 _ -"};
+    if (!is_sound_name(name))
+        return {{}, "has the name that ends the sound list"};
+    return {std::string(name), {}};
+}
+
+// Reads at most max_member_bytes; the size in the header is checked before, but a header
+// can lie, so the inflated text is capped too.
+std::optional<std::string> read_member(zip_t* archive, zip_uint64_t index, std::string& refusal) {
+    const ZipFile file(zip_fopen_index(archive, index, 0));
+    if (!file) {
+        refusal = std::string("cannot be read: ") + zip_strerror(archive);
+        return std::nullopt;
+    }
+    std::string text(max_member_bytes + 1, '\0');
+    std::size_t size = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file.get(), text.data() + size, text.size() - size);
+        if (n < 0) {
+            refusal = std::string("cannot be read: ") + zip_file_strerror(file.get());
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        size += static_cast<std::size_t>(n);
+        if (size > max_member_bytes) {
+            refusal = "is larger than " + std::to_string(max_member_bytes) + " bytes";
+            return std::nullopt;
+        }
+    }
+    text.resize(size);
+    return text;
+}
+
+ArchiveRead read_open_archive(zip_t* archive, const std::string& label) {
+    const auto refuse = [&](const std::string& why) {
+        return ArchiveRead{std::nullopt, "archive " + label + ": " + why};
+    };
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0)
+        return refuse(zip_strerror(archive));
+    if (static_cast<zip_uint64_t>(count) > max_archive_sounds)
+        return refuse("holds " + std::to_string(count) + " members; at most " +
+                      std::to_string(max_archive_sounds) + " are allowed");
+    std::vector<ArchiveSound> sounds;
+    std::set<std::string> names;
+    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &stat) != 0 ||
+            !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE))
+            return refuse("member " + std::to_string(index + 1) + ": " + zip_strerror(archive));
+        const std::string member = stat.name;
+        const auto refuse_member = [&](const std::string& why) {
+            return refuse("member " + shown_name(member) + " " + why);
+        };
+        MemberName name = check_member_name(member);
+        if (name.sound.empty())
+            return refuse_member(name.refusal);
+        if (!names.insert(name.sound).second)
+            return refuse_member("appears twice");
+        if (stat.size > max_member_bytes)
+            return refuse_member("is larger than " + std::to_string(max_member_bytes) + " bytes");
+        std::string refusal;
+        const auto text = read_member(archive, index, refusal);
+        if (!text)
+            return refuse_member(refusal);
+        SoundLineRead line = parse_sound_line(*text);
+        if (!line.line)
+            return refuse_member("is not a sound line: " + line.error);
+        sounds.push_back({std::move(name.sound), *line.line});
+    }
+    return {std::move(sounds), {}};
+}
+
+constexpr int read_flags = ZIP_RDONLY | ZIP_CHECKCONS;
+
+} // namespace
+
+bool is_archive_name(std::string_view name) {
+    return !name.empty() && name.size() <= 8 && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-';
+    });
+}
+
+bool is_sound_name(std::string_view name) { return is_archive_name(name) && name != flist_end; }
+
+ArchiveRead read_archive(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return {std::nullopt, "cannot open archive " + path.string() + ": it is a folder"};
+    int code = 0;
+    const ZipArchive archive(zip_open(path.c_str(), read_flags, &code));
+    if (!archive)
+        return {std::nullopt, "cannot open archive " + path.string() + ": " + zip_error_text(code)};
+    return read_open_archive(archive.get(), path.string());
+}
+
+ArchiveRead read_archive_bytes(std::string_view bytes, const std::string& label) {
+    zip_error_t error;
+    zip_error_init(&error);
+    ZipSource source(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error));
+    if (!source)
+        return {std::nullopt, "cannot open archive " + label + ": " + zip_error_text(&error)};
+    const ZipArchive archive(zip_open_from_source(source.get(), read_flags, &error));
+    if (!archive)
+        return {std::nullopt, "cannot open archive " + label + ": " + zip_error_text(&error)};
+    source.release(); // the archive owns it now
+    zip_error_fini(&error);
+    return read_open_archive(archive.get(), label);
+}
+
+std::string member_text(const SoundLine& line) { return format_sound_line(source_of(line)); }
+
+ArchiveWrite make_archive(const std::vector<ArchiveSound>& sounds) {
+    const auto refuse = [](const std::string& why) { return ArchiveWrite{std::nullopt, why}; };
+    if (sounds.empty())
+        return refuse("an archive needs at least one sound");
+    if (sounds.size() > max_archive_sounds)
+        return refuse(std::to_string(sounds.size()) + " sounds; an archive holds at most " +
+                      std::to_string(max_archive_sounds));
+    std::set<std::string> names;
+    for (const ArchiveSound& sound : sounds) {
+        if (!is_sound_name(sound.name))
+            return refuse("the sound name " + shown_name(sound.name) +
+                          " is not 1 to 8 of A-Z a-z 0-9 _ - (nor \"" + flist_end + "\")");
+        if (!names.insert(sound.name).second)
+            return refuse("the sound name " + shown_name(sound.name) + " appears twice");
+    }
+
+    zip_error_t error;
+    zip_error_init(&error);
+    const ZipSource buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
+    if (!buffer)
+        return refuse("cannot make the archive: " + zip_error_text(&error));
+    zip_source_keep(buffer.get()); // it outlives the archive that writes into it
+    ZipArchive archive(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error));
+    if (!archive) {
+        zip_source_free(buffer.get());
+        return refuse("cannot make the archive: " + zip_error_text(&error));
+    }
+    zip_error_fini(&error);
+    // libzip reads the members' texts only when it closes the archive.
+    std::vector<std::string> texts;
+    texts.reserve(sounds.size());
+    for (const ArchiveSound& sound : sounds) {
+        const std::string& text = texts.emplace_back(member_text(sound.line));
+        zip_source_t* member = zip_source_buffer(archive.get(), text.data(), text.size(), 0);
+        const std::string member_name = sound.name + std::string(sound_extension);
+        if (!member || zip_file_add(archive.get(), member_name.c_str(), member, 0) < 0) {
+            if (member)
+                zip_source_free(member);
+            return refuse("cannot add " + member_name + ": " + zip_strerror(archive.get()));
+        }
+    }
+    if (zip_close(archive.get()) != 0)
+        return refuse("cannot make the archive: " + std::string(zip_strerror(archive.get())));
+    archive.release();
+
+    zip_stat_t stat;
+    if (zip_source_open(buffer.get()) != 0 || zip_source_stat(buffer.get(), &stat) != 0)
+        return refuse("cannot read the made archive: " +
+                      std::string(zip_error_strerror(zip_source_error(buffer.get()))));
+    std::string bytes(stat.size, '\0');
+    const zip_int64_t n = zip_source_read(buffer.get(), bytes.data(), bytes.size());
+    zip_source_close(buffer.get());
+    if (n != static_cast<zip_int64_t>(bytes.size()))
+        return refuse("cannot read the made archive");
+    return {std::move(bytes), {}};
+}
+
+SoundFileRead read_sound_file(const std::filesystem::path& path) {
+    const auto refuse = [&](const std::string& why) {
+        return SoundFileRead{std::nullopt, path.string() + ": " + why};
+    };
+    const std::string file_name = path.filename().string();
+    const std::string_view name = std::string_view(file_name).substr(
+        0, file_name.ends_with(sound_extension) ? file_name.size() - sound_extension.size() : 0);
+    if (!is_sound_name(name))
+        return refuse("a sound file is named NAME.tnf with NAME 1 to 8 of A-Z a-z 0-9 _ - (nor \"" +
+                      std::string(flist_end) + "\")");
+    TextRead text = read_small_file(path, max_sound_text);
+    if (!text.text)
+        return {std::nullopt, text.error};
+    SoundLineRead line = parse_sound_line(*text.text);
+    if (!line.line)
+        return refuse("not a sound line: " + line.error);
+    return {ArchiveSound{std::string(name), *line.line}, {}};
+}
+
+} // namespace tonbrix

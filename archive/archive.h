@@ -1,0 +1,64 @@
+#pragma once
+
+#include "sound_line.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tonbrix {
+
+// The .tna archive: a ZIP file whose members NAME.tnf each hold one sound line, in the
+// archive's order of sounds. docs/archive-format.md is the reference for other programs.
+inline constexpr std::size_t max_archive_sounds = 100;
+inline constexpr std::size_t max_member_bytes = 1024;
+inline constexpr std::string_view sound_extension = ".tnf";
+
+// 1 to 8 of A-Z a-z 0-9 _ -: nothing that can name a path, end a list field or a line.
+bool is_archive_name(std::string_view name);
+
+// A sound's name also must not be the line that ends flist.tmp.
+bool is_sound_name(std::string_view name);
+
+// A name quoted as a one-line message may show it, whatever bytes it holds.
+std::string shown_name(std::string_view name);
+
+struct ArchiveSound {
+    std::string name; // without .tnf
+    SoundLine line;
+
+    bool operator==(const ArchiveSound&) const = default;
+};
+
+struct ArchiveRead {
+    std::optional<std::vector<ArchiveSound>> sounds;
+    std::string error; // one line naming the archive and the member at fault
+};
+
+// Checks the whole archive before it returns any sound; label names it in errors.
+ArchiveRead read_archive(const std::filesystem::path& path);
+ArchiveRead read_archive_bytes(std::string_view bytes, const std::string& label);
+
+struct ArchiveWrite {
+    std::optional<std::string> bytes;
+    std::string error;
+};
+
+// The ZIP bytes of an archive of 1 to 100 sounds with distinct valid names.
+ArchiveWrite make_archive(const std::vector<ArchiveSound>& sounds);
+
+// A member's text, and what the lister writes into a member file: the line as the editor
+// writes it, so every member reads back the same way whatever program made the archive.
+std::string member_text(const SoundLine& line);
+
+struct SoundFileRead {
+    std::optional<ArchiveSound> sound;
+    std::string error;
+};
+
+// A sound file NAME.tnf, named by its file name.
+SoundFileRead read_sound_file(const std::filesystem::path& path);
+
+} // namespace tonbrix

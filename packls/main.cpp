@@ -1,0 +1,85 @@
+// packls, the archive lister. With no arguments it lists the archive named in tmp/aenq into
+// the exchange files tmp/1, tmp/2, ... and tmp/flist.tmp; "packls ARCHIVE" prints the names.
+#include "archive.h"
+#include "text_file.h"
+#include "tool_folder.h"
+#include "tool_program.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string_view>
+
+using namespace tonbrix;
+
+namespace {
+
+constexpr std::string_view program = "packls";
+
+constexpr const char* usage =
+    "usage: packls            list the archive named in tmp/aenq into the exchange files\n"
+    "       packls ARCHIVE    print the names of ARCHIVE's sounds, one a line\n";
+
+// What an earlier run left: flist.tmp first, so that no list ever names missing members.
+std::string remove_listing(const ToolFolder& folder) {
+    std::error_code error;
+    std::filesystem::remove(folder.flist(), error);
+    for (int n = 1; !error && n <= static_cast<int>(max_archive_sounds); ++n)
+        std::filesystem::remove(folder.member(n), error);
+    return error ? "cannot remove the earlier listing: " + error.message() : "";
+}
+
+int list_into_tool_folder(const ToolFolder& folder) {
+    const TextRead aenq = read_small_file(folder.aenq(), 64 * 1024);
+    if (!aenq.text)
+        return report_failure(program, "cannot read the archive's path: " + aenq.error);
+    const std::string path = first_line(*aenq.text);
+    if (path.empty())
+        return report_failure(program, folder.aenq().string() + " names no archive");
+    if (std::string error = remove_listing(folder); !error.empty())
+        return report_failure(program, error);
+
+    const ArchiveRead archive = read_archive(path);
+    if (!archive.sounds)
+        return report_failure(program, archive.error);
+    std::string names;
+    int number = 0;
+    for (const ArchiveSound& sound : *archive.sounds) {
+        names += exchange_line(sound.name);
+        std::string error = write_file_atomically(folder.member(++number), member_text(sound.line));
+        if (!error.empty()) {
+            remove_listing(folder);
+            return report_failure(program, "cannot write a member file: " + error);
+        }
+    }
+    names += exchange_line(flist_end);
+    if (std::string error = write_file_atomically(folder.flist(), names); !error.empty()) {
+        remove_listing(folder);
+        return report_failure(program, "cannot write the sound list: " + error);
+    }
+    return 0;
+}
+
+int print_names(const std::string& path) {
+    const ArchiveRead archive = read_archive(path);
+    if (!archive.sounds)
+        return report_failure(program, archive.error);
+    for (const ArchiveSound& sound : *archive.sounds)
+        std::cout << sound.name << '\n';
+    std::cout.flush();
+    return std::cout ? 0 : report_failure(program, "cannot write the names to standard output");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 1)
+        return list_into_tool_folder(ToolFolder::of_running_program());
+    const std::string_view argument = argv[1];
+    if (argc == 2 && argument == "--help") {
+        std::cout << usage;
+        return 0;
+    }
+    if (argc == 2)
+        return print_names(argv[1]);
+    return report_failure(program, "takes no argument or one archive; see packls --help");
+}
