@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+class QRadioButton;
+
+namespace tonbrix {
+
+// Window and control geometry is measured in twips, 15 to a pixel.
+constexpr int twips(int value) { return (value + (value >= 0 ? 7 : -7)) / 15; }
+
+void place(QWidget* widget, int left, int top, int width, int height);
+
+// A control of a window, known by its name.
+template <class Widget>
+Widget* add_control(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* widget = new Widget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    place(widget, left, top, width, height);
+    return widget;
+}
+
+// "MS Sans Serif", or the platform's sans-serif face where it is missing.
+QFont ms_sans_serif(double points, bool bold = false);
+
+// Lets only the given characters and Backspace be typed into a field; other characters,
+// control characters included, never reach it. Keys that type nothing (arrows, Delete) pass.
+// Text set from code is not filtered. `accepted` runs for every key let through.
+class KeyFilter : public QObject {
+public:
+    KeyFilter(QLineEdit* field, QString allowed, std::function<void()> accepted = {});
+
+    static QString digits() { return QStringLiteral("0123456789"); }
+    static QString decimal() { return QStringLiteral("0123456789."); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString allowed_;
+    std::function<void()> accepted_;
+};
+
+// Selects an option (running its handler when it was not selected already) or clears it
+// without running anything, as code can do with an option button.
+void set_option(QRadioButton* option, bool selected);
+
+// Runs `handler` whenever the option becomes selected, by the user or by code.
+void on_selected(QRadioButton* option, QObject* context, std::function<void()> handler);
+
+} // namespace tonbrix

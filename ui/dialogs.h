@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace tonbrix {
+
+// Every message box and file chooser of the program goes through here, so that tests can
+// answer them without a modal loop.
+class Dialogs {
+public:
+    enum class Icon { None, Exclamation };
+
+    // A file chooser set up as the windows ask for it: the filter in the "Name (*.ext)|*.ext"
+    // form, filter index 1, no default extension, and no question before replacing a file.
+    struct FileChooser {
+        QString title;
+        QString filter;
+        bool save = false;
+    };
+
+    virtual ~Dialogs() = default;
+
+    // A message box titled "tonbrix" with an OK button; returns when it is answered.
+    virtual void message(QWidget* parent, const QString& text, Icon icon) = 0;
+
+    // The chosen file's full path, or nothing when the user cancelled.
+    virtual std::optional<QString> choose_file(QWidget* parent, const FileChooser& chooser) = 0;
+};
+
+// The seam in use; the real boxes and choosers unless a test has put its own.
+Dialogs& dialogs();
+void set_dialogs(Dialogs* replacement); // nullptr restores the real ones
+
+// The filter as Qt's file chooser writes it: "Sound Files (*.tnf)".
+QString qt_filter(const QString& filter);
+
+} // namespace tonbrix

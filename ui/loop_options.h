@@ -1,0 +1,48 @@
+#pragma once
+
+#include "sound_effect.h"
+#include "windows.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+
+namespace tonbrix {
+
+// Loop Options: the loop type and the number of iterations.
+class Form2 : public Form {
+    Q_OBJECT
+public:
+    static constexpr WindowId window_id = WindowId::Form2;
+
+    Form2();
+
+    void on_load() override;
+    void on_unload() override;
+
+    QLabel* Label1;
+    QLineEdit* Text1;
+    QRadioButton* Option1; // Wave
+    QRadioButton* Option2; // Stagger
+    QRadioButton* Option3; // Normal
+    QPushButton* Command1; // OK
+    QPushButton* Command2; // CANCEL
+
+    QMenu* mnustagopts;
+    QAction* mnustagger;
+    QAction* mnulooping;
+
+private:
+    // What CANCEL puts back: the dialog as it was created.
+    bool saved_wave = false;
+    bool saved_stagger = false;
+    bool saved_normal = false;
+    Integer saved_iterations = 0;
+    QString saved_looping_caption;
+    QString saved_stagger_menu;
+};
+
+} // namespace tonbrix

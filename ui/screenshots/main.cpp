@@ -1,0 +1,49 @@
+// Saves a picture of each window into the folder given, to look at what a person sees.
+#include "about.h"
+#include "archive_make.h"
+#include "archive_wizard.h"
+#include "controls.h"
+#include "editor.h"
+#include "help.h"
+#include "loop_options.h"
+#include "stagger.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <iostream>
+
+using namespace tonbrix;
+
+namespace {
+
+template <class F> bool save(const QDir& folder, const char* name) {
+    windows().show<F>();
+    QWidget& window = windows().get<F>();
+    QApplication::processEvents();
+    const QString path = folder.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+    if (!window.grab().save(path)) {
+        std::cerr << "screenshots: cannot write " << path.toStdString() << '\n';
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::cerr << "usage: screenshots FOLDER\n";
+        return 2;
+    }
+    app.setFont(ms_sans_serif(8.25));
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    windows().set_on_end([] {});
+    const bool saved = save<Form1>(folder, "editor") && save<Form5>(folder, "about") &&
+                       save<Form2>(folder, "loop_options") && save<Form3>(folder, "stagger") &&
+                       save<Form4>(folder, "archive_wizard") &&
+                       save<Form6>(folder, "archive_make") && save<Form7>(folder, "help");
+    return saved ? 0 : 1;
+}

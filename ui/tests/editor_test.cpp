@@ -1,0 +1,338 @@
+#include "about.h"
+#include "archive_wizard.h"
+#include "editor.h"
+#include "loop_options.h"
+#include "window_test_support.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <signal.h>
+
+using namespace tonbrix;
+using namespace tonbrix::testing;
+
+class EditorTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFixture> program;
+
+    Form1& editor() {
+        windows().show<Form1>();
+        auto& form = windows().get<Form1>();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&form);
+        return form;
+    }
+    void fill(Form1& form, const QString& f, const QString& n, const QString& v, const QString& d,
+              const QString& p) {
+        form.startfreq->setText(f);
+        form.numnotes->setText(n);
+        form.varfactor->setText(v);
+        form.delay->setText(d);
+        form.pause->setText(p);
+    }
+    static bool closeBox(QWidget& window) {
+        QCloseEvent event;
+        QCoreApplication::sendEvent(&window, &event);
+        return event.isAccepted();
+    }
+
+private slots:
+    void init() { program = std::make_unique<ProgramFixture>(); }
+    void cleanup() { program.reset(); }
+
+    void startsAsDesigned() {
+        Form1& form = editor();
+        QCOMPARE(form.sound().Direction(), Integer{1});
+        QCOMPARE(form.sound().stype(), Integer{0});
+        QVERIFY(form.Command1->isEnabled());
+        QVERIFY(!form.mnustagger->isEnabled());
+        QVERIFY(form.Option1->isChecked());
+        QCOMPARE(form.Label6->text(), QStringLiteral("     Looping Off"));
+        QCOMPARE(form.Frame1->title(), QStringLiteral("Enter Sound Data"));
+        QCOMPARE(form.startfreq->geometry(), QRect(160, 40, 57, 25));
+        QCOMPARE(form.Command2->geometry(), QRect(191, 288, 82, 25));
+        QCOMPARE(form.area()->size(), QSize(337, 330));
+        QVERIFY(form.windowTitle().startsWith(QStringLiteral("TONBRIX V1")));
+        QCOMPARE(form.mnuopen->shortcut(), QKeySequence(Qt::Key_F3));
+        QCOMPARE(form.focusWidget(), form.startfreq);
+        QStringList order;
+        QWidget* w = form.startfreq;
+        while (order.size() < 9) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                order << w->objectName();
+            w = w->nextInFocusChain();
+        }
+        QCOMPARE(order, QStringList({"startfreq", "numnotes", "varfactor", "delay", "pause",
+                                     "loopbut", "Command1", "Command2", "Option1"}));
+        QStringList menus;
+        for (QAction* menu : form.findChild<QMenuBar*>()->actions()) {
+            menus << menu->text();
+            for (QAction* item : menu->menu()->actions())
+                menus << item->objectName() + QLatin1Char('=') + item->text();
+        }
+        QCOMPARE(menus, QStringList({"&File", "mnuopen=&Load", "mnusave=&Save",
+                                     "mnusamples=Sa&mples", "mnuarch=&Archive Wizard",
+                                     "mnuexit=E&xit", "&Edit", "mnustagger=&Stagger", "&Help",
+                                     "mnuhlp=&Help", "mnuabout=&About"}));
+    }
+
+    void entryFilters_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letters, minus, blank refused") << "numnotes" << "1a- 2b" << "12";
+        QTest::newRow("no point in a whole field") << "delay" << "2.5" << "25";
+        QTest::newRow("pause digits") << "pause" << "0x9" << "09";
+        QTest::newRow("points pass in frequency") << "startfreq" << "1.2.3" << "1.2.3";
+        QTest::newRow("variance") << "varfactor" << "-1,5e.5" << "15.5";
+    }
+    void entryFilters() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        Form1& form = editor();
+        auto* edit = form.findChild<QLineEdit*>(field);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), shown);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), shown.chopped(1));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier); // paste refused as a key
+        QCOMPARE(edit->text(), shown.chopped(1));
+    }
+
+    void textFromCodeIsNotFiltered() {
+        Form1& form = editor();
+        form.numnotes->setText(QStringLiteral("-3"));
+        QCOMPARE(form.numnotes->text(), QStringLiteral("-3"));
+    }
+
+    void directionOptions() {
+        Form1& form = editor();
+        QTest::mouseClick(form.Option2, Qt::LeftButton, {}, QPoint(8, 8));
+        QCOMPARE(form.sound().Direction(), Integer{0});
+        // On the button's circle, apart by more than a double click, as a person clicks.
+        QTest::mouseClick(form.Option1, Qt::LeftButton, {}, QPoint(8, 8),
+                          QApplication::doubleClickInterval() + 50);
+        QCOMPARE(form.sound().Direction(), Integer{1});
+        form.sound().set_Direction(5);
+        form.Option1->setChecked(true); // selected already: no handler
+        QCOMPARE(form.sound().Direction(), Integer{5});
+    }
+
+    void visibilityTestNeverCreates() {
+        editor();
+        QVERIFY(!windows().is_visible<Form4>());
+        QVERIFY(!windows().is_present<Form4>());
+        windows().unload<Form4>(); // absent: nothing
+        QVERIFY(!windows().is_present<Form4>());
+        windows().get<Form4>(); // touching it loads it, hidden
+        QVERIFY(windows().is_present<Form4>());
+        QVERIFY(!windows().is_visible<Form4>());
+    }
+
+    void aboutUnderTheDisablingRule_data() {
+        QTest::addColumn<bool>("wizard_open");
+        QTest::newRow("editor alone") << false;
+        QTest::newRow("wizard open") << true;
+    }
+    void aboutUnderTheDisablingRule() {
+        QFETCH(bool, wizard_open);
+        Form1& form = editor();
+        if (wizard_open)
+            windows().show<Form4>();
+        form.mnuabout->trigger();
+        auto& about = windows().get<Form5>();
+        QVERIFY(about.isVisible());
+        QCOMPARE(about.windowTitle(), QStringLiteral("About TONBRIXv1"));
+        QVERIFY(about.Label1->text().startsWith(QStringLiteral("TONBRIX V1")));
+        QCOMPARE(about.area()->size(), QSize(320, 101));
+        QVERIFY(!form.isEnabled());
+        if (wizard_open)
+            QVERIFY(!windows().get<Form4>().isEnabled());
+        QVERIFY(!closeBox(about)); // no control box
+        QVERIFY(!closeBox(form));  // disabled: its close box does nothing
+        QCOMPARE(program->ends, 0);
+
+        QTest::mouseClick(about.Command1, Qt::LeftButton);
+        QVERIFY(!windows().is_present<Form5>());
+        QVERIFY(form.isEnabled());
+        if (wizard_open)
+            QVERIFY(windows().get<Form4>().isEnabled());
+    }
+
+    void disabledEditorTakesNoMenuKey() {
+        Form1& form = editor();
+        windows().set_enabled<Form1>(false);
+        QSignalSpy triggered(form.mnuopen, &QAction::triggered);
+        QTest::keyClick(&form, Qt::Key_F3);
+        QCOMPARE(triggered.count(), 0);
+        QVERIFY(program->fake.choosers.empty());
+    }
+
+    void focusReturnsWhenEnabledAgain() {
+        Form1& form = editor();
+        form.varfactor->setFocus();
+        QTest::mouseClick(form.loopbut, Qt::LeftButton);
+        QVERIFY(!form.isEnabled());
+        windows().set_enabled<Form1>(true);
+        windows().unload<Form2>();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(form.focusWidget(), form.loopbut);
+        QCOMPARE(QApplication::focusWidget(), form.loopbut);
+    }
+
+    void threeWaysToEnd_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Exit button") << "button";
+        QTest::newRow("File > Exit") << "menu";
+        QTest::newRow("close box") << "close";
+    }
+    void threeWaysToEnd() {
+        QFETCH(QString, way);
+        Form1& form = editor();
+        windows().show<Form4>();
+        windows().get<Form2>();
+        if (way == "button")
+            QTest::mouseClick(form.Command2, Qt::LeftButton);
+        else if (way == "menu")
+            form.mnuexit->trigger();
+        else
+            closeBox(form);
+        QCOMPARE(program->ends, 1);
+        for (auto id : {WindowId::Form1, WindowId::Form2, WindowId::Form4, WindowId::Form8})
+            QVERIFY(!windows().is_present(id));
+    }
+
+    // Play: the fields are tested in order and stored as each passes.
+    void playWritesTheLineAndStartsTheSynthesizer() {
+        program->stub_tool(QStringLiteral("tonegen"));
+        Form1& form = editor();
+        fill(form, "440", "10", "1.5", "5", "2");
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QVERIFY(program->fake.messages.empty());
+        QCOMPARE(program->read(program->work_path("snd.tmp")),
+                 QByteArray("10            5             2              0             1      "
+                            "       0             0             0            440           1.5\r\n"));
+        QCOMPARE(form.sound().frequency(), 440.0);
+        QCOMPARE(form.sound().Num_Frequency(), Integer{10});
+        QCOMPARE(form.sound().mainvariance(), 1.5);
+        QCOMPARE(form.sound().fdelay(), 5.0);
+        QCOMPARE(form.sound().fpause(), 2.0);
+        QTRY_COMPARE(program->runs_of("tonegen").size(), 1);
+        QCOMPARE(QDir(program->runs_of("tonegen").first()).canonicalPath(),
+                 QDir(program->work_path({})).canonicalPath());
+        QVERIFY(form.isEnabled());
+    }
+
+    void missingFieldKeepsWhatPassed() {
+        program->stub_tool(QStringLiteral("tonegen"));
+        Form1& form = editor();
+        fill(form, "300", "7", "", "5", "2");
+        form.pause->setFocus();
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QCOMPARE(program->fake.messages.size(), 1u);
+        QCOMPARE(program->fake.last_message(),
+                 QStringLiteral("You missed a field.  Please ensure all data is entered"));
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(form.focusWidget(), form.startfreq);
+        QCOMPARE(form.sound().frequency(), 300.0);
+        QCOMPARE(form.sound().Num_Frequency(), Integer{7});
+        QCOMPARE(form.sound().fdelay(), 0.0);
+        QVERIFY(!QFile::exists(program->work_path("snd.tmp")));
+        QTest::qWait(50);
+        QVERIFY(program->runs_of("tonegen").isEmpty());
+
+        // A second Play after a good one asks again.
+        fill(form, "300", "7", "2", "5", "2");
+        form.play_sound();
+        form.delay->clear();
+        form.play_sound();
+        QCOMPARE(program->fake.messages.size(), 2u);
+    }
+
+    void unconvertibleFieldIsNamed_data() {
+        QTest::addColumn<QString>("startfreq");
+        QTest::addColumn<QString>("numnotes");
+        QTest::addColumn<QString>("varfactor");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two points") << "1.2.3" << "5" << "2" << "startfreq"
+                                    << "Starting Frequency must be a number such as 440 or 0.25, "
+                                       "not \"1.2.3\".";
+        QTest::newRow("lone point") << "100" << "5" << "." << "varfactor"
+                                    << "Variance Factor must be a number such as 440 or 0.25, "
+                                       "not \".\".";
+        QTest::newRow("beyond an Integer") << "100" << "40000" << "2" << "numnotes"
+                                           << "Number of Notes must be a whole number from 0 to "
+                                              "32767, not \"40000\".";
+    }
+    void unconvertibleFieldIsNamed() {
+        QFETCH(QString, startfreq);
+        QFETCH(QString, numnotes);
+        QFETCH(QString, varfactor);
+        QFETCH(QString, focus);
+        QFETCH(QString, message);
+        program->stub_tool(QStringLiteral("tonegen"));
+        Form1& form = editor();
+        fill(form, startfreq, numnotes, varfactor, "5", "5");
+        form.play_sound();
+        QCOMPARE(program->fake.messages.size(), 1u);
+        QCOMPARE(program->fake.last_message(), message);
+        QCOMPARE(form.focusWidget()->objectName(), focus);
+        QVERIFY(!QFile::exists(program->work_path("snd.tmp")));
+    }
+
+    void playFileThatCannotBeWritten() {
+        program->stub_tool(QStringLiteral("tonegen"));
+        Form1& form = editor();
+        QDir().mkdir(program->work_path("snd.tmp")); // a folder where the file belongs
+        fill(form, "440", "3", "2", "50", "0");
+        form.play_sound();
+        QCOMPARE(program->fake.messages.size(), 1u);
+        QVERIFY2(program->fake.last_message().startsWith(
+                     QStringLiteral("Cannot write the play file \"snd.tmp\": ")),
+                 qPrintable(program->fake.last_message()));
+        QTest::qWait(50);
+        QVERIFY(program->runs_of("tonegen").isEmpty());
+    }
+
+    void synthesizerFailuresAreShown() {
+        Form1& form = editor();
+        fill(form, "440", "3", "2", "50", "0");
+        form.play_sound(); // no tonegen in the tool folder
+        QVERIFY2(program->fake.last_message().startsWith(QStringLiteral("cannot start tonegen")),
+                 qPrintable(program->fake.last_message()));
+        program->stub_tool(QStringLiteral("tonegen"),
+                           "echo 'tonegen: no audio device: none found' >&2; exit 1");
+        form.play_sound();
+        QTRY_COMPARE(program->fake.last_message(), QStringLiteral("tonegen: no audio device: none found"));
+    }
+
+    void newPlayStopsTheSoundStillPlaying() {
+        program->stub_tool(QStringLiteral("tonegen"),
+                           "echo $$ >> \"$(dirname \"$0\")/tonegen.pids\"; exec sleep 30");
+        Form1& form = editor();
+        fill(form, "440", "3", "2", "50", "0");
+        const auto pids = [this] { return program->read(program->folder.filePath("tonegen.pids")).split('\n'); };
+        form.play_sound();
+        QTRY_COMPARE(pids().size(), 2);
+        const QByteArray first = pids().first();
+        form.play_sound();
+        QTRY_COMPARE(pids().size(), 3);
+        QCOMPARE(::kill(first.toInt(), 0), -1); // the first sound is gone
+        QCOMPARE(program->fake.messages.size(), 0u); // the stopped sound is no failure
+    }
+};
+
+QTEST_MAIN(EditorTest)
+#include "editor_test.moc"

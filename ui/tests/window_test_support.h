@@ -1,0 +1,101 @@
+#pragma once
+
+#include "dialogs.h"
+#include "windows.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <deque>
+#include <functional>
+
+namespace tonbrix::testing {
+
+// Answers message boxes and file choosers without showing them.
+class FakeDialogs : public Dialogs {
+public:
+    struct Message {
+        QString text;
+        Icon icon;
+    };
+    std::vector<Message> messages;
+    std::vector<FileChooser> choosers;
+    // The next choosers' answers; an empty optional is a cancel.
+    std::deque<std::optional<QString>> file_answers;
+    // Runs while a message box would be open, e.g. to look at the focus behind it.
+    std::function<void(const QString&)> on_message;
+
+    void message(QWidget*, const QString& text, Icon icon) override {
+        messages.push_back({text, icon});
+        if (on_message)
+            on_message(text);
+    }
+    std::optional<QString> choose_file(QWidget*, const FileChooser& chooser) override {
+        choosers.push_back(chooser);
+        if (file_answers.empty())
+            return std::nullopt;
+        auto answer = file_answers.front();
+        file_answers.pop_front();
+        return answer;
+    }
+    QString last_message() const { return messages.empty() ? QString() : messages.back().text; }
+};
+
+// A fresh program for each test: a temporary tool folder (and working folder), the fake
+// dialogs, and an end that does not quit the test.
+class ProgramFixture {
+public:
+    ProgramFixture() : previous_dir_(QDir::currentPath()) {
+        QDir(folder.path()).mkpath(QStringLiteral("tmp"));
+        QDir(folder.path()).mkpath(QStringLiteral("arc"));
+        QDir(folder.path()).mkpath(QStringLiteral("work"));
+        QDir::setCurrent(folder.filePath(QStringLiteral("work")));
+        windows().set_tool_folder(ToolFolder(folder.path().toStdString()));
+        windows().set_on_end([this] { ++ends; });
+        set_dialogs(&fake);
+    }
+    ~ProgramFixture() {
+        windows().set_on_end([] {});
+        windows().end_program();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        set_dialogs(nullptr);
+        QDir::setCurrent(previous_dir_);
+    }
+
+    // A tool program in the tool folder that records that it ran, and where.
+    void stub_tool(const QString& name, const QByteArray& body = {}) {
+        QFile file(folder.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write("#!/bin/sh\npwd >> \"$(dirname \"$0\")/" + name.toUtf8() + ".ran\"\n" + body +
+                   "\n");
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
+    }
+    QStringList runs_of(const QString& name) const {
+        QFile file(folder.filePath(name + QStringLiteral(".ran")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QString work_path(const QString& name) const {
+        return folder.filePath(QStringLiteral("work/") + name);
+    }
+    static QByteArray read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir folder;
+    FakeDialogs fake;
+    int ends = 0;
+
+private:
+    QString previous_dir_;
+};
+
+} // namespace tonbrix::testing

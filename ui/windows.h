@@ -1,0 +1,117 @@
+#pragma once
+
+#include "tool_folder.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class QMenuBar;
+
+namespace tonbrix {
+
+enum class WindowId { Form1, Form2, Form3, Form4, Form5, Form6, Form7, Form8 };
+
+// One of the program's eight single-instance windows. Its constructor lays out the design
+// state; on_load and on_unload are its load and unload handlers, run by the registry.
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(WindowId id);
+
+    WindowId id() const { return id_; }
+
+    virtual void on_load() {}
+    virtual void on_unload() {}
+
+    // The area below the menu bar, where controls lie at their places.
+    QWidget* area() const { return area_; }
+
+protected:
+    struct Border {
+        bool close_box = false;
+        bool minimize = false;
+        bool in_taskbar = false;
+        bool sizable = false;
+    };
+    // Caption, border, place on the screen and size of the area below the menus, in twips.
+    void set_up_window(const QString& caption, Border border, int left, int top, int width,
+                       int height);
+    QMenuBar* menu_bar();
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class Windows;
+
+    WindowId id_;
+    QWidget* area_;
+    QMenuBar* menu_bar_ = nullptr;
+    bool close_box_ = false;
+    QPointer<QWidget> focus_before_disabled_;
+};
+
+// Owns the windows: at most one of each, created hidden on first use.
+class Windows {
+public:
+    static Windows& instance();
+
+    // The window, loaded (created hidden, its load handler run) if it was absent: reading or
+    // writing a control of an absent window loads it.
+    template <class F> F& get() {
+        auto& slot = slots_[index(F::window_id)];
+        if (!slot) {
+            auto* form = new F;
+            slot = form;
+            form->on_load();
+        }
+        return static_cast<F&>(*slot);
+    }
+    template <class F> void load() { get<F>(); }
+    // Loads if absent, makes visible and brings to the front. Never blocks.
+    template <class F> void show() { show_form(get<F>()); }
+
+    // Runs the unload handler and discards the window; nothing when absent.
+    void unload(WindowId id);
+    template <class F> void unload() { unload(F::window_id); }
+
+    // A disabled window takes no input, its menus and close box included. Acts on present
+    // windows only.
+    void set_enabled(WindowId id, bool enabled);
+    template <class F> void set_enabled(bool enabled) { set_enabled(F::window_id, enabled); }
+
+    // Asking never creates a window.
+    bool is_visible(WindowId id) const;
+    template <class F> bool is_visible() const { return is_visible(F::window_id); }
+    bool is_present(WindowId id) const { return slots_[index(id)] != nullptr; }
+    template <class F> bool is_present() const { return is_present(F::window_id); }
+
+    // Ends the program at once: every window left is discarded without its unload handler.
+    void end_program();
+    // What ending the program does; quits the event loop unless a test says otherwise.
+    void set_on_end(std::function<void()> on_end) { on_end_ = std::move(on_end); }
+
+    // The tool folder of this run: the folder of the editor's executable.
+    const ToolFolder& tool_folder() const { return tool_folder_; }
+    void set_tool_folder(ToolFolder folder) { tool_folder_ = std::move(folder); }
+
+private:
+    Windows();
+    static std::size_t index(WindowId id) { return static_cast<std::size_t>(id); }
+    void show_form(Form& form);
+    void discard(Form* form);
+
+    std::array<Form*, 8> slots_{};
+    // Most recently shown last: who takes the keyboard when the active window goes.
+    std::vector<QPointer<Form>> shown_;
+    std::function<void()> on_end_;
+    ToolFolder tool_folder_;
+};
+
+inline Windows& windows() { return Windows::instance(); }
+
+} // namespace tonbrix
