@@ -1,0 +1,53 @@
+#include "tonbrix_synth.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+using namespace tonbrix;
+
+namespace {
+
+// One long note: the render loop, not the start of notes.
+void render_note(benchmark::State& state) {
+    SoundLine line;
+    line.num_notes = 1;
+    line.delay = 32767;
+    line.direction = 1;
+    line.start_frequency = static_cast<double>(state.range(0));
+    line.variance = 1;
+    std::vector<std::int16_t> block(4096);
+    synth::Renderer renderer(line);
+    for (auto _ : state) {
+        if (renderer.finished())
+            renderer = synth::Renderer(line);
+        benchmark::DoNotOptimize(renderer.render(block));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(block.size()));
+}
+BENCHMARK(render_note)->Arg(20)->Arg(440)->Arg(15000);
+
+// Many short notes of changing pitch: the start of each note counts too.
+void render_short_notes(benchmark::State& state) {
+    SoundLine line;
+    line.num_notes = 2000;
+    line.delay = 5;
+    line.pause = 1;
+    line.loop_type = 1;
+    line.direction = 1;
+    line.start_frequency = 30;
+    line.variance = 1.003;
+    std::vector<std::int16_t> block(4096);
+    synth::Renderer renderer(line);
+    for (auto _ : state) {
+        if (renderer.finished())
+            renderer = synth::Renderer(line);
+        benchmark::DoNotOptimize(renderer.render(block));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(block.size()));
+}
+BENCHMARK(render_short_notes);
+
+} // namespace

@@ -1,0 +1,74 @@
+#include "tonbrix_synth.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tonbrix::synth {
+
+namespace {
+
+// The PC speaker's timer clock, in hertz.
+constexpr double timer_clock = 1193182;
+
+constexpr Integer wave = 1;
+constexpr Integer stagger = 2;
+
+} // namespace
+
+std::optional<double> timer_pitch(double frequency) {
+    // Written so that NaN fails too.
+    if (!(frequency >= lowest_frequency && frequency <= highest_frequency))
+        return std::nullopt;
+    return timer_clock / std::round(timer_clock / frequency);
+}
+
+std::int64_t samples_of(std::int64_t milliseconds) {
+    // 44.1 samples a millisecond, rounded half up.
+    return milliseconds <= 0 ? 0 : (milliseconds * 441 + 5) / 10;
+}
+
+NoteSchedule::NoteSchedule(const SoundLine& sound)
+    : sound_(sound), sound_samples_(samples_of(sound.delay)), pause_samples_(samples_of(sound.pause)) {
+    if (sound.num_notes <= 0)
+        return;
+    notes_per_pass_ = sound.num_notes * (sound.loop_type == wave ? 2 : 1);
+    passes_ = std::max<std::int64_t>(sound.loop_iterations, 1);
+    if (sound.loop_type == stagger)
+        passes_ += std::max<std::int64_t>(sound.stagger_iterations, 0);
+    pass_frequency_ = pass_start_frequency();
+}
+
+double NoteSchedule::pass_start_frequency() const {
+    const std::int64_t loops = std::max<std::int64_t>(sound_.loop_iterations, 1);
+    if (pass_ < loops)
+        return sound_.start_frequency;
+    // Stagger iteration k = 1, 2, ... follows the loops.
+    const double k = static_cast<double>(pass_ - loops + 1);
+    return sound_.start_frequency * std::pow(sound_.stagger_variance, k);
+}
+
+std::optional<Note> NoteSchedule::next() {
+    if (pass_ >= passes_)
+        return std::nullopt;
+    // A Wave pass plays its notes forwards, then backwards.
+    const std::int64_t n = sound_.num_notes;
+    const std::int64_t index = position_ < n ? position_ : 2 * n - 1 - position_;
+    const double step = std::pow(sound_.variance, static_cast<double>(index));
+    const double frequency = sound_.direction == 1 ? pass_frequency_ * step : pass_frequency_ / step;
+
+    if (++position_ == notes_per_pass_) {
+        position_ = 0;
+        ++pass_;
+        if (pass_ < passes_)
+            pass_frequency_ = pass_start_frequency();
+    }
+    return Note{frequency, timer_pitch(frequency), sound_samples_, pause_samples_};
+}
+
+std::int64_t NoteSchedule::note_count() const { return notes_per_pass_ * passes_; }
+
+std::int64_t NoteSchedule::total_samples() const {
+    return note_count() * (sound_samples_ + pause_samples_);
+}
+
+} // namespace tonbrix::synth

@@ -1,0 +1,172 @@
+#include "tonbrix_synth.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace tonbrix::synth {
+
+namespace {
+
+constexpr double nyquist = sample_rate / 2.0;
+
+// The lowest pitch the speaker sounds has this many odd harmonics below the Nyquist frequency.
+constexpr int max_harmonics = 551;
+
+// One period of a square wave made of its first odd harmonics only, so that nothing lies
+// above the Nyquist frequency and nothing aliases. Normalised to a peak of exactly 1, and long
+// enough that reading it with linear interpolation adds nothing audible.
+struct Wavetable {
+    std::vector<float> samples; // one period, plus the first sample again at the end
+    int index_shift = 0;        // a 32-bit phase's top bits index the period
+};
+
+// Odd harmonics below the Nyquist frequency for a pitch.
+int harmonics_below_nyquist(double pitch) {
+    const int count = static_cast<int>(std::floor((nyquist / pitch + 1) / 2));
+    // A harmonic exactly at the Nyquist frequency does not count.
+    const int highest = 2 * count - 1;
+    return std::clamp(highest * pitch >= nyquist ? count - 1 : count, 1, max_harmonics);
+}
+
+// Pitches share tables: a count keeps its top five bits, dropping at most a sixteenth of the
+// harmonics, all of them in the top few hundred hertz below the Nyquist frequency.
+int table_level(int harmonics) {
+    const int bits = std::bit_width(static_cast<unsigned>(harmonics));
+    const int dropped = std::max(bits - 5, 0);
+    return (harmonics >> dropped) << dropped;
+}
+
+Wavetable make_wavetable(int harmonics) {
+    const std::size_t size = std::max<std::size_t>(512, std::bit_ceil(32u * static_cast<unsigned>(harmonics)));
+    std::vector<double> period(size);
+    // A sum of odd sines is symmetric about a quarter period and negated in the second half,
+    // so only the first quarter is summed.
+    const std::size_t quarter = size / 4;
+    for (std::size_t j = 0; j <= quarter; ++j) {
+        const double x = 2 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(size);
+        // sin((2h+1)x) = 2 cos(2x) sin((2h-1)x) - sin((2h-3)x)
+        const double twice_cos = 2 * std::cos(2 * x);
+        double previous = -std::sin(x); // sin(-x)
+        double current = std::sin(x);
+        double sum = 0;
+        for (int h = 1; h <= harmonics; ++h) {
+            sum += current / (2 * h - 1);
+            const double following = twice_cos * current - previous;
+            previous = current;
+            current = following;
+        }
+        period[j] = sum;
+        period[size / 2 - j] = sum;
+    }
+    for (std::size_t j = 0; j < size / 2; ++j)
+        period[size / 2 + j] = -period[j];
+
+    double largest = 0;
+    for (double v : period)
+        largest = std::max(largest, std::abs(v));
+    Wavetable table;
+    table.samples.resize(size + 1);
+    for (std::size_t j = 0; j < size; ++j)
+        table.samples[j] = static_cast<float>(period[j] / largest);
+    table.samples[size] = table.samples[0];
+    table.index_shift = 32 - std::countr_zero(size);
+    return table;
+}
+
+std::int16_t to_sample(float value) {
+    return static_cast<std::int16_t>(value + (value >= 0 ? 0.5f : -0.5f));
+}
+
+} // namespace
+
+struct Renderer::State {
+    explicit State(const SoundLine& sound) : schedule(sound) {
+        // Every note has the same length: when that is nothing, the sound has no samples.
+        if (schedule.total_samples() > 0)
+            start_next_note();
+    }
+
+    NoteSchedule schedule;
+    std::optional<Note> note;
+    std::int64_t position = 0; // within the note and its pause
+    std::int64_t ramp = 0;
+    const Wavetable* table = nullptr; // null while the note is silent
+    std::uint32_t phase = 0;
+    std::uint32_t increment = 0;
+    // Built when first needed, indexed by table level; a bounded set whatever the sound.
+    std::array<std::unique_ptr<Wavetable>, max_harmonics + 1> tables;
+
+    void start_next_note() {
+        note = schedule.next();
+        position = 0;
+        phase = 0;
+        table = nullptr;
+        if (!note || !note->pitch || note->sound_samples == 0)
+            return;
+        ramp = std::min(max_ramp_samples, note->sound_samples / 2);
+        const int level = table_level(harmonics_below_nyquist(*note->pitch));
+        if (!tables[level])
+            tables[level] = std::make_unique<Wavetable>(make_wavetable(level));
+        table = tables[level].get();
+        increment = static_cast<std::uint32_t>(std::llround(*note->pitch / sample_rate * 4294967296.0));
+    }
+
+    float envelope(std::int64_t at) const {
+        const std::int64_t from_edge = std::min(at, note->sound_samples - 1 - at);
+        if (from_edge >= ramp)
+            return 1;
+        // A raised cosine that starts and ends just off zero.
+        const double x = (static_cast<double>(from_edge) + 0.5) / static_cast<double>(ramp);
+        return static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * x));
+    }
+
+    void oscillate(std::int16_t* out, std::size_t count) {
+        const float* samples = table->samples.data();
+        const int shift = table->index_shift;
+        const std::uint32_t fraction_mask = (std::uint32_t{1} << shift) - 1;
+        const float fraction_scale = 1.0f / static_cast<float>(std::uint32_t{1} << shift);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t index = phase >> shift;
+            const float fraction = static_cast<float>(phase & fraction_mask) * fraction_scale;
+            const float value = samples[index] + (samples[index + 1] - samples[index]) * fraction;
+            out[i] = to_sample(value * envelope(position + static_cast<std::int64_t>(i)) * peak);
+            phase += increment;
+        }
+    }
+};
+
+Renderer::Renderer(const SoundLine& sound) : state_(std::make_unique<State>(sound)) {}
+Renderer::~Renderer() = default;
+Renderer::Renderer(Renderer&&) noexcept = default;
+Renderer& Renderer::operator=(Renderer&&) noexcept = default;
+
+bool Renderer::finished() const { return !state_->note; }
+
+std::size_t Renderer::render(std::span<std::int16_t> block) {
+    State& s = *state_;
+    std::size_t filled = 0;
+    while (filled < block.size() && s.note) {
+        const std::int64_t sound_end = s.note->sound_samples;
+        const std::int64_t note_end = sound_end + s.note->pause_samples;
+        const bool sounding = s.position < sound_end;
+        const std::int64_t part_end = sounding ? sound_end : note_end;
+        const std::size_t count = static_cast<std::size_t>(
+            std::min<std::int64_t>(part_end - s.position, static_cast<std::int64_t>(block.size() - filled)));
+        std::int16_t* out = block.data() + filled;
+        if (sounding && s.table)
+            s.oscillate(out, count);
+        else
+            std::fill_n(out, count, std::int16_t{0});
+        filled += count;
+        s.position += static_cast<std::int64_t>(count);
+        if (s.position == note_end)
+            s.start_next_note();
+    }
+    return filled;
+}
+
+} // namespace tonbrix::synth
