@@ -28,12 +28,6 @@ std::string zip_error_text(zip_error_t* error) {
     return text;
 }
 
-std::string zip_error_text(int code) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    return zip_error_text(&error);
-}
-
 } // namespace
 
 std::string shown_name(std::string_view name) {
@@ -107,7 +101,6 @@ ArchiveRead read_open_archive(zip_t* archive, const std::string& label) {
         return refuse("holds " + std::to_string(count) + " members; at most " +
                       std::to_string(max_archive_sounds) + " are allowed");
     std::vector<ArchiveSound> sounds;
-    std::set<std::string> names;
     for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
         zip_stat_t stat;
         if (zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &stat) != 0 ||
@@ -120,8 +113,6 @@ ArchiveRead read_open_archive(zip_t* archive, const std::string& label) {
         MemberName name = check_member_name(member);
         if (name.sound.empty())
             return refuse_member(name.refusal);
-        if (!names.insert(name.sound).second)
-            return refuse_member("appears twice");
         if (stat.size > max_member_bytes)
             return refuse_member("is larger than " + std::to_string(max_member_bytes) + " bytes");
         std::string refusal;
@@ -138,6 +129,14 @@ ArchiveRead read_open_archive(zip_t* archive, const std::string& label) {
 
 constexpr int read_flags = ZIP_RDONLY | ZIP_CHECKCONS;
 
+// libzip refuses two members of one name when it opens the archive.
+std::string open_error(const std::string& label, zip_error_t* error) {
+    const bool twice = zip_error_code_zip(error) == ZIP_ER_EXISTS;
+    const std::string why = twice ? "two members have the same name" : zip_error_strerror(error);
+    zip_error_fini(error);
+    return "cannot open archive " + label + ": " + why;
+}
+
 } // namespace
 
 bool is_archive_name(std::string_view name) {
@@ -150,13 +149,16 @@ bool is_archive_name(std::string_view name) {
 bool is_sound_name(std::string_view name) { return is_archive_name(name) && name != flist_end; }
 
 ArchiveRead read_archive(const std::filesystem::path& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+    std::error_code code_of_stat;
+    if (std::filesystem::is_directory(path, code_of_stat))
         return {std::nullopt, "cannot open archive " + path.string() + ": it is a folder"};
     int code = 0;
     const ZipArchive archive(zip_open(path.c_str(), read_flags, &code));
-    if (!archive)
-        return {std::nullopt, "cannot open archive " + path.string() + ": " + zip_error_text(code)};
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        return {std::nullopt, open_error(path.string(), &error)};
+    }
     return read_open_archive(archive.get(), path.string());
 }
 
@@ -165,10 +167,10 @@ ArchiveRead read_archive_bytes(std::string_view bytes, const std::string& label)
     zip_error_init(&error);
     ZipSource source(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error));
     if (!source)
-        return {std::nullopt, "cannot open archive " + label + ": " + zip_error_text(&error)};
+        return {std::nullopt, open_error(label, &error)};
     const ZipArchive archive(zip_open_from_source(source.get(), read_flags, &error));
     if (!archive)
-        return {std::nullopt, "cannot open archive " + label + ": " + zip_error_text(&error)};
+        return {std::nullopt, open_error(label, &error)};
     source.release(); // the archive owns it now
     zip_error_fini(&error);
     return read_open_archive(archive.get(), label);

@@ -29,14 +29,14 @@ std::string remove_listing(const ToolFolder& folder) {
 }
 
 int list_into_tool_folder(const ToolFolder& folder) {
+    if (std::string error = remove_listing(folder); !error.empty())
+        return report_failure(program, error);
     const TextRead aenq = read_small_file(folder.aenq(), 64 * 1024);
     if (!aenq.text)
         return report_failure(program, "cannot read the archive's path: " + aenq.error);
     const std::string path = first_line(*aenq.text);
     if (path.empty())
         return report_failure(program, folder.aenq().string() + " names no archive");
-    if (std::string error = remove_listing(folder); !error.empty())
-        return report_failure(program, error);
 
     const ArchiveRead archive = read_archive(path);
     if (!archive.sounds)

@@ -1,0 +1,319 @@
+// packls and packmk run as the editor runs them: copied into a tool folder of their own,
+// started with no arguments from another working folder, and judged by exit code, their one
+// line on standard error and what they leave on disc.
+#include "archive.h"
+#include "test_zip.h"
+#include "tool_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tonbrix;
+using namespace tonbrix::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+SoundLine sound(Integer notes) { return {notes, 30, 0, 1, 1, 2, 0, 0, 880, 1.5}; }
+
+// Every file under a folder with its content, to show that a run changed nothing.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files[fs::relative(entry.path(), folder).string()] =
+            entry.is_regular_file() ? slurp(entry.path()) : "(folder)";
+    return files;
+}
+
+class ToolPrograms : public ::testing::Test {
+protected:
+    fs::path base; // the tool folder, a working folder and the runs' output
+    ToolFolder folder{fs::path()};
+
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "tonbrix-pack-XXXXXX").string();
+        base = mkdtemp(name.data());
+        folder = ToolFolder(base / "tonbrix");
+        fs::create_directories(folder.arc());
+        fs::create_directories(folder.tmp());
+        fs::create_directories(base / "work");
+        fs::copy_file(PACKLS_PROGRAM, folder.packls());
+        fs::copy_file(PACKMK_PROGRAM, folder.packmk());
+    }
+    void TearDown() override { fs::remove_all(base); }
+
+    // file_size_limit makes writing fail once a file would grow past it, as on a full disc.
+    ToolRun run(const fs::path& program, const std::vector<std::string>& arguments = {},
+            rlim_t file_size_limit = RLIM_INFINITY) {
+        const fs::path out = base / "out", err = base / "err";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            const rlimit limit{file_size_limit, file_size_limit};
+            signal(SIGXFSZ, SIG_IGN);
+            if (chdir((base / "work").c_str()) != 0 ||
+                dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1) < 0 ||
+                dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2) < 0 ||
+                setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(127);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ToolRun result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out), slurp(err)};
+        fs::remove(out);
+        fs::remove(err);
+        return result;
+    }
+
+    void ask_for(const fs::path& archive) { spit(folder.aenq(), archive.string() + "\r\n"); }
+    void name_archive(const std::string& name) { spit(folder.farcname(), name + "\r\n"); }
+    void put_sound(const std::string& file_name, const SoundLine& line) {
+        spit(folder.arc() / file_name, member_text(line));
+    }
+};
+
+TEST_F(ToolPrograms, SoundsOfArcComeBackAsMemberFiles) {
+    put_sound("zeta.tnf", sound(3));
+    put_sound("Alpha.tnf", sound(1));
+    spit(folder.arc() / "m_1.tnf", "2,30,0,1,1,2,0,0,880,1.5\n"); // read as any sound file is
+    spit(folder.arc() / "notes.txt", "not a sound");
+    fs::create_directories(folder.arc() / "old");
+    put_sound("old/inner.tnf", sound(9));
+    name_archive("mine");
+
+    ToolRun made = run(folder.packmk());
+    EXPECT_EQ(made.exit_code, 0) << made.err;
+    EXPECT_EQ(made.err + made.out, "");
+    ASSERT_TRUE(fs::exists(folder.archive("mine")));
+
+    // What an earlier, longer listing left.
+    spit(folder.member(5), "old");
+    spit(folder.flist(), "old\r\ndendofit\r\n");
+    ask_for(folder.archive("mine"));
+    ToolRun listed = run(folder.packls());
+    EXPECT_EQ(listed.exit_code, 0) << listed.err;
+    EXPECT_EQ(listed.err + listed.out, "");
+    EXPECT_EQ(slurp(folder.flist()), "Alpha\r\nm_1\r\nzeta\r\ndendofit\r\n");
+    EXPECT_EQ(slurp(folder.member(1)), member_text(sound(1)));
+    EXPECT_EQ(slurp(folder.member(2)), member_text(sound(2)));
+    EXPECT_EQ(slurp(folder.member(3)), member_text(sound(3)));
+    EXPECT_FALSE(fs::exists(folder.member(4)));
+    EXPECT_FALSE(fs::exists(folder.member(5)));
+}
+
+TEST_F(ToolPrograms, NewArchiveReplacesTheEarlierAndLeavesNothingElse) {
+    put_sound("first.tnf", sound(1));
+    name_archive("set");
+    ASSERT_EQ(run(folder.packmk()).exit_code, 0);
+    fs::remove(folder.arc() / "first.tnf");
+    put_sound("second.tnf", sound(2));
+    const auto before = snapshot(folder.root());
+
+    ASSERT_EQ(run(folder.packmk()).exit_code, 0);
+    const ToolRun names = run(folder.packls(), {folder.archive("set").string()});
+    EXPECT_EQ(names.out, "second\n");
+    auto after = snapshot(folder.root());
+    EXPECT_NE(after["set.tna"], before.at("set.tna"));
+    after.erase("set.tna");
+    auto expected = before;
+    expected.erase("set.tna");
+    EXPECT_EQ(after, expected);
+}
+
+TEST_F(ToolPrograms, TerminalFormsKeepTheGivenOrderAndTouchNoExchangeFile) {
+    const fs::path z = base / "z.tnf", a = base / "a.tnf", out = base / "out.tna";
+    spit(z, member_text(sound(2)));
+    spit(a, member_text(sound(1)));
+    const auto before = snapshot(folder.root());
+
+    const ToolRun made = run(folder.packmk(), {"-o", out.string(), z.string(), a.string()});
+    EXPECT_EQ(made.exit_code, 0) << made.err;
+    const ToolRun names = run(folder.packls(), {out.string()});
+    EXPECT_EQ(names.exit_code, 0) << names.err;
+    EXPECT_EQ(names.out, "z\na\n");
+    EXPECT_EQ(names.err, "");
+    EXPECT_EQ(snapshot(folder.root()), before);
+
+    for (const fs::path& program : {folder.packls(), folder.packmk()}) {
+        const ToolRun help = run(program, {"--help"});
+        EXPECT_EQ(help.exit_code, 0);
+        EXPECT_TRUE(help.out.starts_with("usage: ")) << help.out;
+        const ToolRun wrong = run(program, {"-x", "y", "z"});
+        EXPECT_EQ(wrong.exit_code, 1);
+        EXPECT_TRUE(wrong.err.starts_with(program.filename().string() + ": ")) << wrong.err;
+        EXPECT_EQ(wrong.out, "");
+    }
+}
+
+// --- Bad input: a clear refusal, and nothing lost ---------------------------------------
+
+struct BadInput {
+    const char* what;
+    bool builder; // packmk, else packls
+    std::function<void(const fs::path& archive, const ToolFolder& folder)> prepare;
+    const char* message; // part of the one line on standard error
+    rlim_t file_size_limit = RLIM_INFINITY;
+};
+
+void PrintTo(const BadInput& bad, std::ostream* out) { *out << bad.what; }
+
+const ZipMember good_member{"good.tnf", member_text(sound(1))};
+
+// An archive whose first member is good, so that a refusal shows nothing was written early.
+auto archive_with(ZipMember bad) {
+    return [bad](const fs::path& archive, const ToolFolder&) { write_zip(archive, {good_member, bad}); };
+}
+
+void many_members(const fs::path& archive, const ToolFolder&) {
+    std::vector<ZipMember> members;
+    for (int n = 1; n <= 101; ++n)
+        members.push_back({"s" + std::to_string(n) + ".tnf", member_text(sound(1))});
+    write_zip(archive, members);
+}
+
+void truncated(const fs::path& archive, const ToolFolder&) {
+    write_zip(archive, {good_member, {"more.tnf", member_text(sound(2))}});
+    const std::string bytes = slurp(archive);
+    spit(archive, bytes.substr(0, bytes.size() - 10));
+}
+
+void twins(const fs::path& archive, const ToolFolder&) {
+    write_zip(archive, {good_member, {"gooe.tnf", member_text(sound(2))}});
+    std::string bytes = slurp(archive);
+    for (std::size_t at; (at = bytes.find("gooe.tnf")) != std::string::npos;)
+        bytes.replace(at, 8, "good.tnf");
+    spit(archive, bytes);
+}
+
+void size_lie(const fs::path& archive, const ToolFolder&) {
+    write_zip(archive, {{"bomb.tnf", std::string(2'000'000, '0')}});
+    make_size_lie(archive, 100);
+}
+
+auto farcname(std::string text) {
+    return [text](const fs::path&, const ToolFolder& folder) { spit(folder.farcname(), text); };
+}
+
+auto arc_file(std::string file_name, std::string content) {
+    return [=](const fs::path&, const ToolFolder& folder) { spit(folder.arc() / file_name, content); };
+}
+
+// count sound files besides the two every case starts with.
+auto sound_files(int count) {
+    return [count](const fs::path&, const ToolFolder& folder) {
+        for (int n = 1; n <= count; ++n)
+            spit(folder.arc() / ("s" + std::to_string(n) + ".tnf"), member_text(sound(1)));
+    };
+}
+
+void bomb(const fs::path& archive, const ToolFolder&) {
+    write_zip(archive, {good_member, {"bomb.tnf", std::string(50'000'000, '0')}});
+}
+
+const BadInput bad_inputs[] = {
+    {"MissingArchive", false, [](const fs::path&, const ToolFolder&) {}, "No such file"},
+    {"ArchiveIsAFolder", false, [](const fs::path& archive, const ToolFolder&) { fs::create_directory(archive); },
+     "it is a folder"},
+    {"NotAZip", false, [](const fs::path& archive, const ToolFolder&) { spit(archive, "hello\r\n"); },
+     "Not a zip archive"},
+    {"TruncatedZip", false, truncated, "cannot open archive"},
+    {"TooManyMembers", false, many_members, "holds 101 members; at most 100"},
+    {"MemberOutsideTheFolder", false, archive_with({"../x.tnf", "x"}), "member \"../x.tnf\" is not named"},
+    {"MemberInAFolder", false, archive_with({"a/b.tnf", "x"}), "member \"a/b.tnf\" is not named"},
+    {"MemberNamedLikeTheListEnd", false, archive_with({"dendofit.tnf", member_text(sound(1))}),
+     "\"dendofit.tnf\" has the name that ends the sound list"},
+    {"MemberNameWithAComma", false, archive_with({"a,b.tnf", "x"}), "member \"a,b.tnf\" is not named"},
+    {"MemberNameWithALineBreak", false, archive_with({"a\nb.tnf", "x"}), "member \"a?b.tnf\" is not named"},
+    {"MemberNameOfNineCharacters", false, archive_with({"123456789.tnf", "x"}), "\"123456789.tnf\" is not named"},
+    {"MemberOfAnotherKind", false, archive_with({"read.me", "x"}), "\"read.me\" is not named NAME.tnf"},
+    {"DirectoryMember", false, archive_with({"sounds/", "", true}), "\"sounds/\" is a directory"},
+    {"MemberTwice", false, twins, "two members have the same name"},
+    {"MemberOverOneKiB", false, archive_with({"long.tnf", member_text(sound(1)) + std::string(1024, ' ')}),
+     "\"long.tnf\" is larger than 1024 bytes"},
+    {"ZipBomb", false, bomb, "\"bomb.tnf\" is larger than 1024 bytes"},
+    {"ZipBombWithALyingHeader", false, size_lie, "\"bomb.tnf\" is larger than 1024 bytes"},
+    {"MemberNotASoundLine", false, archive_with({"text.tnf", "hello"}), "\"text.tnf\" is not a sound line"},
+    {"EmptyAenq", false, [](const fs::path&, const ToolFolder& folder) { spit(folder.aenq(), "\r\n"); },
+     "aenq names no archive"},
+    {"MissingAenq", false, [](const fs::path&, const ToolFolder& folder) { fs::remove(folder.aenq()); },
+     "cannot read the archive's path"},
+
+    {"NameWithAPath", true, farcname("../x\r\n"), "the archive name \"../x\" is not 1 to 8"},
+    {"NameOfNineCharacters", true, farcname("abcdefghi\r\n"), "the archive name \"abcdefghi\" is not"},
+    {"EmptyName", true, farcname("\r\n"), "the archive name \"\" is not"},
+    {"MissingFarcname", true, [](const fs::path&, const ToolFolder& folder) { fs::remove(folder.farcname()); },
+     "cannot read the archive's name"},
+    {"NoSoundInArc", true,
+     [](const fs::path&, const ToolFolder& folder) {
+         for (const char* name : {"a.tnf", "b.tnf"})
+             fs::remove(folder.arc() / name);
+     },
+     "holds no sound files"},
+    {"BadSoundFile", true, arc_file("c.tnf", "1 2 3\r\n"), "c.tnf: not a sound line"},
+    {"BadSoundFileName", true, arc_file("a,b.tnf", member_text(sound(1))), "a,b.tnf: a sound file is named"},
+    {"SoundFileNamedLikeTheListEnd", true, arc_file("dendofit.tnf", member_text(sound(1))),
+     "dendofit.tnf: a sound file is named"},
+    {"TooManySoundFiles", true, sound_files(99), "101 sound files; an archive holds at most 100"},
+    {"DiscFullWhileWriting", true, sound_files(40), "old.tna: File too large", 2000},
+};
+
+class BadInputs : public ToolPrograms, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(BadInputs, AreRefusedInOneLineAndLoseNothing) {
+    const BadInput& bad = GetParam();
+    const fs::path archive = base / "in.tna";
+    // An earlier listing, an earlier archive and a good arc/ that each case spoils one way.
+    spit(folder.flist(), "a\r\ndendofit\r\n");
+    spit(folder.member(1), member_text(sound(1)));
+    spit(folder.member(7), member_text(sound(7)));
+    spit(folder.archive("old"), "the earlier archive");
+    put_sound("a.tnf", sound(1));
+    put_sound("b.tnf", sound(2));
+    name_archive("old");
+    ask_for(archive);
+    bad.prepare(archive, folder);
+    const auto before = snapshot(folder.root());
+    const auto archive_before = fs::is_regular_file(archive) ? slurp(archive) : "";
+
+    const fs::path program = bad.builder ? folder.packmk() : folder.packls();
+    const ToolRun result = run(program, {}, bad.file_size_limit);
+
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");
+    const std::string prefix = program.filename().string() + ": ";
+    EXPECT_TRUE(result.err.starts_with(prefix)) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    EXPECT_NE(result.err.find(bad.message), std::string::npos) << result.err;
+    if (bad.builder) {
+        EXPECT_EQ(snapshot(folder.root()), before);
+    } else {
+        auto expected = before;
+        for (const fs::path& gone : {folder.flist(), folder.member(1), folder.member(7)})
+            expected.erase(fs::relative(gone, folder.root()).string());
+        EXPECT_EQ(snapshot(folder.root()), expected);
+        EXPECT_EQ(fs::is_regular_file(archive) ? slurp(archive) : "", archive_before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadInputs, ::testing::ValuesIn(bad_inputs),
+                         [](const auto& row) { return std::string(row.param.what); });
+
+} // namespace
