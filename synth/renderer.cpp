@@ -146,6 +146,8 @@ Renderer& Renderer::operator=(Renderer&&) noexcept = default;
 
 bool Renderer::finished() const { return !state_->note; }
 
+std::int64_t Renderer::total_samples() const { return state_->schedule.total_samples(); }
+
 std::size_t Renderer::render(std::span<std::int16_t> block) {
     State& s = *state_;
     std::size_t filled = 0;

@@ -77,6 +77,9 @@ public:
 
     bool finished() const;
 
+    // All the samples the sound has, rendered or not.
+    std::int64_t total_samples() const;
+
 private:
     struct State;
     std::unique_ptr<State> state_;

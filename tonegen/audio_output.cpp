@@ -1,0 +1,143 @@
+#include "tonegen.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tonbrix::tonegen {
+
+namespace {
+
+// Audio libraries write to standard error from any thread; while the audio system lives,
+// standard error goes to /dev/null. Our own one line is printed after it is back.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(::dup(STDERR_FILENO)) {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietStandardError() {
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_;
+};
+
+extern "C" void discard_log(void*, int, SDL_LogPriority, const char*) {}
+
+std::string sdl_error() {
+    const std::string error = SDL_GetError();
+    return error.empty() ? "unknown reason" : error;
+}
+
+// What the audio thread and the waiting thread share.
+struct Playback {
+    synth::Renderer* renderer;
+    // Buffers handed to the device after the one that held the last samples.
+    std::atomic<int> buffers_after_end{-1};
+};
+
+extern "C" void fill_buffer(void* userdata, Uint8* stream, int length) {
+    auto& playback = *static_cast<Playback*>(userdata);
+    const std::span<std::int16_t> block(reinterpret_cast<std::int16_t*>(stream),
+                                        static_cast<std::size_t>(length) / sizeof(std::int16_t));
+    const std::size_t count = playback.renderer->render(block);
+    std::fill(block.begin() + static_cast<std::ptrdiff_t>(count), block.end(), std::int16_t{0});
+    if (playback.renderer->finished())
+        playback.buffers_after_end.fetch_add(1);
+}
+
+class AudioSystem {
+public:
+    AudioSystem() {
+        SDL_LogSetOutputFunction(discard_log, nullptr);
+        // Signals are ours: SDL must not turn them into quit events.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetMainReady();
+        if (SDL_Init(SDL_INIT_AUDIO) != 0)
+            error_ = "no audio device: " + sdl_error();
+    }
+    ~AudioSystem() {
+        if (device_)
+            SDL_CloseAudioDevice(device_);
+        SDL_Quit();
+    }
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    const std::string& error() const { return error_; }
+
+    // Opens the default device for our format; SDL converts if the device wants another.
+    bool open(Playback& playback) {
+        SDL_AudioSpec wanted{};
+        wanted.freq = synth::sample_rate;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = 1;
+        wanted.samples = 1024;
+        wanted.callback = fill_buffer;
+        wanted.userdata = &playback;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained_, 0);
+        if (!device_)
+            error_ = "cannot open the audio device: " + sdl_error();
+        return device_ != 0;
+    }
+
+    void start() { SDL_PauseAudioDevice(device_, 0); }
+
+    void stop() {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+
+    // How long one device buffer plays, in milliseconds.
+    Uint32 buffer_milliseconds() const {
+        return static_cast<Uint32>(obtained_.samples * 1000 / synth::sample_rate + 1);
+    }
+
+private:
+    std::string error_;
+    SDL_AudioDeviceID device_ = 0;
+    SDL_AudioSpec obtained_{};
+};
+
+Outcome play_quietly(synth::Renderer& renderer) {
+    AudioSystem audio;
+    if (!audio.error().empty())
+        return {0, audio.error()};
+    Playback playback{&renderer};
+    if (!audio.open(playback))
+        return {0, audio.error()};
+    audio.start();
+    // Two more buffers after the last samples: by then the device has taken them in.
+    while (playback.buffers_after_end.load() < 2) {
+        if (const int signal = stop_signal()) {
+            audio.stop();
+            return {signal, {}};
+        }
+        SDL_Delay(5);
+    }
+    // And the time the device's own buffer takes to play out.
+    SDL_Delay(audio.buffer_milliseconds());
+    return {};
+}
+
+} // namespace
+
+Outcome play(synth::Renderer& renderer) {
+    const QuietStandardError quiet;
+    return play_quietly(renderer);
+}
+
+} // namespace tonbrix::tonegen
