@@ -32,16 +32,17 @@ int harmonics_below_nyquist(double pitch) {
     return std::clamp(highest * pitch >= nyquist ? count - 1 : count, 1, max_harmonics);
 }
 
-// Pitches share tables: a count keeps its top five bits, dropping at most a sixteenth of the
-// harmonics, all of them in the top few hundred hertz below the Nyquist frequency.
+// Pitches share tables, so that a sound sweeping the whole range needs about half a MiB: a
+// count keeps its top four bits, dropping at most an eighth of the harmonics, all of them
+// above 19 kHz.
 int table_level(int harmonics) {
     const int bits = std::bit_width(static_cast<unsigned>(harmonics));
-    const int dropped = std::max(bits - 5, 0);
+    const int dropped = std::max(bits - 4, 0);
     return (harmonics >> dropped) << dropped;
 }
 
 Wavetable make_wavetable(int harmonics) {
-    const std::size_t size = std::max<std::size_t>(512, std::bit_ceil(32u * static_cast<unsigned>(harmonics)));
+    const std::size_t size = std::max<std::size_t>(512, std::bit_ceil(16u * static_cast<unsigned>(harmonics)));
     std::vector<double> period(size);
     // A sum of odd sines is symmetric about a quarter period and negated in the second half,
     // so only the first quarter is summed.
