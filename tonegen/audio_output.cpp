@@ -113,10 +113,11 @@ private:
 };
 
 Outcome play_quietly(synth::Renderer& renderer) {
+    // Outlives the device, whose thread uses it until the device is closed.
+    Playback playback{&renderer};
     AudioSystem audio;
     if (!audio.error().empty())
         return {0, audio.error()};
-    Playback playback{&renderer};
     if (!audio.open(playback))
         return {0, audio.error()};
     audio.start();
