@@ -5,9 +5,11 @@
 #include "tool_folder.h"
 #include "tool_program.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
 #include <iostream>
 #include <string_view>
+#include <unistd.h>
 
 using namespace tonbrix;
 
@@ -22,10 +24,31 @@ constexpr const char* usage =
 // What an earlier run left: flist.tmp first, so that no list ever names missing members.
 std::string remove_listing(const ToolFolder& folder) {
     std::error_code error;
-    std::filesystem::remove(folder.flist(), error);
+    std::filesystem::path path = folder.flist();
+    std::filesystem::remove(path, error);
     for (int n = 1; !error && n <= static_cast<int>(max_archive_sounds); ++n)
-        std::filesystem::remove(folder.member(n), error);
-    return error ? "cannot remove the earlier listing: " + error.message() : "";
+        std::filesystem::remove(path = folder.member(n), error);
+    return error ? "cannot remove the earlier listing: " + describe_error(path, error.value()) : "";
+}
+
+// A member file is written plainly, without the sync and rename of an atomic write: it counts
+// only once flist.tmp, written atomically after every member, names it. Returns "" on success.
+std::string write_member_file(const std::filesystem::path& path, const std::string& content) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return describe_error(path, errno);
+    for (std::size_t written = 0; written < content.size();) {
+        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return describe_error(path, error);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 ? "" : describe_error(path, errno);
 }
 
 int list_into_tool_folder(const ToolFolder& folder) {
@@ -45,7 +68,7 @@ int list_into_tool_folder(const ToolFolder& folder) {
     int number = 0;
     for (const ArchiveSound& sound : *archive.sounds) {
         names += exchange_line(sound.name);
-        std::string error = write_file_atomically(folder.member(++number), member_text(sound.line));
+        std::string error = write_member_file(folder.member(++number), member_text(sound.line));
         if (!error.empty()) {
             remove_listing(folder);
             return report_failure(program, "cannot write a member file: " + error);

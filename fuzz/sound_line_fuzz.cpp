@@ -1,0 +1,26 @@
+// Any text read as a sound line: the line written from what was read reads back to itself,
+// which is what the lister's member files rely on.
+#include "archive.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+using namespace tonbrix;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const SoundLineRead read =
+        parse_sound_line(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!read.line) {
+        if (read.error.find_first_of("\r\n") != std::string::npos)
+            std::abort();
+        return 0;
+    }
+    const std::string written = member_text(*read.line);
+    if (written.size() > max_member_bytes)
+        std::abort();
+    const SoundLineRead again = parse_sound_line(written);
+    if (!again.line || member_text(*again.line) != written)
+        std::abort();
+    return 0;
+}
