@@ -3,6 +3,8 @@
 #include "sound_effect.h"
 #include "windows.h"
 
+#include <optional>
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -35,7 +37,28 @@ public:
     QAction* mnustagger;
     QAction* mnulooping;
 
+protected:
+    // Text1's focus lost.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void create_controls();
+    void create_menu();
+
+    void fill_from_wizard();
+    void fill_from_sound();
+    void set_options_enabled(bool enabled);
+    // The value of Text1, or nothing when it is not a whole number that fits an Integer.
+    std::optional<Integer> iterations() const;
+
+    void wave_or_normal_selected();
+    void stagger_selected();
+    void open_stagger();
+    void looping_command();
+    void iterations_changed(const QString& text);
+    void ok_command();
+    void cancel_command();
+
     // What CANCEL puts back: the dialog as it was created.
     bool saved_wave = false;
     bool saved_stagger = false;
@@ -44,5 +67,10 @@ private:
     QString saved_looping_caption;
     QString saved_stagger_menu;
 };
+
+// Refuses the text of a field on OK: says what the field, named by its label, must be and
+// what it holds, and puts the focus in it, in the words of the editor's Play.
+enum class NumberKind { Whole, Decimal };
+void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind);
 
 } // namespace tonbrix

@@ -25,6 +25,10 @@ public:
     QLineEdit* Text2;
     QPushButton* Command1; // OK
     QPushButton* Command2; // Cancel
+
+private:
+    void ok_command();
+    void cancel_command();
 };
 
 } // namespace tonbrix
