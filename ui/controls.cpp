@@ -31,7 +31,8 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
         return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
-    if (text.isEmpty())
+    // Keys that type nothing, and Tab, which moves the focus on, are no characters.
+    if (text.isEmpty() || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
         return false;
     const bool backspace = text == QStringLiteral("\b");
     const bool allowed = backspace || (text.size() == 1 && allowed_.contains(text.at(0)));

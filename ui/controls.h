@@ -30,7 +30,8 @@ Widget* add_control(QWidget* parent, const char* name, int left, int top, int wi
 QFont ms_sans_serif(double points, bool bold = false);
 
 // Lets only the given characters and Backspace be typed into a field; other characters,
-// control characters included, never reach it. Keys that type nothing (arrows, Delete) pass.
+// control characters included, never reach it. Keys that type nothing (arrows, Delete) and
+// Tab pass.
 // Text set from code is not filtered. `accepted` runs for every key let through.
 class KeyFilter : public QObject {
 public:

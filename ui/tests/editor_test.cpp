@@ -102,12 +102,15 @@ private slots:
         QFETCH(QString, shown);
         Form1& form = editor();
         auto* edit = form.findChild<QLineEdit*>(field);
+        edit->setFocus();
         QTest::keyClicks(edit, typed);
         QCOMPARE(edit->text(), shown);
         QTest::keyClick(edit, Qt::Key_Backspace);
         QCOMPARE(edit->text(), shown.chopped(1));
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier); // paste refused as a key
         QCOMPARE(edit->text(), shown.chopped(1));
+        QTest::keyClick(edit, Qt::Key_Tab); // moves on, as everywhere
+        QVERIFY(form.focusWidget() != edit);
     }
 
     void textFromCodeIsNotFiltered() {
