@@ -1,9 +1,221 @@
 #include "help.h"
 
+#include "controls.h"
+#include "editor.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
 namespace tonbrix {
 
-// Outline only, until the help viewer is built.
-Form7::Form7() : Form(WindowId::Form7) {}
-Form8::Form8() : Form(WindowId::Form8) {}
+namespace {
+
+// A picture of the resources at its natural size, sharp on the screen it is shown on.
+QPixmap svg_picture(const QString& path) {
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid())
+        qWarning("help: cannot draw the picture %s", qUtf8Printable(path));
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap picture(renderer.defaultSize() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    renderer.render(&painter, QRectF(QPointF(0, 0), renderer.defaultSize()));
+    return picture;
+}
+
+// The key-shaped pointer of a hotspot, in the flat colours of a 16-colour cursor. Qt Svg
+// always smooths edges, so each pixel is put back to transparent or to the nearest of the
+// colours the picture is drawn in.
+QCursor key_pointer() {
+    const QString path = QStringLiteral(":/assets/help/cursor_key_32.svg");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("help: cannot read the pointer %s", qUtf8Printable(path));
+        return {};
+    }
+    std::vector<QColor> colours;
+    const QString source = QString::fromUtf8(file.readAll());
+    const QRegularExpression colour_name(QStringLiteral("#[0-9a-fA-F]{6}"));
+    for (const auto& match : colour_name.globalMatch(source))
+        colours.emplace_back(match.captured());
+    if (colours.empty()) {
+        qWarning("help: no colours in the pointer %s", qUtf8Printable(path));
+        return {};
+    }
+
+    QSvgRenderer renderer(path);
+    QImage image(renderer.defaultSize(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor smooth = image.pixelColor(x, y);
+            if (smooth.alpha() < 128) {
+                image.setPixelColor(x, y, Qt::transparent);
+                continue;
+            }
+            const auto distance = [&](const QColor& flat) {
+                const int r = flat.red() - smooth.red(), g = flat.green() - smooth.green(),
+                          b = flat.blue() - smooth.blue();
+                return r * r + g * g + b * b;
+            };
+            image.setPixelColor(x, y, *std::ranges::min_element(colours, {}, distance));
+        }
+    }
+    // The key's tip.
+    return QCursor(QPixmap::fromImage(image), 2, 2);
+}
+
+struct HotspotPlace {
+    const char* name;
+    int left, top, width, height;
+    const char* store_page; // none: the title, which brings the cover back
+};
+
+// Each lies over the sidebar's label of its topic.
+constexpr std::array<HotspotPlace, 14> hotspot_places{{
+    {"Image3", 465, 105, 3240, 540, nullptr},      // TONBRIX HELP
+    {"Image7", 0, 1065, 1095, 495, "Image1"},      // TONBRIX
+    {"Image4", 60, 1785, 2115, 300, "Image7"},     // ARCHIVE WIZARD
+    {"Image2", 375, 3555, 1935, 210, "Image5"},    // Starting frequency
+    {"Image8", 360, 3855, 1935, 210, "Image3"},    // Number of notes
+    {"Image10", 375, 4110, 1815, 240, "Image2"},   // Variance Factor
+    {"Image9", 375, 4410, 975, 210, "Image11"},    // Delay
+    {"Image13", 360, 4695, 975, 225, "Image12"},   // Pause
+    {"Image14", 420, 4980, 840, 225, "Image23"},   // Ascend
+    {"Image15", 405, 5265, 900, 255, "Image23"},   // Descend
+    {"Image16", 390, 6390, 2115, 225, "Image22"},  // Number of iterations
+    {"Image17", 390, 6645, 675, 255, "Image22"},   // Wave
+    {"Image18", 405, 6945, 810, 270, "Image6"},    // Stagger
+    {"Image19", 390, 7260, 870, 240, "Image22"},   // Normal
+}};
+
+constexpr std::array<const char*, 10> store_pages{
+    "Image1", "Image7", "Image5", "Image3", "Image2",
+    "Image11", "Image12", "Image23", "Image22", "Image6"};
+
+} // namespace
+
+Picture::Picture(QWidget* parent) : QWidget(parent) {}
+
+void Picture::set_background(const QColor& colour) {
+    background_ = colour;
+    update();
+}
+
+void Picture::set_picture(const QPixmap& picture, Fit fit) {
+    picture_ = picture;
+    fit_ = fit;
+    if (fit == Fit::AutoSize)
+        resize(picture.deviceIndependentSize().toSize());
+    update();
+}
+
+void Picture::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (background_)
+        painter.fillRect(rect(), *background_);
+    if (picture_.isNull())
+        return;
+    if (fit_ == Fit::Stretch) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(rect(), picture_);
+    } else {
+        painter.drawPixmap(0, 0, picture_);
+    }
+}
+
+void Hotspot::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        pressed_ = true;
+}
+
+void Hotspot::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !std::exchange(pressed_, false))
+        return;
+    if (rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+Form7::Form7() : Form(WindowId::Form7) {
+    Picture1 = add_control<Picture>(area(), "Picture1", 135, 120, 8775, 7815);
+    Picture1->set_background(Qt::white);
+    Picture1->set_picture(svg_picture(QStringLiteral(":/assets/help/frame.svg")));
+
+    Timer1 = new QTimer(Picture1);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(50);
+    // Help belongs to the editor: once the editor is gone, so is help, shown or hidden.
+    connect(Timer1, &QTimer::timeout, this, [] {
+        if (!windows().is_visible<Form1>())
+            windows().unload<Form7>();
+    });
+    Timer1->start();
+
+    Image6 = add_control<Picture>(Picture1, "Image6", 0, 60, 3825, 8835);
+    Image6->set_picture(svg_picture(QStringLiteral(":/assets/help/sidebar.svg")));
+
+    const QCursor key = key_pointer();
+    for (const HotspotPlace& place : hotspot_places) {
+        auto* hotspot =
+            add_control<Hotspot>(Picture1, place.name, place.left, place.top, place.width,
+                                 place.height);
+        hotspot->setCursor(key);
+        connect(hotspot, &Hotspot::clicked, this, [this, store_page = place.store_page] {
+            if (store_page)
+                show_page(QString::fromLatin1(store_page));
+            else
+                Picture3->show();
+        });
+    }
+
+    // Above the sidebar picture, as a picture box lies above an image.
+    Picture2 = add_control<Picture>(Picture1, "Picture2", 2610, 1545, 5955, 6090);
+    Picture2->set_background(Qt::white);
+    Image1 = add_control<Picture>(Picture2, "Image1", 165, 135, 0, 0);
+    Picture3 = add_control<Picture>(Picture2, "Picture3", -45, -15, 5955, 6495);
+    Picture3->set_background(Qt::black);
+    Picture3->set_picture(svg_picture(QStringLiteral(":/assets/help/cover.svg")));
+    Image21 = add_control<Picture>(Picture3, "Image21", 960, 3000, 4320, 3030);
+    Image21->set_picture(svg_picture(QStringLiteral(":/assets/help/cover_art.svg")),
+                         Picture::Fit::Stretch);
+
+    set_up_window(QStringLiteral("TONBRIX HELP"), {.close_box = true}, 1005, 405, 9030, 8070);
+}
+
+void Form7::show_page(const QString& store_page) {
+    Picture3->hide();
+    // The page area cuts off what a long page has below its edge.
+    Image1->set_picture(windows().get<Form8>().page(store_page), Picture::Fit::AutoSize);
+}
+
+Form8::Form8() : Form(WindowId::Form8) {
+    for (const char* name : store_pages) {
+        auto* image = add_control<Picture>(area(), name, 0, 0, 0, 0);
+        image->set_picture(
+            svg_picture(QStringLiteral(":/assets/help/page_%1.svg").arg(QLatin1String(name))),
+            Picture::Fit::AutoSize);
+    }
+}
+
+QPixmap Form8::page(const QString& name) const {
+    const auto* image = area()->findChild<Picture*>(name, Qt::FindDirectChildrenOnly);
+    if (!image)
+        qFatal("help: no page %s in the store", qUtf8Printable(name));
+    return image->picture();
+}
 
 } // namespace tonbrix

@@ -2,24 +2,87 @@
 
 #include "windows.h"
 
+#include <QColor>
+#include <QPixmap>
+
+#include <optional>
+
+class QTimer;
+
 namespace tonbrix {
 
+// A picture box or an image control: an optional background colour under an optional picture.
+class Picture : public QWidget {
+public:
+    enum class Fit {
+        Natural,  // at its natural size from the top-left corner; the control keeps its size
+        Stretch,  // stretched to the control's size
+        AutoSize, // at its natural size, and the control takes the picture's size
+    };
+
+    explicit Picture(QWidget* parent);
+
+    void set_background(const QColor& colour);
+    void set_picture(const QPixmap& picture, Fit fit = Fit::Natural);
+    const QPixmap& picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<QColor> background_;
+    QPixmap picture_;
+    Fit fit_ = Fit::Natural;
+};
+
+// An invisible rectangle that takes left clicks.
+class Hotspot : public QWidget {
+    Q_OBJECT
+public:
+    explicit Hotspot(QWidget* parent) : QWidget(parent) {}
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed_ = false;
+};
+
 // The help window: a sidebar of topics beside a page area showing the cover or one page.
+// Its fourteen hotspots over the sidebar's labels are found by their names.
 class Form7 : public Form {
     Q_OBJECT
 public:
     static constexpr WindowId window_id = WindowId::Form7;
 
     Form7();
+
+    Picture* Picture1; // the frame
+    QTimer* Timer1;
+    Picture* Image6;   // the sidebar
+    Picture* Picture2; // the page area
+    Picture* Image1;   // the page shown
+    Picture* Picture3; // the cover, above the page
+    Picture* Image21;  // the cover's artwork
+
+private:
+    void show_page(const QString& store_page);
 };
 
-// The store of help pages; never shown.
+// The store of help pages, never shown: each page is kept under the name of the image that
+// carries it.
 class Form8 : public Form {
     Q_OBJECT
 public:
     static constexpr WindowId window_id = WindowId::Form8;
 
     Form8();
+
+    QPixmap page(const QString& name) const;
 };
 
 } // namespace tonbrix
