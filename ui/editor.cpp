@@ -271,7 +271,9 @@ QString Form1::write_sound(const QString& path) {
                                  varfactor->text().toStdString()};
     const std::string line = format_sound_line(source);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
+    // Unbuffered, a short write shows at once: a buffered one can be lost in the flush of
+    // commit(), which then puts a truncated file in place of the earlier one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         file.write(line.data(), static_cast<qint64>(line.size())) !=
             static_cast<qint64>(line.size()) ||
         !file.commit())

@@ -38,7 +38,8 @@ public:
         choosers.push_back(chooser);
         if (file_answers.empty())
             return std::nullopt;
-        auto answer = file_answers.front();
+        std::optional<QString> answer;
+        answer.swap(file_answers.front());
         file_answers.pop_front();
         return answer;
     }

@@ -1,0 +1,100 @@
+// A full disk while saving a sound or writing the play file: the earlier file stays whole and
+// the user is told. TONBRIX_FULL_DISK names a folder on a full file system (made by
+// faults.sh, holding earlier.tnf and work/snd.tmp); without it a file size limit stands in
+// for the full disk.
+#include "editor.h"
+#include "window_test_support.h"
+
+#include <QLineEdit>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+using namespace tonbrix;
+using namespace tonbrix::testing;
+
+namespace {
+
+const QByteArray earlier_sound = "EARLIER SOUND\r\n";
+const QByteArray earlier_play = "EARLIER PLAY\r\n";
+
+void write(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+} // namespace
+
+class FaultsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFixture> program;
+    QTemporaryDir limited;
+    QString disk;
+    bool size_limited = false;
+
+    Form1& editor() {
+        auto& form = windows().get<Form1>();
+        form.startfreq->setText("440");
+        form.numnotes->setText("12");
+        form.varfactor->setText("1.5");
+        form.delay->setText("40");
+        form.pause->setText("10");
+        return form;
+    }
+
+private slots:
+    void initTestCase() {
+        disk = qEnvironmentVariable("TONBRIX_FULL_DISK");
+        if (!disk.isEmpty())
+            return;
+        // No full file system to be had: a file may not grow past a few bytes instead.
+        disk = limited.path();
+        QDir(disk).mkpath("work");
+        write(disk + "/earlier.tnf", earlier_sound);
+        write(disk + "/work/snd.tmp", earlier_play);
+        signal(SIGXFSZ, SIG_IGN);
+        size_limited = true;
+    }
+    void init() {
+        program = std::make_unique<ProgramFixture>();
+        QDir::setCurrent(disk + "/work");
+        if (size_limited) {
+            const rlimit limit{8, RLIM_INFINITY};
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        }
+    }
+    void cleanup() {
+        const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &none);
+        program.reset();
+    }
+
+    void saveKeepsTheEarlierFile() {
+        Form1& form = editor();
+        program->fake.file_answers.push_back(disk + "/earlier.tnf");
+        form.mnusave->trigger();
+        QCOMPARE(program->read(disk + "/earlier.tnf"), earlier_sound);
+        QCOMPARE(program->fake.messages.size(), 1u);
+        QVERIFY2(program->fake.last_message().contains("earlier.tnf"),
+                 qPrintable(program->fake.last_message()));
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden).filter("earlier"),
+                 QStringList{"earlier.tnf"}); // no temporary file left
+    }
+
+    void playKeepsTheEarlierPlayFile() {
+        program->stub_tool("tonegen");
+        Form1& form = editor();
+        form.play_sound();
+        QCOMPARE(program->read(disk + "/work/snd.tmp"), earlier_play);
+        QVERIFY2(program->fake.last_message().startsWith("Cannot write the play file"),
+                 qPrintable(program->fake.last_message()));
+        QTest::qWait(50);
+        QVERIFY(program->runs_of("tonegen").isEmpty());
+    }
+};
+
+QTEST_MAIN(FaultsTest)
+#include "faults_test.moc"
