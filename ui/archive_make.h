@@ -20,6 +20,10 @@ public:
     QLineEdit* Text1;
     QPushButton* Command1; // Create
     QPushButton* Command2; // Cancel
+
+private:
+    void create_command();
+    void close_dialog();
 };
 
 } // namespace tonbrix

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "launch_tool.h"
 #include "windows.h"
 
 class QAction;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QPushButton;
 class QRadioButton;
@@ -73,6 +75,25 @@ public:
     QAction* mnuplayall;
     QAction* mnuplayselected;
     QAction* mnuhlp;
+
+private:
+    enum class Mode { Play = 0, Edit = 1 };
+
+    void create_controls();
+    void create_menus();
+
+    void load_archive_command();
+    void sound_selected();
+    // Shows the sound of the list's row; says why and changes nothing when it cannot be read.
+    bool show_sound(int row);
+    // Returns false, having said so, when no sound is selected.
+    bool copy_to_editor(Mode mode);
+    void play_command();
+    void tick();
+
+    ToolProcess lister_;
+    // The list row whose sound the labels show, -1 when it is not in the list.
+    int shown_row_ = -1;
 };
 
 } // namespace tonbrix
