@@ -74,7 +74,7 @@ old=0 new=0
 for i in $(seq 40); do
     "$folder/packmk" 2>/dev/null &
     pid=$!
-    sleep "0.00$((i % 10))"
+    sleep "$(printf "0.%03d" $((i % 40)))" # across the run, which takes some 20 ms
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     names=$("$folder/packls" "$folder/sounds.tna") || fail "after a kill the archive does not read"
