@@ -1,0 +1,315 @@
+// File > Save and File > Load: the sound file, the editor's fields and the two loop dialogs.
+#include "editor.h"
+#include "loop_options.h"
+#include "sound_file.h"
+#include "stagger.h"
+#include "window_test_support.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <unistd.h>
+
+using namespace tonbrix;
+using namespace tonbrix::testing;
+
+namespace {
+
+const QString sound_filter = QStringLiteral("Sound Files (*.tnf)|*.tnf");
+
+// Ten fields as a saved line would hold them: notes, delay, pause, loop type, direction,
+// loop iterations, stagger iterations, stagger variance, frequency, variance.
+QByteArray line(int loop_type, int direction, int loops) {
+    return QStringLiteral("10 5 2 %1 %2 %3 4 .5 440.25 1.5\r\n")
+        .arg(loop_type)
+        .arg(direction)
+        .arg(loops)
+        .toLatin1();
+}
+
+void write_file(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+} // namespace
+
+class LoadSaveTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFixture> program;
+
+    Form1& editor() {
+        windows().show<Form1>();
+        return windows().get<Form1>();
+    }
+    void load(const QString& path) {
+        program->fake.file_answers.push_back(path);
+        editor().mnuopen->trigger();
+    }
+    void save(const QString& path) {
+        program->fake.file_answers.push_back(path);
+        editor().mnusave->trigger();
+    }
+
+private slots:
+    void init() { program = std::make_unique<ProgramFixture>(); }
+    void cleanup() { program.reset(); }
+
+    void saveThenLoadGivesBackTheSound() {
+        Form1& form = editor();
+        form.startfreq->setText(QStringLiteral("440.50"));
+        form.numnotes->setText(QStringLiteral("12"));
+        form.varfactor->setText(QStringLiteral(".5"));
+        form.delay->setText(QStringLiteral("30"));
+        form.pause->setText(QStringLiteral("007"));
+        QTest::mouseClick(form.Option2, Qt::LeftButton, {}, QPoint(8, 8));
+        SoundEffect& sound = form.sound();
+        sound.set_stype(1);
+        sound.set_nloops(3);
+        sound.set_staggernumiters(2);
+        sound.set_staggervarfactor(1.25);
+        const QString first = program->work_path("first.tnf");
+        save(first);
+        QCOMPARE(program->fake.choosers.size(), 1u);
+        QCOMPARE(program->fake.choosers[0].title, QStringLiteral("Save Sound File"));
+        QCOMPARE(program->fake.choosers[0].filter, sound_filter);
+        QVERIFY(program->fake.choosers[0].save);
+        QCOMPARE(program->read(first),
+                 QByteArray("12            30            007            1             0      "
+                            "       3             2             1.25         440.50        .5\r\n"));
+
+        // Another sound in between, then the saved one back.
+        for (QLineEdit* field : {form.startfreq, form.numnotes, form.varfactor, form.delay})
+            field->setText(QStringLiteral("1"));
+        QTest::mouseClick(form.Option1, Qt::LeftButton, {}, QPoint(8, 8),
+                          QApplication::doubleClickInterval() + 50);
+        sound = SoundEffect();
+        load(first);
+        QCOMPARE(program->fake.choosers.size(), 2u);
+        QCOMPARE(program->fake.choosers[1].title, QStringLiteral("Load A Sound File"));
+        QCOMPARE(program->fake.choosers[1].filter, sound_filter);
+        QVERIFY(!program->fake.choosers[1].save);
+        QVERIFY(program->fake.messages.empty());
+        // The fields show number texts of what was read.
+        QCOMPARE(form.startfreq->text(), QStringLiteral("440.5"));
+        QCOMPARE(form.numnotes->text(), QStringLiteral("12"));
+        QCOMPARE(form.varfactor->text(), QStringLiteral("0.5"));
+        QCOMPARE(form.delay->text(), QStringLiteral("30"));
+        QCOMPARE(form.pause->text(), QStringLiteral("7"));
+        QVERIFY(form.Option2->isChecked());
+        QCOMPARE(sound.Direction(), Integer{0});
+        QCOMPARE(sound.stype(), Integer{1});
+        QCOMPARE(sound.nloops(), Integer{3});
+        QCOMPARE(sound.staggernumiters(), Integer{2});
+        QCOMPARE(sound.staggervarfactor(), 1.25);
+        QCOMPARE(sound.frequency(), 440.5);
+        QCOMPARE(sound.fpause(), 7.0);
+
+        const QString second = program->work_path("second");
+        save(second); // no extension is added
+        const SoundLineRead before = read_sound(first.toStdString());
+        const SoundLineRead after = read_sound(second.toStdString());
+        QVERIFY(before.line && after.line);
+        QCOMPARE(*after.line, *before.line);
+        QVERIFY(!windows().is_visible<Form2>());
+        QVERIFY(!windows().is_visible<Form3>());
+    }
+
+    void loadPreparesTheLoopDialogsHidden_data() {
+        QTest::addColumn<int>("loop_type");
+        QTest::addColumn<int>("loops");
+        QTest::addColumn<QString>("loop_option");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("normal, no looping") << 0 << 0 << "Option3" << "     Looping Off";
+        QTest::newRow("wave") << 1 << 2 << "Option1" << "Looping On";
+        QTest::newRow("stagger") << 2 << 3 << "Option2" << "Looping On";
+        QTest::newRow("unknown type selects nothing new") << 5 << 1 << "Option3" << "Looping On";
+    }
+    void loadPreparesTheLoopDialogsHidden() {
+        QFETCH(int, loop_type);
+        QFETCH(int, loops);
+        QFETCH(QString, loop_option);
+        QFETCH(QString, status);
+        const QString path = program->work_path("sound.tnf");
+        write_file(path, line(loop_type, 1, loops));
+        Form1& form = editor();
+        load(path);
+        QVERIFY(program->fake.messages.empty());
+        QCOMPARE(form.Label6->text(), status);
+        QCOMPARE(form.sound().stype(), Integer(loop_type));
+        QCOMPARE(form.test, Integer{0});
+        QVERIFY(form.isEnabled());
+
+        QVERIFY(windows().is_present<Form2>());
+        QVERIFY(!windows().is_visible<Form2>());
+        auto& loop_options = windows().get<Form2>();
+        QCOMPARE(loop_options.Text1->text(), QString::number(loops));
+        QVERIFY(loop_options.findChild<QRadioButton*>(loop_option)->isChecked());
+        QVERIFY(loop_options.isEnabled()); // Stagger chosen without opening its dialog
+        QVERIFY(windows().is_present<Form3>());
+        QVERIFY(!windows().is_visible<Form3>());
+        auto& stagger = windows().get<Form3>();
+        QCOMPARE(stagger.Text1->text(), QStringLiteral("4"));
+        QCOMPARE(stagger.Text2->text(), QStringLiteral("0.5"));
+    }
+
+    void direction_data() {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<bool>("descending_before");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("1 ascends") << 1 << true << "Option1" << 1;
+        QTest::newRow("0 descends") << 0 << false << "Option2" << 0;
+        QTest::newRow("7 selects Descend, which stores 0") << 7 << false << "Option2" << 0;
+        QTest::newRow("7 with Descend selected already stays") << 7 << true << "Option2" << 7;
+    }
+    void direction() {
+        QFETCH(int, direction);
+        QFETCH(bool, descending_before);
+        QFETCH(QString, selected);
+        QFETCH(int, stored);
+        Form1& form = editor();
+        if (descending_before)
+            form.Option2->setChecked(true);
+        const QString path = program->work_path("sound.tnf");
+        write_file(path, line(0, direction, 0));
+        load(path);
+        QVERIFY(form.findChild<QRadioButton*>(selected)->isChecked());
+        QCOMPARE(form.sound().Direction(), Integer(stored));
+    }
+
+    void secondLoadTurnsLoopingOff() {
+        const QString looping = program->work_path("looping.tnf");
+        const QString once = program->work_path("once.tnf");
+        write_file(looping, line(1, 1, 3));
+        write_file(once, line(0, 1, 0));
+        Form1& form = editor();
+        load(looping);
+        auto& loop_options = windows().get<Form2>();
+        QVERIFY(loop_options.Option1->isEnabled());
+        load(once);
+        QCOMPARE(form.Label6->text(), QStringLiteral("     Looping Off"));
+        // The dialog was present: its change handler ran on the new text.
+        QCOMPARE(loop_options.Text1->text(), QStringLiteral("0"));
+        QVERIFY(!loop_options.Option1->isEnabled());
+        QVERIFY(loop_options.Option3->isChecked());
+        QCOMPARE(loop_options.mnulooping->text(), QStringLiteral("&Looping On"));
+    }
+
+    void loopDialogsOpenAsLoadLeftThem() {
+        const QString path = program->work_path("stagger.tnf");
+        write_file(path, line(2, 1, 3));
+        Form1& form = editor();
+        load(path);
+        // Changed after the Load: the dialogs' load handlers must not run again.
+        form.sound().set_staggernumiters(9);
+        form.sound().set_nloops(8);
+
+        QTest::mouseClick(form.loopbut, Qt::LeftButton);
+        auto& loop_options = windows().get<Form2>();
+        QVERIFY(loop_options.isVisible());
+        QCOMPARE(loop_options.Text1->text(), QStringLiteral("3"));
+        QVERIFY(loop_options.Option2->isChecked());
+        loop_options.mnustagger->trigger();
+        auto& stagger = windows().get<Form3>();
+        QVERIFY(stagger.isVisible());
+        QCOMPARE(stagger.Text1->text(), QStringLiteral("4"));
+        QCOMPARE(stagger.Text2->text(), QStringLiteral("0.5"));
+        QVERIFY(!loop_options.isEnabled());
+    }
+
+    void saveWithEmptyFieldsIsRefusedOnLoad() {
+        Form1& form = editor();
+        form.startfreq->setText(QStringLiteral("300"));
+        form.numnotes->setText(QStringLiteral("4"));
+        const QString path = program->work_path("gaps.tnf");
+        save(path);
+        QVERIFY(program->fake.messages.empty());
+        QVERIFY(QFile::exists(path));
+
+        form.sound().set_nloops(6);
+        load(path);
+        QCOMPARE(program->fake.messages.size(), 1u);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QVERIFY2(program->fake.last_message().startsWith(
+                     QStringLiteral("Cannot load the sound file \"%1\": ").arg(path)),
+                 qPrintable(program->fake.last_message()));
+        QCOMPARE(form.sound().nloops(), Integer{6});
+        QCOMPARE(form.startfreq->text(), QStringLiteral("300"));
+        QVERIFY(!windows().is_present<Form2>());
+    }
+
+    void cancelChangesNothing_data() {
+        QTest::addColumn<bool>("saving");
+        QTest::newRow("Save") << true;
+        QTest::newRow("Load") << false;
+    }
+    void cancelChangesNothing() {
+        QFETCH(bool, saving);
+        Form1& form = editor();
+        form.numnotes->setText(QStringLiteral("5"));
+        (saving ? form.mnusave : form.mnuopen)->trigger(); // no answer: cancelled
+        QCOMPARE(program->fake.choosers.size(), 1u);
+        QVERIFY(program->fake.messages.empty());
+        QCOMPARE(form.numnotes->text(), QStringLiteral("5"));
+        QVERIFY(!windows().is_present<Form2>());
+        QCOMPARE(QDir(program->work_path({})).entryList(QDir::Files), QStringList());
+    }
+
+    void failedSaveSaysWhyAndKeepsTheEarlierFile_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("folder does not exist") << "missing folder";
+        QTest::newRow("the path is a folder") << "folder";
+        QTest::newRow("parent is a file") << "parent file";
+        QTest::newRow("read-only folder") << "read-only";
+    }
+    void failedSaveSaysWhyAndKeepsTheEarlierFile() {
+        QFETCH(QString, way);
+        Form1& form = editor();
+        form.numnotes->setText(QStringLiteral("5"));
+        const QByteArray earlier = line(0, 1, 0);
+        QString path;
+        if (way == "missing folder") {
+            path = program->work_path("nowhere/sound.tnf");
+        } else if (way == "folder") {
+            path = program->work_path("sounds");
+            QVERIFY(QDir().mkdir(path));
+        } else if (way == "parent file") {
+            write_file(program->work_path("plain"), earlier);
+            path = program->work_path("plain/sound.tnf");
+        } else if (way == "read-only") {
+            // The faults tests fill a disk under a Save, which stops root too.
+            if (geteuid() == 0)
+                QSKIP("root writes into a read-only folder");
+            QVERIFY(QDir().mkdir(program->work_path("locked")));
+            path = program->work_path("locked/sound.tnf");
+            write_file(path, earlier);
+            QFile::setPermissions(program->work_path("locked"),
+                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        save(path);
+        if (way == "read-only") // so that the folder can be cleared away
+            QFile::setPermissions(program->work_path("locked"), QFileDevice::ReadOwner |
+                                                                    QFileDevice::WriteOwner |
+                                                                    QFileDevice::ExeOwner);
+        QCOMPARE(program->fake.messages.size(), 1u);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        const QString message = program->fake.last_message();
+        const QString start = QStringLiteral("Cannot save the sound file \"%1\": ").arg(path);
+        QVERIFY2(message.startsWith(start) && message.size() > start.size() + 1,
+                 qPrintable(message));
+        if (QFileInfo(path).isFile())
+            QCOMPARE(program->read(path), earlier);
+        QStringList left = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
+        left.removeAll(QFileInfo(path).fileName());
+        QCOMPARE(left, QStringList()); // no half-written temporary stays behind
+    }
+};
+
+QTEST_MAIN(LoadSaveTest)
+#include "load_save_test.moc"
