@@ -23,7 +23,9 @@ namespace {
 const QString looping_on_caption = QStringLiteral("&Looping On");
 const QString looping_off_caption = QStringLiteral("&Looping Off");
 
-Form1& editor() { return windows().get<Form1>(); }
+Form1& editor() {
+    return windows().get<Form1>();
+}
 
 } // namespace
 
@@ -31,10 +33,9 @@ void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, Number
     const QString must_be = kind == NumberKind::Whole
                                 ? QStringLiteral("must be a whole number from 0 to 32767")
                                 : QStringLiteral("must be a number such as 440 or 0.25");
-    dialogs().message(window,
-                      QStringLiteral("%1 %2, not \"%3\".").arg(label->text(), must_be,
-                                                                 field->text()),
-                      Dialogs::Icon::Exclamation);
+    dialogs().message(
+        window, QStringLiteral("%1 %2, not \"%3\".").arg(label->text(), must_be, field->text()),
+        Dialogs::Icon::Exclamation);
     field->setFocus();
 }
 
@@ -51,8 +52,7 @@ void Form2::create_controls() {
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Text1 = add_control<QLineEdit>(form, "Text1", 1920, 360, 855, 375);
 
-    const auto option = [form](const char* name, const char* text, int top, int width,
-                               int height) {
+    const auto option = [form](const char* name, const char* text, int top, int width, int height) {
         auto* button = add_control<QRadioButton>(form, name, 240, top, width, height);
         button->setText(QString::fromLatin1(text));
         return button;

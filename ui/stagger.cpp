@@ -27,8 +27,7 @@ Form3::Form3() : Form(WindowId::Form3) {
         edit = add_control<QLineEdit>(form, edit_name, 2160, top, 975, 375);
         new KeyFilter(edit, allowed);
     };
-    field(Label1, "Label1", "Number of Iterations", 360, 1455, Text1, "Text1",
-          KeyFilter::digits());
+    field(Label1, "Label1", "Number of Iterations", 360, 1455, Text1, "Text1", KeyFilter::digits());
     field(Label2, "Label2", "Variance Factor", 1080, 1695, Text2, "Text2", KeyFilter::decimal());
 
     Command1 = add_control<QPushButton>(form, "Command1", 1560, 1800, 975, 375);

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -156,6 +157,12 @@ private slots:
         QTest::keyClick(dialog.Text1, Qt::Key_Backspace);
         QCOMPARE(dialog.Text1->text(), QString());
         QVERIFY(dialog.Option2->isEnabled());
+        // Opening the menu or another window is not leaving the field.
+        for (Qt::FocusReason reason : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason}) {
+            QFocusEvent away(QEvent::FocusOut, reason);
+            QCoreApplication::sendEvent(dialog.Text1, &away);
+            QCOMPARE(dialog.Text1->text(), QString());
+        }
         QTest::keyClick(dialog.Text1, Qt::Key_Tab);
         QCOMPARE(dialog.focusWidget(), dialog.Command1);
         QCOMPARE(dialog.Text1->text(), QStringLiteral("0"));
