@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <iostream>
@@ -18,9 +19,7 @@ using namespace tonbrix;
 
 namespace {
 
-template <class F> bool save(const QDir& folder, const char* name) {
-    windows().show<F>();
-    QWidget& window = windows().get<F>();
+bool save(QWidget& window, const QDir& folder, const char* name) {
     QApplication::processEvents();
     const QString path = folder.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
     if (!window.grab().save(path)) {
@@ -28,6 +27,24 @@ template <class F> bool save(const QDir& folder, const char* name) {
         return false;
     }
     return true;
+}
+
+template <class F> bool save(const QDir& folder, const char* name) {
+    windows().show<F>();
+    return save(windows().get<F>(), folder, name);
+}
+
+// The help window on the page a click on one of its topics shows.
+bool save_help_page(const QDir& folder) {
+    Form7& help = windows().get<Form7>();
+    auto* topic = help.findChild<Hotspot*>(QStringLiteral("Image10"));
+    const QPointF at = topic->rect().center();
+    const QPointF global = topic->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, {}, {});
+    QApplication::sendEvent(topic, &press);
+    QApplication::sendEvent(topic, &release);
+    return save(help, folder, "help_page");
 }
 
 } // namespace
@@ -44,6 +61,7 @@ int main(int argc, char* argv[]) {
     const bool saved = save<Form1>(folder, "editor") && save<Form5>(folder, "about") &&
                        save<Form2>(folder, "loop_options") && save<Form3>(folder, "stagger") &&
                        save<Form4>(folder, "archive_wizard") &&
-                       save<Form6>(folder, "archive_make") && save<Form7>(folder, "help");
+                       save<Form6>(folder, "archive_make") && save<Form7>(folder, "help") &&
+                       save_help_page(folder);
     return saved ? 0 : 1;
 }
