@@ -152,14 +152,11 @@ ArchiveRead read_archive(const std::filesystem::path& path) {
     std::error_code code_of_stat;
     if (std::filesystem::is_directory(path, code_of_stat))
         return {std::nullopt, "cannot open archive " + path.string() + ": it is a folder"};
-    int code = 0;
-    const ZipArchive archive(zip_open(path.c_str(), read_flags, &code));
-    if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        return {std::nullopt, open_error(path.string(), &error)};
-    }
-    return read_open_archive(archive.get(), path.string());
+    // Read whole: an archive is small, and libzip then seeks in memory, not in the file.
+    const TextRead file = read_small_file(path, max_archive_bytes);
+    if (!file.text)
+        return {std::nullopt, "cannot open archive " + file.error};
+    return read_archive_bytes(*file.text, path.string());
 }
 
 ArchiveRead read_archive_bytes(std::string_view bytes, const std::string& label) {

@@ -14,6 +14,8 @@ namespace tonbrix {
 // archive's order of sounds. docs/archive-format.md is the reference for other programs.
 inline constexpr std::size_t max_archive_sounds = 100;
 inline constexpr std::size_t max_member_bytes = 1024;
+// Far more than 100 members of 1 KiB take; a larger file is no archive of ours.
+inline constexpr std::size_t max_archive_bytes = 4 * 1024 * 1024;
 inline constexpr std::string_view sound_extension = ".tnf";
 
 // 1 to 8 of A-Z a-z 0-9 _ -: nothing that can name a path, end a list field or a line.

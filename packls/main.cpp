@@ -23,12 +23,12 @@ constexpr const char* usage =
 
 // What an earlier run left: flist.tmp first, so that no list ever names missing members.
 std::string remove_listing(const ToolFolder& folder) {
-    std::error_code error;
-    std::filesystem::path path = folder.flist();
-    std::filesystem::remove(path, error);
-    for (int n = 1; !error && n <= static_cast<int>(max_archive_sounds); ++n)
-        std::filesystem::remove(path = folder.member(n), error);
-    return error ? "cannot remove the earlier listing: " + describe_error(path, error.value()) : "";
+    for (int n = 0; n <= static_cast<int>(max_archive_sounds); ++n) {
+        const std::filesystem::path path = n == 0 ? folder.flist() : folder.member(n);
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            return "cannot remove the earlier listing: " + describe_error(path, errno);
+    }
+    return "";
 }
 
 // A member file is written plainly, without the sync and rename of an atomic write: it counts
