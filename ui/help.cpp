@@ -87,29 +87,27 @@ struct HotspotPlace {
 
 // Each lies over the sidebar's label of its topic.
 constexpr std::array<HotspotPlace, 14> hotspot_places{{
-    {"Image3", 465, 105, 3240, 540, nullptr},      // TONBRIX HELP
-    {"Image7", 0, 1065, 1095, 495, "Image1"},      // TONBRIX
-    {"Image4", 60, 1785, 2115, 300, "Image7"},     // ARCHIVE WIZARD
-    {"Image2", 375, 3555, 1935, 210, "Image5"},    // Starting frequency
-    {"Image8", 360, 3855, 1935, 210, "Image3"},    // Number of notes
-    {"Image10", 375, 4110, 1815, 240, "Image2"},   // Variance Factor
-    {"Image9", 375, 4410, 975, 210, "Image11"},    // Delay
-    {"Image13", 360, 4695, 975, 225, "Image12"},   // Pause
-    {"Image14", 420, 4980, 840, 225, "Image23"},   // Ascend
-    {"Image15", 405, 5265, 900, 255, "Image23"},   // Descend
-    {"Image16", 390, 6390, 2115, 225, "Image22"},  // Number of iterations
-    {"Image17", 390, 6645, 675, 255, "Image22"},   // Wave
-    {"Image18", 405, 6945, 810, 270, "Image6"},    // Stagger
-    {"Image19", 390, 7260, 870, 240, "Image22"},   // Normal
+    {"Image3", 465, 105, 3240, 540, nullptr},     // TONBRIX HELP
+    {"Image7", 0, 1065, 1095, 495, "Image1"},     // TONBRIX
+    {"Image4", 60, 1785, 2115, 300, "Image7"},    // ARCHIVE WIZARD
+    {"Image2", 375, 3555, 1935, 210, "Image5"},   // Starting frequency
+    {"Image8", 360, 3855, 1935, 210, "Image3"},   // Number of notes
+    {"Image10", 375, 4110, 1815, 240, "Image2"},  // Variance Factor
+    {"Image9", 375, 4410, 975, 210, "Image11"},   // Delay
+    {"Image13", 360, 4695, 975, 225, "Image12"},  // Pause
+    {"Image14", 420, 4980, 840, 225, "Image23"},  // Ascend
+    {"Image15", 405, 5265, 900, 255, "Image23"},  // Descend
+    {"Image16", 390, 6390, 2115, 225, "Image22"}, // Number of iterations
+    {"Image17", 390, 6645, 675, 255, "Image22"},  // Wave
+    {"Image18", 405, 6945, 810, 270, "Image6"},   // Stagger
+    {"Image19", 390, 7260, 870, 240, "Image22"},  // Normal
 }};
 
-constexpr std::array<const char*, 10> store_pages{
-    "Image1", "Image7", "Image5", "Image3", "Image2",
-    "Image11", "Image12", "Image23", "Image22", "Image6"};
+constexpr std::array<const char*, 10> store_pages{"Image1",  "Image7",  "Image5",  "Image3",
+                                                  "Image2",  "Image11", "Image12", "Image23",
+                                                  "Image22", "Image6"};
 
 } // namespace
-
-Picture::Picture(QWidget* parent) : QWidget(parent) {}
 
 void Picture::set_background(const QColor& colour) {
     background_ = colour;
@@ -170,9 +168,8 @@ Form7::Form7() : Form(WindowId::Form7) {
 
     const QCursor key = key_pointer();
     for (const HotspotPlace& place : hotspot_places) {
-        auto* hotspot =
-            add_control<Hotspot>(Picture1, place.name, place.left, place.top, place.width,
-                                 place.height);
+        auto* hotspot = add_control<Hotspot>(Picture1, place.name, place.left, place.top,
+                                             place.width, place.height);
         hotspot->setCursor(key);
         connect(hotspot, &Hotspot::clicked, this, [this, store_page = place.store_page] {
             if (store_page)

@@ -20,7 +20,7 @@ public:
         AutoSize, // at its natural size, and the control takes the picture's size
     };
 
-    explicit Picture(QWidget* parent);
+    explicit Picture(QWidget* parent) : QWidget(parent) {}
 
     void set_background(const QColor& colour);
     void set_picture(const QPixmap& picture, Fit fit = Fit::Natural);

@@ -95,10 +95,10 @@ private slots:
             << QStringList{"Image10", "Image3"} << true << QStringLiteral("Image2");
         QTest::newRow("page, title, another page")
             << QStringList{"Image7", "Image3", "Image4"} << false << QStringLiteral("Image7");
-        QTest::newRow("Ascend then Descend") << QStringList{"Image14", "Image15"} << false
-                                             << QStringLiteral("Image23");
-        QTest::newRow("Stagger then Normal") << QStringList{"Image18", "Image19"} << false
-                                             << QStringLiteral("Image22");
+        QTest::newRow("Ascend then Descend")
+            << QStringList{"Image14", "Image15"} << false << QStringLiteral("Image23");
+        QTest::newRow("Stagger then Normal")
+            << QStringList{"Image18", "Image19"} << false << QStringLiteral("Image22");
     }
     void hotspotClicks() {
         QFETCH(QStringList, clicks);
@@ -214,12 +214,16 @@ private slots:
         QTest::newRow("frame") << QString() << "Picture1" << QPoint(578, 60);
         QTest::newRow("DATA FIELDS heading") << QString() << "Picture1" << QPoint(40, 170);
         QTest::newRow("MAIN SPECS heading") << QString() << "Picture1" << QPoint(40, 213);
-        QTest::newRow("LOOP OPTIONS heading") << "Image2" << "Picture1" << QPoint(40, 400);
+        QTest::newRow("LOOP OPTIONS heading") << "Image2"
+                                              << "Picture1" << QPoint(40, 400);
         QTest::newRow("cover") << QString() << "Picture3" << QPoint(200, 100);
         QTest::newRow("cover artwork") << QString() << "Image21" << QPoint(144, 100);
-        QTest::newRow("page text") << "Image2" << "Image1" << QPoint(100, 60);
-        QTest::newRow("Back to Main Page line") << "Image2" << "Image1" << QPoint(40, 132);
-        QTest::newRow("page area below a page") << "Image8" << "Picture2" << QPoint(200, 300);
+        QTest::newRow("page text") << "Image2"
+                                   << "Image1" << QPoint(100, 60);
+        QTest::newRow("Back to Main Page line") << "Image2"
+                                                << "Image1" << QPoint(40, 132);
+        QTest::newRow("page area below a page") << "Image8"
+                                                << "Picture2" << QPoint(200, 300);
     }
     void clicksElsewhereDoNothing() {
         QFETCH(QString, first);
