@@ -1,0 +1,678 @@
+#include "about.h"
+#include "controls.h"
+#include "archive_make.h"
+#include "archive_wizard.h"
+#include "editor.h"
+#include "help.h"
+#include "loop_options.h"
+#include "sound_line.h"
+#include "stagger.h"
+#include "window_test_support.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+using namespace tonbrix;
+using namespace tonbrix::testing;
+
+namespace {
+
+struct Sound {
+    QString name;
+    QByteArray line; // number of notes, delay, pause, loop type, direction, loop iterations,
+                     // stagger iterations, stagger variance, frequency, variance
+};
+
+const Sound laser{"laser", "10,5,2,0,1,0,0,0,440.5,1.5"};
+const Sound siren{"siren", "5,100,0,1,0,2,0,0,800,1.2"};
+const Sound stagger{"stag", "3,50,10,2,1,1,4,2.5,500,3"};
+const Sound coin{"coin", "2,30,0,0,1,0,0,0,1200,2"};
+const Sound drip{"drip", "4,20,5,0,0,0,0,0,300,1.1"};
+
+QString built_tool(const QString& name) {
+    return QDir(qEnvironmentVariable("TONBRIX_TOOL_FOLDER")).filePath(name);
+}
+
+QStringList names_in(const QListWidget& list) {
+    QStringList names;
+    for (int row = 0; row < list.count(); ++row)
+        names << list.item(row)->text();
+    return names;
+}
+
+} // namespace
+
+class ArchiveWizardTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFixture> program;
+
+    QString tool_path(const QString& name) const { return program->folder.filePath(name); }
+
+    // The build's own tool, in place of whatever the tool folder holds.
+    void real_tool(const QString& name) {
+        QFile::remove(tool_path(name));
+        QVERIFY(QFile::copy(built_tool(name), tool_path(name)));
+    }
+
+    // An archive made by the real builder from the sounds, in their order.
+    QString make_archive(const QString& file, const std::vector<Sound>& sounds) {
+        QDir made(program->folder.filePath(QStringLiteral("made")));
+        made.mkpath(QStringLiteral("."));
+        QStringList arguments{QStringLiteral("-o"), made.filePath(file)};
+        for (const Sound& sound : sounds) {
+            QFile tnf(made.filePath(sound.name + QStringLiteral(".tnf")));
+            if (!tnf.open(QIODevice::WriteOnly) || tnf.write(sound.line + "\r\n") < 0)
+                return {};
+            arguments << tnf.fileName();
+        }
+        QProcess packmk;
+        packmk.start(built_tool(QStringLiteral("packmk")), arguments);
+        if (!packmk.waitForFinished() || packmk.exitCode() != 0)
+            return {};
+        return made.filePath(file);
+    }
+
+    Form1& editor() {
+        windows().show<Form1>();
+        return windows().get<Form1>();
+    }
+    Form4& wizard() {
+        editor();
+        windows().show<Form4>();
+        return windows().get<Form4>();
+    }
+    // File > Load Archive, answering the chooser with path.
+    void load(Form4& form, const QString& path) {
+        program->fake.file_answers.push_back(path);
+        form.mnuloadarch->trigger();
+    }
+    static QPoint centre_of(Form4& form, int row) {
+        return form.List1->visualItemRect(form.List1->item(row)).center();
+    }
+    // QTest keeps separate clicks from making a double click.
+    static void click_row(Form4& form, int row) {
+        QTest::mouseClick(form.List1->viewport(), Qt::LeftButton, {}, centre_of(form, row));
+    }
+    // What a person's double click delivers: a click, then the double click and its release.
+    static void double_click_row(Form4& form, int row) {
+        click_row(form, row);
+        QTest::mouseDClick(form.List1->viewport(), Qt::LeftButton, {}, centre_of(form, row));
+        QTest::mouseRelease(form.List1->viewport(), Qt::LeftButton, {}, centre_of(form, row));
+    }
+    static bool closeBox(QWidget& window) {
+        QCloseEvent event;
+        QCoreApplication::sendEvent(&window, &event);
+        return event.isAccepted();
+    }
+    static QStringList shown_values(const Form4& form) {
+        QStringList values;
+        for (const QLabel* label : {form.Label13, form.Label14, form.Label15, form.Label16,
+                                    form.Label17, form.Label4, form.Label18, form.Label19})
+            values << label->text();
+        return values;
+    }
+
+private slots:
+    void init() { program = std::make_unique<ProgramFixture>(); }
+    void cleanup() { program.reset(); }
+
+    void startsAsDesigned() {
+        Form4& form = wizard();
+        QCOMPARE(form.windowTitle(), QStringLiteral("TONBRIX Archive Wizard"));
+        QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QCOMPARE(form.windowFlags() & Qt::WindowType_Mask, Qt::Tool); // not in the task bar
+        QCOMPARE(form.area()->size(), QSize(464, 516));
+        QCOMPARE(form.List1->geometry(), QRect(272, 16, 177, 69));
+        QCOMPARE(form.Frame3->parentWidget(), form.Frame2);
+        QCOMPARE(form.Frame1->parentWidget(), form.area());
+        QCOMPARE(form.Frame1->geometry(), QRect(48, 136, 401, 153));
+        QCOMPARE(form.Command2->geometry(), QRect(232, 480, 65, 25));
+        QCOMPARE(form.Label8->text(), QStringLiteral("Variance  Factor"));
+        QCOMPARE(form.Label11->text(), QStringLiteral("Number of Sounds In Archive"));
+        for (QWidget* bold : std::initializer_list<QWidget*>{form.Label22, form.Label23,
+                                                             form.Label20, form.Frame1,
+                                                             form.Frame2, form.Frame3})
+            QVERIFY2(bold->font().bold(), qPrintable(bold->objectName()));
+        for (QWidget* plain : std::initializer_list<QWidget*>{form.Label21, form.Label13,
+                                                              form.Option3, form.Label18})
+            QVERIFY2(!plain->font().bold(), qPrintable(plain->objectName()));
+        QCOMPARE(form.Label12->font().pointSizeF(), 9.75);
+        QCOMPARE(shown_values(form), QStringList(8, QStringLiteral("0")));
+        for (QRadioButton* option :
+             {form.Option1, form.Option2, form.Option3, form.Option4, form.Option5})
+            QVERIFY(!option->isEnabled());
+        QVERIFY(form.Option3->isChecked());
+        QVERIFY(form.Timer1->isActive());
+        QCOMPARE(form.Timer1->interval(), 500);
+
+        QCOMPARE(form.focusWidget(), form.Command1);
+        QStringList order;
+        for (QWidget* w = form.Command1; order.size() < 4; w = w->nextInFocusChain())
+            if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                order << w->objectName();
+        QCOMPARE(order, QStringList({"Command1", "Command2", "List1", "Command1"}));
+
+        QStringList menus;
+        for (QAction* top : form.findChild<QMenuBar*>()->actions()) {
+            menus << top->objectName() + QLatin1Char('=') + top->text();
+            if (!top->menu())
+                continue;
+            for (QAction* item : top->menu()->actions()) {
+                menus << item->objectName() + QLatin1Char('=') + item->text();
+                if (item->menu())
+                    for (QAction* sub : item->menu()->actions())
+                        menus << sub->objectName() + QLatin1Char('=') + sub->text() +
+                                     (sub->isEnabled() ? "" : " (disabled)");
+            }
+        }
+        QCOMPARE(menus, QStringList({"=&File", "mnuloadarch=&Load Archive",
+                                     "mnucreate=&Create Archive", "mnuexit=E&xit", "=&Edit",
+                                     "mnueditsound=&Sound", "=&Play", "mnuplayall=All (disabled)",
+                                     "mnuplayselected=Selected", "mnuhlp=&Help"}));
+        QCOMPARE(form.mnuplay->menuAction()->text(), QStringLiteral("&Play"));
+    }
+
+    void breakFilestring_data() {
+        QTest::addColumn<QString>("src");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("full path") << "/home/ann/sounds/alarms.tna" << "alarms.tna";
+        QTest::newRow("no separator") << "alarms.tna" << "alarms.tna";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("ends in a separator") << "/home/ann/" << "";
+    }
+    void breakFilestring() {
+        QFETCH(QString, src);
+        QFETCH(QString, name);
+        QString newstring = QStringLiteral("before");
+        Form4::break_filestring(src, newstring);
+        QCOMPARE(newstring, name);
+    }
+
+    void loadingAnArchiveListsItsSounds() {
+        real_tool(QStringLiteral("packls"));
+        const QString three = make_archive(QStringLiteral("three.tna"), {laser, siren, stagger});
+        const QString two = make_archive(QStringLiteral("two.tna"), {coin, drip});
+        QVERIFY(!three.isEmpty() && !two.isEmpty());
+        Form4& form = wizard();
+
+        load(form, three);
+        QCOMPARE(program->fake.choosers.size(), 1u);
+        QCOMPARE(program->fake.choosers[0].title, QStringLiteral("Load An Archive"));
+        QCOMPARE(program->fake.choosers[0].filter, QStringLiteral("Archive Files (*.tna)|*.tna"));
+        QVERIFY(!program->fake.choosers[0].save);
+        QCOMPARE(program->read(tool_path("tmp/aenq")), (three + "\r\n").toUtf8());
+        QCOMPARE(names_in(*form.List1), QStringList({"laser", "siren", "stag"}));
+        QCOMPARE(form.Label12->text(), QStringLiteral("3"));
+        QCOMPARE(form.Label23->text(), QStringLiteral("three.tna"));
+        click_row(form, 2);
+        QCOMPARE(form.Label21->text(), QStringLiteral("stag"));
+
+        // The second archive replaces the list; its first name reads member file 1.
+        load(form, two);
+        QCOMPARE(names_in(*form.List1), QStringList({"coin", "drip"}));
+        QCOMPARE(form.Label12->text(), QStringLiteral("2"));
+        QCOMPARE(form.Label23->text(), QStringLiteral("two.tna"));
+        QCOMPARE(form.Label21->text(), QStringLiteral("stag")); // shown until another is chosen
+        click_row(form, 0);
+        QCOMPARE(form.Label21->text(), QStringLiteral("coin"));
+        QCOMPARE(form.Label13->text(), QStringLiteral("1200"));
+        QVERIFY(program->fake.messages.empty());
+
+        program->fake.file_answers.push_back(std::nullopt); // cancel: nothing changes
+        form.mnuloadarch->trigger();
+        QCOMPARE(names_in(*form.List1), QStringList({"coin", "drip"}));
+        QVERIFY(program->fake.messages.empty());
+    }
+
+    void samplesOpensTheWizardOnTheSampleArchive() {
+        real_tool(QStringLiteral("packls"));
+        QVERIFY(QFile::copy(built_tool("samples.tna"), tool_path("samples.tna")));
+        QProcess lister;
+        lister.start(built_tool(QStringLiteral("packls")), {built_tool("samples.tna")});
+        QVERIFY(lister.waitForFinished());
+        const QStringList expected =
+            QString::fromUtf8(lister.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(!expected.isEmpty());
+
+        editor().mnusamples->trigger();
+        QVERIFY(windows().is_visible<Form4>());
+        Form4& form = windows().get<Form4>();
+        QCOMPARE(form.Label23->text(), QStringLiteral("samples.tna"));
+        QCOMPARE(names_in(*form.List1), expected);
+        QCOMPARE(form.Label12->text(), QString::number(expected.size()));
+        QVERIFY(program->fake.messages.empty());
+    }
+
+    // A failed listing says why and keeps the list, the count and the archive's name: an
+    // empty list under the new name would pass a failure off as an empty archive.
+    void listerFailuresKeepTheList_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("samples");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cannot start") << "missing" << false << "cannot start packls: ";
+        QTest::newRow("not an archive") << "garbage" << false << "packls: ";
+        QTest::newRow("no list written") << "silent" << false << "packls left no list of sounds: ";
+        QTest::newRow("samples missing") << "no samples" << true << "packls: ";
+    }
+    void listerFailuresKeepTheList() {
+        QFETCH(QString, fault);
+        QFETCH(bool, samples);
+        QFETCH(QString, reason);
+        real_tool(QStringLiteral("packls"));
+        const QString three = make_archive(QStringLiteral("three.tna"), {laser, siren, stagger});
+        Form4& form = wizard();
+        load(form, three);
+        QCOMPARE(form.List1->count(), 3);
+
+        QString next = program->folder.filePath(QStringLiteral("next.tna"));
+        if (fault == "missing")
+            QFile::remove(tool_path("packls"));
+        if (fault == "garbage") {
+            QFile file(next);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a zip file");
+        }
+        if (fault == "silent") {
+            QFile::copy(three, next);
+            program->stub_tool(QStringLiteral("packls"),
+                               "rm -f \"$(dirname \"$0\")/tmp/flist.tmp\"");
+        }
+        if (samples)
+            editor().mnusamples->trigger();
+        else
+            load(form, next);
+
+        QCOMPARE(program->fake.messages.size(), 1u);
+        QVERIFY2(program->fake.last_message().startsWith(reason),
+                 qPrintable(program->fake.last_message()));
+        QVERIFY(!program->fake.last_message().contains('\n'));
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(names_in(*form.List1), QStringList({"laser", "siren", "stag"}));
+        QCOMPARE(form.Label12->text(), QStringLiteral("3"));
+        QCOMPARE(form.Label23->text(), QStringLiteral("three.tna"));
+        QVERIFY(form.isVisible());
+    }
+
+    void listIsReadFieldByField_data() {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("cut_short");
+        QTest::newRow("as packls writes it") << QByteArray("laser\r\nsiren\r\ndendofit\r\n")
+                                             << QStringList{"laser", "siren"} << false;
+        QTest::newRow("commas and leading blanks")
+            << QByteArray("  a, b\n   c\r\n  dendofit\r\n") << QStringList{"a", "b", "c"} << false;
+        QTest::newRow("nothing read after the end")
+            << QByteArray("x\r\ndendofit\r\nafter\r\n") << QStringList{"x"} << false;
+        QTest::newRow("an empty archive") << QByteArray("dendofit\r\n") << QStringList{} << false;
+        QTest::newRow("no end line") << QByteArray("laser\r\nsiren\r\n")
+                                     << QStringList{"laser", "siren"} << true;
+        QTest::newRow("cut in a line") << QByteArray("laser\r\nsir") << QStringList{"laser", "sir"}
+                                       << true;
+    }
+    void listIsReadFieldByField() {
+        QFETCH(QByteArray, list);
+        QFETCH(QStringList, names);
+        QFETCH(bool, cut_short);
+        QFile source(tool_path("list.source"));
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write(list);
+        source.close();
+        program->stub_tool(QStringLiteral("packls"),
+                           "cd \"$(dirname \"$0\")\" && cp list.source tmp/flist.tmp");
+        Form4& form = wizard();
+        load(form, QStringLiteral("/somewhere/listed.tna"));
+        QCOMPARE(names_in(*form.List1), names);
+        QCOMPARE(form.Label12->text(), QString::number(names.size()));
+        QCOMPARE(form.Label23->text(), QStringLiteral("listed.tna"));
+        if (cut_short) {
+            QCOMPARE(program->fake.messages.size(), 1u);
+            QVERIFY2(program->fake.last_message().contains(QStringLiteral("cut short after %1 sounds")
+                                                               .arg(names.size())),
+                     qPrintable(program->fake.last_message()));
+        } else {
+            QVERIFY(program->fake.messages.empty());
+        }
+    }
+
+    void selectingShowsTheSound() {
+        real_tool(QStringLiteral("packls"));
+        Form4& form = wizard();
+        load(form, make_archive(QStringLiteral("mixed.tna"), {stagger, laser, siren}));
+
+        click_row(form, 0);
+        QCOMPARE(program->read(tool_path("tmp/tmp")), QByteArray("tmp\r\n"));
+        QCOMPARE(form.Label21->text(), QStringLiteral("stag"));
+        QCOMPARE(shown_values(form),
+                 QStringList({"500", "50", "3", "3", "10", "1", "4", "2.5"}));
+        QVERIFY(form.Option4->isChecked() && form.Option1->isChecked());
+
+        // A Normal sound after a Stagger one keeps the stagger values.
+        click_row(form, 1);
+        QCOMPARE(form.Label21->text(), QStringLiteral("laser"));
+        QCOMPARE(shown_values(form),
+                 QStringList({"440.5", "5", "1.5", "10", "2", "0", "4", "2.5"}));
+        QVERIFY(form.Option3->isChecked() && !form.Option4->isChecked());
+
+        // The keyboard selects as the mouse does.
+        QTest::keyClick(form.List1, Qt::Key_Down);
+        QCOMPARE(form.Label21->text(), QStringLiteral("siren"));
+        QVERIFY(form.Option5->isChecked() && form.Option2->isChecked());
+        QCOMPARE(form.Label4->text(), QStringLiteral("2"));
+        QVERIFY(program->fake.messages.empty());
+    }
+
+    void unreadableMemberKeepsTheShownSound_data() {
+        QTest::addColumn<QByteArray>("member"); // empty: the member file is missing
+        QTest::addColumn<QString>("error");
+        QTest::newRow("missing") << QByteArray() << "No such file or directory";
+        QTest::newRow("not a sound line") << QByteArray("10 5 x\r\n") << "";
+    }
+    void unreadableMemberKeepsTheShownSound() {
+        QFETCH(QByteArray, member);
+        QFETCH(QString, error);
+        real_tool(QStringLiteral("packls"));
+        program->stub_tool(QStringLiteral("tonegen"));
+        Form4& form = wizard();
+        load(form, make_archive(QStringLiteral("two.tna"), {laser, siren}));
+        click_row(form, 0);
+        const QStringList shown = shown_values(form);
+        QFile::remove(tool_path("tmp/2"));
+        if (!member.isEmpty()) {
+            QFile file(tool_path("tmp/2"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(member);
+        }
+
+        click_row(form, 1);
+        QCOMPARE(program->fake.messages.size(), 1u);
+        const QString message = program->fake.last_message();
+        QVERIFY2(message.startsWith(QStringLiteral("Cannot read the sound siren from %1: ")
+                                        .arg(tool_path("tmp/2"))),
+                 qPrintable(message));
+        QVERIFY(message.contains(error));
+        QCOMPARE(shown_values(form), shown);
+        QCOMPARE(form.Label21->text(), QStringLiteral("laser"));
+        // The selection goes back to the sound shown, so PLAY plays what is shown.
+        QCOMPARE(form.List1->selectedItems(), QList<QListWidgetItem*>{form.List1->item(0)});
+
+        // A double click on it plays nothing: its first click could not show it.
+        double_click_row(form, 1);
+        QCOMPARE(form.List1->selectedItems(), QList<QListWidgetItem*>{form.List1->item(0)});
+        QTest::qWait(100);
+        QVERIFY(program->runs_of("tonegen").isEmpty());
+        QVERIFY(!QFile::exists(program->work_path("snd.tmp")));
+    }
+
+    void commandsNeedASelectedSound_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("EDIT") << "Command2";
+        QTest::newRow("Edit > Sound") << "mnueditsound";
+        QTest::newRow("PLAY") << "Command1";
+        QTest::newRow("Edit > Play > Selected") << "mnuplayselected";
+    }
+    void commandsNeedASelectedSound() {
+        QFETCH(QString, command);
+        real_tool(QStringLiteral("packls"));
+        program->stub_tool(QStringLiteral("tonegen"));
+        Form4& form = wizard();
+        Form1& edit = windows().get<Form1>();
+        edit.startfreq->setText(QStringLiteral("99"));
+        load(form, make_archive(QStringLiteral("one.tna"), {siren}));
+        if (auto* button = form.findChild<QPushButton*>(command))
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            form.findChild<QAction*>(command)->trigger();
+        QCOMPARE(program->fake.messages.size(), 1u);
+        QCOMPARE(program->fake.last_message(),
+                 QStringLiteral("Make sure you have an archive loaded and a sound selected."));
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(edit.startfreq->text(), QStringLiteral("99"));
+        QVERIFY(edit.numnotes->text().isEmpty());
+        QCOMPARE(edit.Label6->text(), Form1::looping_off());
+        QTest::qWait(100);
+        QVERIFY(program->runs_of("tonegen").isEmpty());
+    }
+
+    void editCopiesTheShownSound_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<bool>("ascend");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("stagger_menu");
+        QTest::newRow("Stagger, ascending, looping")
+            << 0 << QStringList{"500", "3", "3", "50", "10"} << true << "     Looping On" << true;
+        QTest::newRow("Wave, descending, looping")
+            << 1 << QStringList{"800", "5", "1.2", "100", "0"} << false << "     Looping On"
+            << false;
+        QTest::newRow("Normal, no loops")
+            << 2 << QStringList{"440.5", "10", "1.5", "5", "2"} << true << "     Looping Off"
+            << false;
+    }
+    void editCopiesTheShownSound() {
+        QFETCH(int, row);
+        QFETCH(QStringList, fields);
+        QFETCH(bool, ascend);
+        QFETCH(QString, status);
+        QFETCH(bool, stagger_menu);
+        real_tool(QStringLiteral("packls"));
+        Form4& form = wizard();
+        Form1& edit = windows().get<Form1>();
+        edit.Command1->setEnabled(false);
+        // Descend when the sound ascends and back, so that each option's handler must run.
+        set_option(ascend ? edit.Option2 : edit.Option1, true);
+        edit.Label6->setText(status == Form1::looping_on() ? Form1::looping_off()
+                                                           : Form1::looping_on());
+        load(form, make_archive(QStringLiteral("mixed.tna"), {stagger, siren, laser}));
+        click_row(form, row);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        QTest::mouseClick(form.Command2, Qt::LeftButton);
+        QVERIFY(program->fake.messages.empty());
+        QCOMPARE(QStringList({edit.startfreq->text(), edit.numnotes->text(),
+                              edit.varfactor->text(), edit.delay->text(), edit.pause->text()}),
+                 fields);
+        QCOMPARE(edit.Option1->isChecked(), ascend);
+        QCOMPARE(edit.Option2->isChecked(), !ascend);
+        QCOMPARE(edit.sound().Direction(), static_cast<Integer>(ascend ? 1 : 0));
+        QCOMPARE(edit.Label6->text(), status);
+        QCOMPARE(edit.mnustagger->isEnabled(), stagger_menu);
+        QVERIFY(edit.Command1->isEnabled());
+        // The loop settings stay in the wizard; Loop Options picks them up from there.
+        QCOMPARE(edit.sound().stype(), Integer{0});
+        QCOMPARE(edit.sound().nloops(), Integer{0});
+        QVERIFY(QTest::qWaitForWindowActive(&edit)); // edit mode brings the editor up
+    }
+
+    void playPlaysTheShownSound_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("PLAY") << "button";
+        QTest::newRow("Edit > Play > Selected") << "menu";
+        QTest::newRow("double click") << "double click";
+    }
+    void playPlaysTheShownSound() {
+        QFETCH(QString, way);
+        real_tool(QStringLiteral("packls"));
+        program->stub_tool(QStringLiteral("tonegen"));
+        Form4& form = wizard();
+        Form1& edit = windows().get<Form1>();
+        edit.sound().set_stype(1);
+        edit.sound().set_nloops(3);
+        load(form, make_archive(QStringLiteral("two.tna"), {stagger, laser}));
+        if (way == "double click") {
+            double_click_row(form, 1);
+        } else {
+            click_row(form, 1);
+            if (way == "button")
+                QTest::mouseClick(form.Command1, Qt::LeftButton);
+            else
+                form.mnuplayselected->trigger();
+        }
+        QVERIFY(program->fake.messages.empty());
+        QCOMPARE(form.Label21->text(), QStringLiteral("laser"));
+        QCOMPARE(edit.startfreq->text(), QStringLiteral("440.5"));
+        // The archive's Normal type and 0 loops are shown, the sound object's are played.
+        const auto played = parse_sound_line(program->read(program->work_path("snd.tmp")).toStdString());
+        QVERIFY(played.line);
+        QCOMPARE(*played.line, (SoundLine{10, 5, 2, 1, 1, 3, 0, 0, 440.5, 1.5}));
+        QTRY_COMPARE(program->runs_of("tonegen").size(), 1);
+        QVERIFY(form.isEnabled() && edit.isEnabled());
+    }
+
+    void closesItselfWhenTheEditorIsHidden() {
+        Form4& form = wizard();
+        QTest::qWait(700); // a tick has passed with the editor visible
+        QVERIFY(windows().is_present<Form4>());
+        windows().get<Form1>().hide();
+        QTRY_VERIFY_WITH_TIMEOUT(!windows().is_present<Form4>(), 1000);
+        Q_UNUSED(form);
+        // Hidden, it still closes itself.
+        windows().get<Form1>().show();
+        windows().load<Form4>();
+        windows().get<Form1>().hide();
+        QTRY_VERIFY_WITH_TIMEOUT(!windows().is_present<Form4>(), 1000);
+        QCOMPARE(program->ends, 0);
+    }
+
+    void exitWithTheWizardOpen_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("wizard's File > Exit") << "wizard";
+        QTest::newRow("wizard's close box") << "close box";
+        QTest::newRow("editor's Exit") << "editor";
+    }
+    void exitWithTheWizardOpen() {
+        QFETCH(QString, way);
+        Form4& form = wizard();
+        if (way == "wizard")
+            form.mnuexit->trigger();
+        else if (way == "close box")
+            closeBox(form);
+        else
+            QTest::mouseClick(windows().get<Form1>().Command2, Qt::LeftButton);
+        QVERIFY(!windows().is_present<Form4>());
+        QCOMPARE(program->ends, way == "editor" ? 1 : 0);
+        QCOMPARE(windows().is_present<Form1>(), way != "editor");
+    }
+
+    void createArchiveAndHelp() {
+        Form4& form = wizard();
+        Form1& edit = windows().get<Form1>();
+        form.mnucreate->trigger();
+        QVERIFY(windows().is_visible<Form6>());
+        QVERIFY(!form.isEnabled() && !edit.isEnabled());
+        QVERIFY(!closeBox(form)); // a disabled window's close box does nothing
+        QTest::mouseClick(windows().get<Form6>().Command2, Qt::LeftButton);
+        QVERIFY(!windows().is_present<Form6>());
+        QVERIFY(form.isEnabled() && edit.isEnabled());
+
+        form.mnuhlp->trigger();
+        QVERIFY(windows().is_visible<Form7>());
+        QVERIFY(program->fake.messages.empty()); // not the editor's "One moment" message
+        QVERIFY(form.isEnabled() && edit.isEnabled());
+    }
+
+    // Loop Options opened while the wizard shows a sound starts from that sound's loop
+    // settings and disables the wizard until it closes.
+    void loopOptionsCopiesTheWizardsSound_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("iterations");
+        QTest::addColumn<QString>("looping_caption");
+        QTest::addColumn<QString>("close_with");
+        QTest::newRow("Stagger, OK") << 0 << "Option2" << "1" << "&Looping Off" << "Command1";
+        QTest::newRow("Wave, CANCEL") << 1 << "Option1" << "2" << "&Looping Off" << "Command2";
+        QTest::newRow("Normal, CANCEL") << 2 << "Option3" << "0" << "&Looping On" << "Command2";
+    }
+    void loopOptionsCopiesTheWizardsSound() {
+        QFETCH(int, row);
+        QFETCH(QString, selected);
+        QFETCH(QString, iterations);
+        QFETCH(QString, looping_caption);
+        QFETCH(QString, close_with);
+        real_tool(QStringLiteral("packls"));
+        Form4& form = wizard();
+        Form1& edit = windows().get<Form1>();
+        load(form, make_archive(QStringLiteral("mixed.tna"), {stagger, siren, laser}));
+        click_row(form, row);
+
+        QTest::mouseClick(edit.loopbut, Qt::LeftButton);
+        auto& loop = windows().get<Form2>();
+        QVERIFY(loop.isVisible());
+        QVERIFY(loop.findChild<QRadioButton*>(selected)->isChecked());
+        QCOMPARE(loop.Text1->text(), iterations);
+        QCOMPARE(loop.mnulooping->text(), looping_caption);
+        QVERIFY(!windows().is_present<Form3>()); // a shown Stagger sound opens no Stagger dialog
+        QVERIFY(!form.isEnabled() && !edit.isEnabled());
+
+        QTest::mouseClick(loop.findChild<QPushButton*>(close_with), Qt::LeftButton);
+        QVERIFY(!windows().is_present<Form2>());
+        QVERIFY(form.isEnabled() && edit.isEnabled());
+    }
+
+    void staggerFromLoopOptionsLeavesTheWizardDisabled() {
+        Form4& form = wizard();
+        Form1& edit = windows().get<Form1>();
+        QTest::mouseClick(edit.loopbut, Qt::LeftButton);
+        auto& loop = windows().get<Form2>();
+        loop.mnustagger->trigger();
+        auto& stagger_dialog = windows().get<Form3>();
+        QVERIFY(stagger_dialog.isVisible() && !loop.isEnabled() && !form.isEnabled());
+        QTest::mouseClick(stagger_dialog.Command1, Qt::LeftButton);
+        QVERIFY(!windows().is_present<Form3>());
+        QVERIFY(loop.isEnabled());
+        QVERIFY(!form.isEnabled()); // Loop Options is still open over it
+        QTest::mouseClick(loop.Command2, Qt::LeftButton);
+        QVERIFY(form.isEnabled() && edit.isEnabled());
+    }
+
+    void aboutReenablesTheWizard() {
+        Form4& form = wizard();
+        Form1& edit = windows().get<Form1>();
+        edit.mnuabout->trigger();
+        QVERIFY(!form.isEnabled() && !edit.isEnabled());
+        QTest::mouseClick(windows().get<Form5>().Command1, Qt::LeftButton);
+        QVERIFY(form.isEnabled() && edit.isEnabled());
+    }
+
+    // Load prepares the hidden Loop Options through its wizard branch, which disables the
+    // wizard; the next dialog to close gives it back.
+    void loadWhileTheWizardIsVisibleLeavesItDisabled() {
+        Form4& form = wizard();
+        Form1& edit = windows().get<Form1>();
+        const QString file = program->folder.filePath(QStringLiteral("wave.tnf"));
+        QFile tnf(file);
+        QVERIFY(tnf.open(QIODevice::WriteOnly));
+        tnf.write(siren.line + "\r\n");
+        tnf.close();
+        program->fake.file_answers.push_back(file);
+        edit.mnuopen->trigger();
+        QVERIFY(program->fake.messages.empty());
+        QCOMPARE(edit.startfreq->text(), QStringLiteral("800"));
+        QVERIFY(windows().is_present<Form2>() && !windows().is_visible<Form2>());
+        QVERIFY(!form.isEnabled());
+        QVERIFY(edit.isEnabled());
+        QTest::qWait(600);
+        QVERIFY(!form.isEnabled());
+
+        // The Stagger dialog's unload gives it back when Loop Options is not visible.
+        edit.mnustagger->setEnabled(true);
+        edit.mnustagger->trigger();
+        QTest::mouseClick(windows().get<Form3>().Command2, Qt::LeftButton);
+        QVERIFY(form.isEnabled() && edit.isEnabled());
+    }
+};
+
+QTEST_MAIN(ArchiveWizardTest)
+#include "archive_wizard_test.moc"
