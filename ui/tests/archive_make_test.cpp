@@ -1,0 +1,168 @@
+#include "archive_make.h"
+#include "archive_wizard.h"
+#include "editor.h"
+#include "window_test_support.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace tonbrix;
+using namespace tonbrix::testing;
+
+class ArchiveMakeTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFixture> program;
+
+    QString tool_path(const QString& name) const { return program->folder.filePath(name); }
+
+    void real_packmk() {
+        QVERIFY(QFile::copy(QDir(qEnvironmentVariable("TONBRIX_TOOL_FOLDER"))
+                                .filePath(QStringLiteral("packmk")),
+                            tool_path("packmk")));
+    }
+    // A sound file waiting in arc/ to be archived.
+    void waiting_sound(const QString& name, const QByteArray& line) {
+        QFile file(tool_path("arc/" + name + ".tnf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(line + "\r\n");
+    }
+    // File > Create Archive of a visible wizard, with the editor behind it.
+    Form6& open_dialog() {
+        windows().show<Form1>();
+        windows().show<Form4>();
+        windows().get<Form4>().mnucreate->trigger();
+        auto& dialog = windows().get<Form6>();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&dialog);
+        return dialog;
+    }
+    static bool both_enabled() {
+        return windows().get<Form1>().isEnabled() && windows().get<Form4>().isEnabled();
+    }
+    static bool neither_enabled() {
+        return !windows().get<Form1>().isEnabled() && !windows().get<Form4>().isEnabled();
+    }
+
+private slots:
+    void init() { program = std::make_unique<ProgramFixture>(); }
+    void cleanup() { program.reset(); }
+
+    void startsAsDesigned() {
+        Form6& dialog = open_dialog();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Archive Make"));
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
+        QCOMPARE(dialog.windowFlags() & Qt::WindowType_Mask, Qt::Window); // in the task bar
+        QCOMPARE(dialog.area()->size(), QSize(282, 113));
+        QVERIFY(dialog.maximumSize().width() > 282); // a sizable border
+        QCOMPARE(dialog.Label1->text(),
+                 QStringLiteral("Enter a name for your Archive (8 characters maximum)"));
+        QCOMPARE(dialog.Text1->geometry(), QRect(16, 40, 209, 25));
+        QCOMPARE(dialog.Command1->text(), QStringLiteral("Create"));
+        QCOMPARE(dialog.Command2->text(), QStringLiteral("Cancel"));
+        QCOMPARE(dialog.focusWidget(), dialog.Text1);
+        QCOMPARE(dialog.Text1->nextInFocusChain(), dialog.Command1);
+        QCOMPARE(dialog.Command1->nextInFocusChain(), dialog.Command2);
+        QVERIFY(neither_enabled());
+
+        QCloseEvent close;
+        QCoreApplication::sendEvent(&dialog, &close);
+        QVERIFY(!close.isAccepted()); // no control box: only its buttons close it
+        QVERIFY(windows().is_visible<Form6>());
+    }
+
+    void namesUpToEightCharacters_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("builder_says"); // what the editor shows later; "" nothing
+        QTest::newRow("8 characters") << "Sounds_8" << true << "";
+        QTest::newRow("9 characters") << "Sounds_09" << false << "";
+        QTest::newRow("empty") << "" << true << "packmk: the archive name \"\" is not 1 to 8";
+        QTest::newRow("refused by packmk") << "a b" << true
+                                           << "packmk: the archive name \"a b\" is not 1 to 8";
+    }
+    void namesUpToEightCharacters() {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        QFETCH(QString, builder_says);
+        real_packmk();
+        waiting_sound(QStringLiteral("laser"), "10,5,2,0,1,0,0,0,440.5,1.5");
+        Form6& dialog = open_dialog();
+        QTest::keyClicks(dialog.Text1, name);
+        dialog.Command1->setFocus();
+        QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+
+        if (!accepted) {
+            QCOMPARE(program->fake.messages.size(), 1u);
+            QCOMPARE(program->fake.last_message(),
+                     QStringLiteral("Please enter a maximum of 8 characters"));
+            QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+            QVERIFY(windows().is_visible<Form6>());
+            QCOMPARE(dialog.focusWidget(), dialog.Text1);
+            QVERIFY(!QFile::exists(tool_path("tmp/farcname")));
+            QVERIFY(neither_enabled());
+            return;
+        }
+        QVERIFY(program->fake.messages.empty());
+        QCOMPARE(program->read(tool_path("tmp/farcname")), (name + "\r\n").toUtf8());
+        QVERIFY(!windows().is_present<Form6>());
+        QVERIFY(both_enabled());
+        if (builder_says.isEmpty()) {
+            QTRY_VERIFY(QFile::exists(tool_path(name + ".tna")));
+            QTest::qWait(100);
+            QVERIFY(program->fake.messages.empty());
+        } else {
+            QTRY_COMPARE(program->fake.messages.size(), 1u);
+            QVERIFY2(program->fake.last_message().startsWith(builder_says),
+                     qPrintable(program->fake.last_message()));
+        }
+        // The new archive is not listed; the user loads it.
+        QCOMPARE(windows().get<Form4>().List1->count(), 0);
+    }
+
+    void createFailuresKeepTheDialogOpen_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no builder") << "no packmk" << "cannot start packmk: ";
+        QTest::newRow("name file blocked") << "farcname a folder"
+                                           << "Cannot name the archive for packmk: ";
+    }
+    void createFailuresKeepTheDialogOpen() {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        if (fault == "farcname a folder") {
+            program->stub_tool(QStringLiteral("packmk"));
+            QVERIFY(QDir().mkpath(tool_path("tmp/farcname")));
+        }
+        Form6& dialog = open_dialog();
+        dialog.Text1->setText(QStringLiteral("mine"));
+        QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+        QCOMPARE(program->fake.messages.size(), 1u);
+        QVERIFY2(program->fake.last_message().startsWith(reason),
+                 qPrintable(program->fake.last_message()));
+        QVERIFY(windows().is_visible<Form6>());
+        QCOMPARE(dialog.focusWidget(), dialog.Text1);
+        QVERIFY(neither_enabled());
+        QTest::qWait(100);
+        QVERIFY(program->runs_of("packmk").isEmpty());
+    }
+
+    void cancelMakesNothing() {
+        program->stub_tool(QStringLiteral("packmk"));
+        Form6& dialog = open_dialog();
+        dialog.Text1->setText(QStringLiteral("mine"));
+        QTest::mouseClick(dialog.Command2, Qt::LeftButton);
+        QVERIFY(!windows().is_present<Form6>());
+        QVERIFY(both_enabled());
+        QVERIFY(!QFile::exists(tool_path("tmp/farcname")));
+        QTest::qWait(100);
+        QVERIFY(program->runs_of("packmk").isEmpty());
+        QVERIFY(program->fake.messages.empty());
+    }
+};
+
+QTEST_MAIN(ArchiveMakeTest)
+#include "archive_make_test.moc"
