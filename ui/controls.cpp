@@ -1,6 +1,9 @@
 #include "controls.h"
 
+#include "dialogs.h"
+
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -11,6 +14,12 @@ void place(QWidget* widget, int left, int top, int width, int height) {
 }
 
 QFont ms_sans_serif(double points, bool bold) {
+    // Of the faces at hand, Liberation Sans comes nearest in width; then any sans-serif.
+    static const bool substituted = [] {
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+        return true;
+    }();
+    (void)substituted;
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);
@@ -61,6 +70,16 @@ void on_selected(QRadioButton* option, QObject* context, std::function<void()> h
         if (checked)
             handler();
     });
+}
+
+void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind) {
+    const QString must_be = kind == NumberKind::Whole
+                                ? QStringLiteral("must be a whole number from 0 to 32767")
+                                : QStringLiteral("must be a number such as 440 or 0.25");
+    dialogs().message(
+        window, QStringLiteral("%1 %2, not \"%3\".").arg(label->text(), must_be, field->text()),
+        Dialogs::Icon::Exclamation);
+    field->setFocus();
 }
 
 } // namespace tonbrix

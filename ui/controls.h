@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 
@@ -54,5 +55,10 @@ void set_option(QRadioButton* option, bool selected);
 
 // Runs `handler` whenever the option becomes selected, by the user or by code.
 void on_selected(QRadioButton* option, QObject* context, std::function<void()> handler);
+
+// Refuses a field's text that does not convert: says what the field, named by its label, must
+// be and what it holds, and puts the focus in it.
+enum class NumberKind { Whole, Decimal };
+void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind);
 
 } // namespace tonbrix

@@ -220,24 +220,21 @@ void Form1::check_fields(int& play_result) {
         const std::string text = check.field->text().toStdString();
         if (text.empty())
             break;
-        QString problem;
+        bool converted;
         if (check.whole) {
-            if (const auto value = text_to_integer(text))
+            const auto value = text_to_integer(text);
+            converted = value.has_value();
+            if (converted)
                 sound().set_Num_Frequency(*value);
-            else
-                problem = QStringLiteral("must be a whole number from 0 to 32767");
         } else {
-            if (const auto value = text_to_double(text))
+            const auto value = text_to_double(text);
+            converted = value.has_value();
+            if (converted)
                 (sound().*check.store)(*value);
-            else
-                problem = QStringLiteral("must be a number such as 440 or 0.25");
         }
-        if (!problem.isEmpty()) {
-            dialogs().message(this,
-                              QStringLiteral("%1 %2, not \"%3\".")
-                                  .arg(check.label->text(), problem, check.field->text()),
-                              Dialogs::Icon::Exclamation);
-            check.field->setFocus();
+        if (!converted) {
+            refuse_field(this, check.label, check.field,
+                         check.whole ? NumberKind::Whole : NumberKind::Decimal);
             return;
         }
         if (check.field == pause) {

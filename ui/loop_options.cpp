@@ -29,16 +29,6 @@ Form1& editor() {
 
 } // namespace
 
-void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind) {
-    const QString must_be = kind == NumberKind::Whole
-                                ? QStringLiteral("must be a whole number from 0 to 32767")
-                                : QStringLiteral("must be a number such as 440 or 0.25");
-    dialogs().message(
-        window, QStringLiteral("%1 %2, not \"%3\".").arg(label->text(), must_be, field->text()),
-        Dialogs::Icon::Exclamation);
-    field->setFocus();
-}
-
 Form2::Form2() : Form(WindowId::Form2) {
     create_menu();
     create_controls();

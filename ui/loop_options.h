@@ -68,9 +68,4 @@ private:
     QString saved_stagger_menu;
 };
 
-// Refuses the text of a field on OK: says what the field, named by its label, must be and
-// what it holds, and puts the focus in it, in the words of the editor's Play.
-enum class NumberKind { Whole, Decimal };
-void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind);
-
 } // namespace tonbrix
