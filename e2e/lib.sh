@@ -107,3 +107,31 @@ expect_editor_ended() {
         fail "the editor printed on the terminal"
     fi
 }
+
+# Clicks an option button on its circle, at its left end, as a person does.
+click_option_twips() {
+    local window=$1 left=$2 top=$3 height=$4 menu=${5:-0}
+    xdotool mousemove --window "$window" $((left / 15 + 7)) $(((top + height / 2) / 15 + menu)) click 1
+    sleep 0.1
+}
+
+# Answers the file chooser titled $1 with the path $2, typed into its file name field.
+choose_file() {
+    local chooser
+    chooser=$(wait_window "^$1\$")
+    focus "$chooser"
+    keys ctrl+a
+    type_text "$2"
+    keys Return
+    wait_window_gone "^$1\$"
+}
+
+# The sound line the editor writes, from its ten fields in the line's order.
+sound_line() {
+    printf '%-14s' "$1" "$2" "$3" " $4 " " $5 " " $6 " " $7 " " $8 " "$9"
+    printf '%s\r\n' "${10}"
+}
+
+expect_file_holds() {
+    [ "$(cat "$1")" = "$2" ] || fail "$1 holds '$(cat -A "$1")', not '$(printf '%s' "$2" | cat -A)'"
+}
