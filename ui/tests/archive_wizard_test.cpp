@@ -87,9 +87,9 @@ class ArchiveWizardTest : public QObject {
         windows().show<Form1>();
         return windows().get<Form1>();
     }
+    // The editor's File > Archive Wizard.
     Form4& wizard() {
-        editor();
-        windows().show<Form4>();
+        editor().mnuarch->trigger();
         return windows().get<Form4>();
     }
     // File > Load Archive, answering the chooser with path.
@@ -129,6 +129,8 @@ private slots:
 
     void startsAsDesigned() {
         Form4& form = wizard();
+        QVERIFY(form.isVisible());
+        QVERIFY(windows().get<Form1>().isEnabled()); // not a dialog
         QCOMPARE(form.windowTitle(), QStringLiteral("TONBRIX Archive Wizard"));
         QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
