@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tonbrix {
@@ -75,10 +76,22 @@ void Windows::show_form(Form& form) {
     shown_.emplace_back(&form);
 }
 
-void Windows::discard(Form* form) {
-    const bool was_active = form->isActiveWindow();
+namespace {
+
+// A discarded window is gone at once for the program, though Qt deletes it later: its timers
+// must not tick in the meantime.
+void retire(Form* form) {
+    for (QTimer* timer : form->findChildren<QTimer*>())
+        timer->stop();
     form->hide();
     form->deleteLater();
+}
+
+} // namespace
+
+void Windows::discard(Form* form) {
+    const bool was_active = form->isActiveWindow();
+    retire(form);
     std::erase_if(shown_, [&](const QPointer<Form>& f) { return !f || f == form; });
     if (!was_active)
         return;
@@ -126,8 +139,7 @@ void Windows::end_program() {
     for (auto& slot : slots_) {
         if (Form* form = slot) {
             slot = nullptr;
-            form->hide();
-            form->deleteLater();
+            retire(form);
         }
     }
     shown_.clear();
