@@ -135,3 +135,9 @@ sound_line() {
 expect_file_holds() {
     [ "$(cat "$1")" = "$2" ] || fail "$1 holds '$(cat -A "$1")', not '$(printf '%s' "$2" | cat -A)'"
 }
+
+# The colour of one pixel of a window, at a place in twips, as #RRGGBB.
+pixel_twips() {
+    local window=$1 x=$(($2 / 15)) y=$(($3 / 15))
+    import -window "$window" -crop "1x1+$x+$y" -depth 8 txt:- | sed -n 's/.*\(#[0-9A-F]\{6\}\).*/\1/p'
+}
