@@ -7,6 +7,7 @@
 #include "help.h"
 #include "number_text.h"
 #include "sound_file.h"
+#include "sound_list.h"
 #include "text_file.h"
 
 #include <QAction>
@@ -30,14 +31,7 @@ namespace {
 
 // The lister reads at most a hundred small members; a run longer than this has hung.
 constexpr std::chrono::seconds lister_wait{10};
-// A finished list of a hundred names is about a kilobyte.
-constexpr std::size_t max_list_bytes = 64 * 1024;
 
-QString qt_path(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
-
-template <class Number> QString text_of(Number value) {
-    return QString::fromStdString(number_text(value));
-}
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top,
               int width, int height, bool bold = false) {
@@ -64,38 +58,6 @@ QGroupBox* frame(QWidget* parent, const char* name, const QString& title, int le
     control->setTitle(title);
     control->setFont(ms_sans_serif(8.25, true));
     return control;
-}
-
-struct SoundList {
-    QStringList names;
-    bool complete = false; // the list reached "dendofit"
-};
-
-// Reads the names field by field: blanks before a name are skipped, and a name ends at a
-// comma or at the end of its line.
-SoundList parse_sound_list(std::string_view text) {
-    SoundList list;
-    while (!text.empty()) {
-        const std::size_t line_end = text.find('\n');
-        std::string_view line = text.substr(0, line_end);
-        text.remove_prefix(line_end == std::string_view::npos ? text.size() : line_end + 1);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        for (;;) {
-            const std::size_t comma = line.find(',');
-            std::string_view name = line.substr(0, comma);
-            name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
-            if (name == flist_end) {
-                list.complete = true;
-                return list;
-            }
-            list.names << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-            if (comma == std::string_view::npos)
-                break;
-            line.remove_prefix(comma + 1);
-        }
-    }
-    return list;
 }
 
 } // namespace
@@ -232,7 +194,7 @@ bool Form4::get_arc_data(const QString& name) {
         say(reason);
         return false;
     }
-    const TextRead read = read_small_file(folder.flist(), max_list_bytes);
+    const TextRead read = read_small_file(folder.flist(), max_sound_list_bytes);
     if (!read.text) {
         say(QStringLiteral("packls left no list of sounds: %1")
                 .arg(QString::fromStdString(read.error)));
@@ -241,8 +203,9 @@ bool Form4::get_arc_data(const QString& name) {
     const SoundList list = parse_sound_list(*read.text);
     List1->clear();
     shown_row_ = -1;
-    List1->addItems(list.names);
-    Label12->setText(text_of(static_cast<Integer>(list.names.size())));
+    for (const std::string& sound_name : list.names)
+        List1->addItem(QString::fromStdString(sound_name));
+    Label12->setText(shown_number(static_cast<Integer>(list.names.size())));
     if (!list.complete)
         say(QStringLiteral("The list of sounds in %1 ends without \"%2\": it was cut short after "
                            "%3 sounds.")
@@ -298,12 +261,12 @@ bool Form4::show_sound(int row) {
         return false;
     }
     const SoundLine& sound = *read.line;
-    Label13->setText(text_of(sound.start_frequency));
-    Label14->setText(text_of(sound.delay));
-    Label15->setText(text_of(sound.variance));
-    Label16->setText(text_of(sound.num_notes));
-    Label17->setText(text_of(sound.pause));
-    Label4->setText(text_of(sound.loop_iterations));
+    Label13->setText(shown_number(sound.start_frequency));
+    Label14->setText(shown_number(sound.delay));
+    Label15->setText(shown_number(sound.variance));
+    Label16->setText(shown_number(sound.num_notes));
+    Label17->setText(shown_number(sound.pause));
+    Label4->setText(shown_number(sound.loop_iterations));
     set_option(sound.direction == 1 ? Option1 : Option2, true);
     switch (sound.loop_type) {
     case 0:
@@ -314,8 +277,8 @@ bool Form4::show_sound(int row) {
         break;
     case 2:
         set_option(Option4, true);
-        Label18->setText(text_of(sound.stagger_iterations));
-        Label19->setText(text_of(sound.stagger_variance));
+        Label18->setText(shown_number(sound.stagger_iterations));
+        Label19->setText(shown_number(sound.stagger_variance));
         break;
     default:
         break;

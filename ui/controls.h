@@ -1,10 +1,13 @@
 #pragma once
 
+#include "number_text.h"
+
 #include <QFont>
 #include <QObject>
 #include <QString>
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 
 class QLabel;
@@ -12,6 +15,15 @@ class QLineEdit;
 class QRadioButton;
 
 namespace tonbrix {
+
+// The number text a field or label shows.
+template <class Number> QString shown_number(Number value) {
+    return QString::fromStdString(number_text(value));
+}
+
+inline QString qt_path(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
 
 // Window and control geometry is measured in twips, 15 to a pixel.
 constexpr int twips(int value) { return (value + (value >= 0 ? 7 : -7)) / 15; }

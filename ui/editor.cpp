@@ -28,10 +28,6 @@ namespace {
 
 const QString sound_filter = QStringLiteral("Sound Files (*.tnf)|*.tnf");
 
-QString qt_path(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
-
-QString text_of(double value) { return QString::fromStdString(number_text(value)); }
-QString text_of(Integer value) { return QString::fromStdString(number_text(value)); }
 
 QFrame* decoration_line(QWidget* parent, const char* name, int top, QColor colour) {
     auto* line = add_control<QFrame>(parent, name, 0, top, 5055, 15);
@@ -316,15 +312,15 @@ void Form1::load_command() {
     s.set_mainvariance(line.variance);
 
     Label6->setText(s.nloops() > 0 ? QStringLiteral("Looping On") : looping_off());
-    startfreq->setText(text_of(s.frequency()));
-    numnotes->setText(text_of(s.Num_Frequency()));
-    varfactor->setText(text_of(s.mainvariance()));
-    delay->setText(text_of(s.fdelay()));
-    pause->setText(text_of(s.fpause()));
+    startfreq->setText(shown_number(s.frequency()));
+    numnotes->setText(shown_number(s.Num_Frequency()));
+    varfactor->setText(shown_number(s.mainvariance()));
+    delay->setText(shown_number(s.fdelay()));
+    pause->setText(shown_number(s.fpause()));
     set_option(s.Direction() == 1 ? Option1 : Option2, true);
 
     auto& loop_options = windows().get<Form2>();
-    loop_options.Text1->setText(text_of(s.nloops()));
+    loop_options.Text1->setText(shown_number(s.nloops()));
     switch (s.stype()) {
     case 0:
         set_option(loop_options.Option3, true);
@@ -341,8 +337,8 @@ void Form1::load_command() {
         break;
     }
     auto& stagger = windows().get<Form3>();
-    stagger.Text1->setText(text_of(s.staggernumiters()));
-    stagger.Text2->setText(text_of(s.staggervarfactor()));
+    stagger.Text1->setText(shown_number(s.staggernumiters()));
+    stagger.Text2->setText(shown_number(s.staggervarfactor()));
 }
 
 void Form1::samples_command() {

@@ -120,7 +120,7 @@ void Form2::fill_from_wizard() {
 
 void Form2::fill_from_sound() {
     const SoundEffect& sound = editor().sound();
-    Text1->setText(QString::fromStdString(number_text(sound.nloops())));
+    Text1->setText(shown_number(sound.nloops()));
     if (sound.nloops() > 0)
         Command1->setEnabled(true);
     switch (sound.stype()) {
@@ -232,7 +232,7 @@ void Form2::cancel_command() {
     set_option(Option1, saved_wave);
     set_option(Option2, saved_stagger);
     set_option(Option3, saved_normal);
-    Text1->setText(QString::fromStdString(number_text(saved_iterations)));
+    Text1->setText(shown_number(saved_iterations));
     mnustagger->setEnabled(saved_stagger_menu == QStringLiteral("True"));
     mnulooping->setText(saved_looping_caption);
     windows().set_enabled<Form1>(true);

@@ -48,8 +48,8 @@ Form3::Form3() : Form(WindowId::Form3) {
 
 void Form3::on_load() {
     const SoundEffect& sound = windows().get<Form1>().sound();
-    Text1->setText(QString::fromStdString(number_text(sound.staggernumiters())));
-    Text2->setText(QString::fromStdString(number_text(sound.staggervarfactor())));
+    Text1->setText(shown_number(sound.staggernumiters()));
+    Text2->setText(shown_number(sound.staggervarfactor()));
 }
 
 void Form3::on_unload() {
