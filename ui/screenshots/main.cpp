@@ -1,8 +1,10 @@
-// Saves a picture of each window into the folder given, to look at what a person sees.
+// Saves a picture of each window into the folder given, to look at what a person sees. Given
+// the tool folder too, the editor shows a sample sound and the wizard the sample archive.
 #include "about.h"
 #include "archive_make.h"
 #include "archive_wizard.h"
 #include "controls.h"
+#include "dialogs.h"
 #include "editor.h"
 #include "help.h"
 #include "loop_options.h"
@@ -10,6 +12,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -18,6 +22,28 @@
 using namespace tonbrix;
 
 namespace {
+
+// Nothing may wait for a person here: messages go to the terminal.
+class NoDialogs final : public Dialogs {
+public:
+    void message(QWidget*, const QString& text, Icon) override {
+        std::cerr << "screenshots: " << text.toStdString() << '\n';
+    }
+    std::optional<QString> choose_file(QWidget*, const FileChooser&) override {
+        return std::nullopt;
+    }
+};
+
+// The sample archive in the wizard, its third sound shown and copied into the editor.
+void show_samples() {
+    Form1& editor = windows().get<Form1>();
+    editor.mnusamples->trigger();
+    Form4& wizard = windows().get<Form4>();
+    if (wizard.List1->count() > 2) {
+        wizard.List1->setCurrentRow(2);
+        wizard.Command2->click(); // EDIT
+    }
+}
 
 bool save(QWidget& window, const QDir& folder, const char* name) {
     QApplication::processEvents();
@@ -51,16 +77,23 @@ bool save_help_page(const QDir& folder) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::cerr << "usage: screenshots FOLDER\n";
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: screenshots FOLDER [TOOL_FOLDER]\n";
         return 2;
     }
     app.setFont(ms_sans_serif(8.25));
     const QDir folder(QString::fromLocal8Bit(argv[1]));
+    NoDialogs no_dialogs;
+    set_dialogs(&no_dialogs);
     windows().set_on_end([] {});
-    const bool saved = save<Form1>(folder, "editor") && save<Form5>(folder, "about") &&
-                       save<Form2>(folder, "loop_options") && save<Form3>(folder, "stagger") &&
-                       save<Form4>(folder, "archive_wizard") &&
+    if (argc == 3) {
+        windows().set_tool_folder(ToolFolder(argv[2]));
+        show_samples();
+    }
+    // The wizard before the dialogs, which disable it.
+    const bool saved = save<Form1>(folder, "editor") && save<Form4>(folder, "archive_wizard") &&
+                       save<Form5>(folder, "about") && save<Form2>(folder, "loop_options") &&
+                       save<Form3>(folder, "stagger") &&
                        save<Form6>(folder, "archive_make") && save<Form7>(folder, "help") &&
                        save_help_page(folder);
     return saved ? 0 : 1;
