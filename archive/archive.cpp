@@ -146,7 +146,9 @@ bool is_archive_name(std::string_view name) {
     });
 }
 
-bool is_sound_name(std::string_view name) { return is_archive_name(name) && name != flist_end; }
+bool is_sound_name(std::string_view name) {
+    return is_archive_name(name) && name != flist_end;
+}
 
 ArchiveRead read_archive(const std::filesystem::path& path) {
     std::error_code code_of_stat;
@@ -173,7 +175,9 @@ ArchiveRead read_archive_bytes(std::string_view bytes, const std::string& label)
     return read_open_archive(archive.get(), label);
 }
 
-std::string member_text(const SoundLine& line) { return format_sound_line(source_of(line)); }
+std::string member_text(const SoundLine& line) {
+    return format_sound_line(source_of(line));
+}
 
 ArchiveWrite make_archive(const std::vector<ArchiveSound>& sounds) {
     const auto refuse = [](const std::string& why) { return ArchiveWrite{std::nullopt, why}; };

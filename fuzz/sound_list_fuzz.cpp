@@ -12,7 +12,8 @@
 using namespace tonbrix;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const SoundList list = parse_sound_list(std::string_view(reinterpret_cast<const char*>(data), size));
+    const SoundList list =
+        parse_sound_list(std::string_view(reinterpret_cast<const char*>(data), size));
     std::string written;
     for (const std::string& name : list.names) {
         if (name.find_first_of(",\n") != std::string::npos || name.starts_with(' ') ||

@@ -10,7 +10,9 @@ namespace tonbrix {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -71,7 +73,9 @@ std::string number_text(double value) {
     return buffer;
 }
 
-std::string number_text(Integer value) { return std::to_string(value); }
+std::string number_text(Integer value) {
+    return std::to_string(value);
+}
 
 std::string print_form(double value) {
     std::string digits = number_text(std::fabs(value));

@@ -2,6 +2,8 @@
 
 namespace tonbrix {
 
-void SoundEffect::init_sound(SoundEffect& soundt) const { soundt.set_Direction(1); }
+void SoundEffect::init_sound(SoundEffect& soundt) const {
+    soundt.set_Direction(1);
+}
 
 } // namespace tonbrix

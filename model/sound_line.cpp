@@ -16,30 +16,36 @@ constexpr std::array<const char*, 10> field_names = {
     "stagger iterations", "stagger factor", "starting frequency",
     "variance factor"};
 
-bool is_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
+bool is_separator(char c) {
+    return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n';
+}
 
 } // namespace
 
 SoundLineSource source_of(const SoundLine& line) {
-    return {number_text(line.num_notes), number_text(line.delay),
-            number_text(line.pause),     line.loop_type,
-            line.direction,              line.loop_iterations,
-            line.stagger_iterations,     line.stagger_variance,
-            number_text(line.start_frequency), number_text(line.variance)};
+    return {number_text(line.num_notes),
+            number_text(line.delay),
+            number_text(line.pause),
+            line.loop_type,
+            line.direction,
+            line.loop_iterations,
+            line.stagger_iterations,
+            line.stagger_variance,
+            number_text(line.start_frequency),
+            number_text(line.variance)};
 }
 
 std::string format_sound_line(const SoundLineSource& source) {
-    const std::array<std::string, 10> fields = {
-        source.numnotes,
-        source.delay,
-        source.pause,
-        print_form(source.stype),
-        print_form(source.Direction),
-        print_form(source.nloops),
-        print_form(source.staggernumiters),
-        print_form(source.staggervarfactor),
-        source.startfreq,
-        source.varfactor};
+    const std::array<std::string, 10> fields = {source.numnotes,
+                                                source.delay,
+                                                source.pause,
+                                                print_form(source.stype),
+                                                print_form(source.Direction),
+                                                print_form(source.nloops),
+                                                print_form(source.staggernumiters),
+                                                print_form(source.staggervarfactor),
+                                                source.startfreq,
+                                                source.varfactor};
     std::string line;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         line += fields[i];
@@ -54,10 +60,10 @@ std::string format_sound_line(const SoundLineSource& source) {
 
 SoundLineRead parse_sound_line(std::string_view text) {
     SoundLine line;
-    std::array<Integer*, 7> integers = {&line.num_notes,       &line.delay,
-                                        &line.pause,           &line.loop_type,
-                                        &line.direction,       &line.loop_iterations,
-                                        &line.stagger_iterations};
+    std::array<Integer*, 7> integers = {
+        &line.num_notes,         &line.delay,     &line.pause,
+        &line.loop_type,         &line.direction, &line.loop_iterations,
+        &line.stagger_iterations};
     std::array<double*, 3> doubles = {&line.stagger_variance, &line.start_frequency,
                                       &line.variance};
     std::size_t pos = 0;
@@ -88,10 +94,10 @@ SoundLineRead parse_sound_line(std::string_view text) {
             for (char& c : shown)
                 if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
                     c = '?';
-            return {std::nullopt, std::string("the ") + field_names[field] + " field \"" + shown +
-                                      "\" is not " +
-                                      (field < integers.size() ? "a whole number from -32768 to 32767"
-                                                               : "a number")};
+            return {
+                std::nullopt,
+                std::string("the ") + field_names[field] + " field \"" + shown + "\" is not " +
+                    (field < integers.size() ? "a whole number from -32768 to 32767" : "a number")};
         }
     }
     return {line, {}};

@@ -28,7 +28,8 @@ constexpr const char* usage =
 // archive is made: an earlier archive stays whole until then.
 int archive_files(const std::vector<fs::path>& files, const fs::path& out) {
     if (files.size() > max_archive_sounds)
-        return report_failure(program, std::to_string(files.size()) + " sound files; an archive holds at most " +
+        return report_failure(program, std::to_string(files.size()) +
+                                           " sound files; an archive holds at most " +
                                            std::to_string(max_archive_sounds));
     std::vector<ArchiveSound> sounds;
     for (const fs::path& file : files) {
@@ -91,5 +92,6 @@ int main(int argc, char** argv) {
     }
     if (arguments.size() >= 3 && arguments[0] == "-o")
         return archive_files({arguments.begin() + 2, arguments.end()}, fs::path(arguments[1]));
-    return report_failure(program, "takes no arguments or -o OUT.tna FILE.tnf...; see packmk --help");
+    return report_failure(program,
+                          "takes no arguments or -o OUT.tna FILE.tnf...; see packmk --help");
 }

@@ -28,7 +28,8 @@ std::int64_t samples_of(std::int64_t milliseconds) {
 }
 
 NoteSchedule::NoteSchedule(const SoundLine& sound)
-    : sound_(sound), sound_samples_(samples_of(sound.delay)), pause_samples_(samples_of(sound.pause)) {
+    : sound_(sound), sound_samples_(samples_of(sound.delay)),
+      pause_samples_(samples_of(sound.pause)) {
     if (sound.num_notes <= 0)
         return;
     notes_per_pass_ = sound.num_notes * (sound.loop_type == wave ? 2 : 1);
@@ -54,7 +55,8 @@ std::optional<Note> NoteSchedule::next() {
     const std::int64_t n = sound_.num_notes;
     const std::int64_t index = position_ < n ? position_ : 2 * n - 1 - position_;
     const double step = std::pow(sound_.variance, static_cast<double>(index));
-    const double frequency = sound_.direction == 1 ? pass_frequency_ * step : pass_frequency_ / step;
+    const double frequency =
+        sound_.direction == 1 ? pass_frequency_ * step : pass_frequency_ / step;
 
     if (++position_ == notes_per_pass_) {
         position_ = 0;
@@ -65,7 +67,9 @@ std::optional<Note> NoteSchedule::next() {
     return Note{frequency, timer_pitch(frequency), sound_samples_, pause_samples_};
 }
 
-std::int64_t NoteSchedule::note_count() const { return notes_per_pass_ * passes_; }
+std::int64_t NoteSchedule::note_count() const {
+    return notes_per_pass_ * passes_;
+}
 
 std::int64_t NoteSchedule::total_samples() const {
     return note_count() * (sound_samples_ + pause_samples_);

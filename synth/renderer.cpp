@@ -42,7 +42,8 @@ int table_level(int harmonics) {
 }
 
 Wavetable make_wavetable(int harmonics) {
-    const std::size_t size = std::max<std::size_t>(512, std::bit_ceil(16u * static_cast<unsigned>(harmonics)));
+    const std::size_t size =
+        std::max<std::size_t>(512, std::bit_ceil(16u * static_cast<unsigned>(harmonics)));
     std::vector<double> period(size);
     // A sum of odd sines is symmetric about a quarter period and negated in the second half,
     // so only the first quarter is summed.
@@ -113,7 +114,8 @@ struct Renderer::State {
         if (!tables[level])
             tables[level] = std::make_unique<Wavetable>(make_wavetable(level));
         table = tables[level].get();
-        increment = static_cast<std::uint32_t>(std::llround(*note->pitch / sample_rate * 4294967296.0));
+        increment =
+            static_cast<std::uint32_t>(std::llround(*note->pitch / sample_rate * 4294967296.0));
     }
 
     float envelope(std::int64_t at) const {
@@ -140,14 +142,19 @@ struct Renderer::State {
     }
 };
 
-Renderer::Renderer(const SoundLine& sound) : state_(std::make_unique<State>(sound)) {}
+Renderer::Renderer(const SoundLine& sound) : state_(std::make_unique<State>(sound)) {
+}
 Renderer::~Renderer() = default;
 Renderer::Renderer(Renderer&&) noexcept = default;
 Renderer& Renderer::operator=(Renderer&&) noexcept = default;
 
-bool Renderer::finished() const { return !state_->note; }
+bool Renderer::finished() const {
+    return !state_->note;
+}
 
-std::int64_t Renderer::total_samples() const { return state_->schedule.total_samples(); }
+std::int64_t Renderer::total_samples() const {
+    return state_->schedule.total_samples();
+}
 
 std::size_t Renderer::render(std::span<std::int16_t> block) {
     State& s = *state_;
@@ -157,8 +164,8 @@ std::size_t Renderer::render(std::span<std::int16_t> block) {
         const std::int64_t note_end = sound_end + s.note->pause_samples;
         const bool sounding = s.position < sound_end;
         const std::int64_t part_end = sounding ? sound_end : note_end;
-        const std::size_t count = static_cast<std::size_t>(
-            std::min<std::int64_t>(part_end - s.position, static_cast<std::int64_t>(block.size() - filled)));
+        const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(
+            part_end - s.position, static_cast<std::int64_t>(block.size() - filled)));
         std::int16_t* out = block.data() + filled;
         if (sounding && s.table)
             s.oscillate(out, count);

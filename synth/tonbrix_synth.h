@@ -31,8 +31,8 @@ std::optional<double> timer_pitch(double frequency);
 std::int64_t samples_of(std::int64_t milliseconds);
 
 struct Note {
-    double frequency = 0;         // as the schedule asks for it
-    std::optional<double> pitch;  // what sounds; empty for a silent note
+    double frequency = 0;        // as the schedule asks for it
+    std::optional<double> pitch; // what sounds; empty for a silent note
     std::int64_t sound_samples = 0;
     std::int64_t pause_samples = 0;
 };

@@ -34,8 +34,9 @@ Command parse_arguments(const std::vector<std::string>& arguments) {
         } else if (argument.starts_with('-')) {
             return BadArguments{"unknown option \"" + argument + "\" (see tonegen --help)"};
         } else if (sound_given || argument.empty()) {
-            return BadArguments{argument.empty() ? "the sound file's name is empty"
-                                                 : "more than one sound file: \"" + argument + "\""};
+            return BadArguments{argument.empty()
+                                    ? "the sound file's name is empty"
+                                    : "more than one sound file: \"" + argument + "\""};
         } else {
             sound_given = true;
             command.sound = argument;

@@ -35,7 +35,8 @@ private:
     int saved_;
 };
 
-extern "C" void discard_log(void*, int, SDL_LogPriority, const char*) {}
+extern "C" void discard_log(void*, int, SDL_LogPriority, const char*) {
+}
 
 std::string sdl_error() {
     const std::string error = SDL_GetError();

@@ -21,14 +21,16 @@ int run(const std::vector<std::string>& arguments) {
         return 0;
     }
     const auto* wav = std::get_if<WavCommand>(&command);
-    const std::filesystem::path& sound_file = wav ? wav->sound : std::get<PlayCommand>(command).sound;
+    const std::filesystem::path& sound_file =
+        wav ? wav->sound : std::get<PlayCommand>(command).sound;
 
     const TextRead text = read_small_file(sound_file, max_sound_text);
     if (!text.text)
         return report_failure(program_name, "cannot read the sound file: " + text.error);
     const SoundLineRead sound = parse_sound_line(*text.text);
     if (!sound.line)
-        return report_failure(program_name, "not a sound: " + sound_file.string() + ": " + sound.error);
+        return report_failure(program_name,
+                              "not a sound: " + sound_file.string() + ": " + sound.error);
 
     catch_stop_signals();
     synth::Renderer renderer(*sound.line);
@@ -45,4 +47,6 @@ int run(const std::vector<std::string>& arguments) {
 
 } // namespace
 
-int main(int argc, char** argv) { return run(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+}

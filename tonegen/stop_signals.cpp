@@ -10,7 +10,9 @@ namespace {
 std::atomic<int> received{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void remember_signal(int number) { received.store(number); }
+extern "C" void remember_signal(int number) {
+    received.store(number);
+}
 
 } // namespace
 
@@ -24,6 +26,8 @@ void catch_stop_signals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-int stop_signal() { return received.load(); }
+int stop_signal() {
+    return received.load();
+}
 
 } // namespace tonbrix::tonegen

@@ -23,7 +23,8 @@ constexpr std::int64_t max_wav_samples = (0xFFFFFFFFll - 44) / 2;
 // The temporary file until it is renamed; removed if it is abandoned.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const std::filesystem::path& beside) : name_(beside.string() + ".XXXXXX") {
+    explicit TemporaryFile(const std::filesystem::path& beside)
+        : name_(beside.string() + ".XXXXXX") {
         fd_ = mkstemp(name_.data());
         error_ = errno;
     }
@@ -71,8 +72,9 @@ Outcome write_wav(const std::filesystem::path& wav, synth::Renderer& renderer) {
         return Outcome{0, "cannot write the WAV file: " + wav.string() + ": " + reason};
     };
     if (renderer.total_samples() > max_wav_samples)
-        return failed("the sound is too long for a WAV file (" + std::to_string(renderer.total_samples()) +
-                      " samples, " + std::to_string(max_wav_samples) + " at most)");
+        return failed("the sound is too long for a WAV file (" +
+                      std::to_string(renderer.total_samples()) + " samples, " +
+                      std::to_string(max_wav_samples) + " at most)");
     TemporaryFile file(wav);
     if (file.fd() < 0)
         return Outcome{0, "cannot write the WAV file: " + describe_error(wav, file.open_error())};
@@ -91,7 +93,8 @@ Outcome write_wav(const std::filesystem::path& wav, synth::Renderer& renderer) {
             sf_close(sndfile);
             return Outcome{signal, {}};
         }
-        if (sf_write_short(sndfile, block.data(), static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count)) {
+        if (sf_write_short(sndfile, block.data(), static_cast<sf_count_t>(count)) !=
+            static_cast<sf_count_t>(count)) {
             const std::string reason = sf_strerror(sndfile);
             sf_close(sndfile);
             return failed(reason);

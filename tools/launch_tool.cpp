@@ -16,9 +16,13 @@ ToolProcess::ToolProcess(QString program, QObject* parent)
     });
 }
 
-ToolProcess::~ToolProcess() { stop(); }
+ToolProcess::~ToolProcess() {
+    stop();
+}
 
-bool ToolProcess::running() const { return process_.state() != QProcess::NotRunning; }
+bool ToolProcess::running() const {
+    return process_.state() != QProcess::NotRunning;
+}
 
 void ToolProcess::stop() {
     if (!running())

@@ -11,7 +11,9 @@ namespace tonbrix {
 std::string write_file_atomically(const std::filesystem::path& path, const std::string& content);
 
 // One line of an exchange file: the text, then CR LF.
-inline std::string exchange_line(const std::string& text) { return text + "\r\n"; }
+inline std::string exchange_line(const std::string& text) {
+    return text + "\r\n";
+}
 
 struct TextRead {
     std::optional<std::string> text;

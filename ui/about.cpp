@@ -27,8 +27,7 @@ Form5::Form5() : Form(WindowId::Form5) {
         windows().unload<Form5>();
     });
 
-    set_up_window(QStringLiteral("About TONBRIXv1"), {.in_taskbar = true}, 3660, 4395, 4800,
-                  1515);
+    set_up_window(QStringLiteral("About TONBRIXv1"), {.in_taskbar = true}, 3660, 4395, 4800, 1515);
 }
 
 void Form5::on_load() {

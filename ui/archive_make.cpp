@@ -38,8 +38,8 @@ Form6::Form6() : Form(WindowId::Form6) {
     connect(Command1, &QPushButton::clicked, this, &Form6::create_command);
     connect(Command2, &QPushButton::clicked, this, &Form6::close_dialog);
 
-    set_up_window(QStringLiteral("Archive Make"), {.in_taskbar = true, .sizable = true}, 4620,
-                  3960, 4230, 1695);
+    set_up_window(QStringLiteral("Archive Make"), {.in_taskbar = true, .sizable = true}, 4620, 3960,
+                  4230, 1695);
 }
 
 void Form6::create_command() {
@@ -52,9 +52,8 @@ void Form6::create_command() {
         refuse(QStringLiteral("Please enter a maximum of 8 characters"));
         return;
     }
-    const std::string written =
-        write_file_atomically(windows().tool_folder().farcname(),
-                              exchange_line(QFile::encodeName(name).toStdString()));
+    const std::string written = write_file_atomically(
+        windows().tool_folder().farcname(), exchange_line(QFile::encodeName(name).toStdString()));
     if (!written.empty()) {
         refuse(QStringLiteral("Cannot name the archive for packmk: %1")
                    .arg(QString::fromStdString(written)));

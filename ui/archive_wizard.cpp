@@ -32,9 +32,8 @@ namespace {
 // The lister reads at most a hundred small members; a run longer than this has hung.
 constexpr std::chrono::seconds lister_wait{10};
 
-
-QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top,
-              int width, int height, bool bold = false) {
+QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
+              int height, bool bold = false) {
     auto* control = add_control<QLabel>(parent, name, left, top, width, height);
     control->setText(text);
     control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -182,8 +181,8 @@ bool Form4::get_arc_data(const QString& name) {
     const auto say = [this](const QString& text) {
         dialogs().message(this, text, Dialogs::Icon::Exclamation);
     };
-    const std::string written = write_file_atomically(
-        folder.aenq(), exchange_line(QFile::encodeName(name).toStdString()));
+    const std::string written =
+        write_file_atomically(folder.aenq(), exchange_line(QFile::encodeName(name).toStdString()));
     if (!written.empty()) {
         say(QStringLiteral("Cannot name the archive for packls: %1")
                 .arg(QString::fromStdString(written)));
@@ -215,9 +214,9 @@ bool Form4::get_arc_data(const QString& name) {
 }
 
 void Form4::load_archive_command() {
-    const auto path = dialogs().choose_file(
-        this, {QStringLiteral("Load An Archive"), QStringLiteral("Archive Files (*.tna)|*.tna"),
-               /*save=*/false});
+    const auto path = dialogs().choose_file(this, {QStringLiteral("Load An Archive"),
+                                                   QStringLiteral("Archive Files (*.tna)|*.tna"),
+                                                   /*save=*/false});
     if (!path)
         return;
     QString name;
@@ -291,9 +290,9 @@ bool Form4::show_sound(int row) {
 bool Form4::copy_to_editor(Mode mode) {
     const QList<QListWidgetItem*> selected = List1->selectedItems();
     if (selected.isEmpty() || selected.first()->text().isEmpty()) {
-        dialogs().message(this,
-                          QStringLiteral("Make sure you have an archive loaded and a sound selected."),
-                          Dialogs::Icon::Exclamation);
+        dialogs().message(
+            this, QStringLiteral("Make sure you have an archive loaded and a sound selected."),
+            Dialogs::Icon::Exclamation);
         return false;
     }
     Form1& editor = windows().get<Form1>();
@@ -307,8 +306,7 @@ bool Form4::copy_to_editor(Mode mode) {
     set_option(editor.Option1, Option1->isChecked());
     set_option(editor.Option2, Option2->isChecked());
     const auto iterations = text_to_integer(Label4->text().toStdString());
-    editor.Label6->setText(iterations.value_or(0) > 0 ? Form1::looping_on()
-                                                       : Form1::looping_off());
+    editor.Label6->setText(iterations.value_or(0) > 0 ? Form1::looping_on() : Form1::looping_off());
     if (Option4->isChecked())
         editor.mnustagger->setEnabled(true);
     if (mode == Mode::Edit)

@@ -16,7 +16,8 @@ void place(QWidget* widget, int left, int top, int width, int height) {
 QFont ms_sans_serif(double points, bool bold) {
     // Of the faces at hand, Liberation Sans comes nearest in width; then any sans-serif.
     static const bool substituted = [] {
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
+                                  QStringLiteral("Liberation Sans"));
         return true;
     }();
     (void)substituted;

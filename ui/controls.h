@@ -26,7 +26,9 @@ inline QString qt_path(const std::filesystem::path& path) {
 }
 
 // Window and control geometry is measured in twips, 15 to a pixel.
-constexpr int twips(int value) { return (value + (value >= 0 ? 7 : -7)) / 15; }
+constexpr int twips(int value) {
+    return (value + (value >= 0 ? 7 : -7)) / 15;
+}
 
 void place(QWidget* widget, int left, int top, int width, int height);
 

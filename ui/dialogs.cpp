@@ -38,8 +38,12 @@ Dialogs& dialogs() {
     return replacement_dialogs ? *replacement_dialogs : real;
 }
 
-void set_dialogs(Dialogs* replacement) { replacement_dialogs = replacement; }
+void set_dialogs(Dialogs* replacement) {
+    replacement_dialogs = replacement;
+}
 
-QString qt_filter(const QString& filter) { return filter.section(QLatin1Char('|'), 0, 0); }
+QString qt_filter(const QString& filter) {
+    return filter.section(QLatin1Char('|'), 0, 0);
+}
 
 } // namespace tonbrix

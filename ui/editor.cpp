@@ -28,7 +28,6 @@ namespace {
 
 const QString sound_filter = QStringLiteral("Sound Files (*.tnf)|*.tnf");
 
-
 QFrame* decoration_line(QWidget* parent, const char* name, int top, QColor colour) {
     auto* line = add_control<QFrame>(parent, name, 0, top, 5055, 15);
     line->setAutoFillBackground(true);
@@ -239,7 +238,8 @@ void Form1::check_fields(int& play_result) {
             if (reason.isEmpty())
                 play_result = 1;
             else
-                dialogs().message(this, QStringLiteral("Cannot write the play file %1.").arg(reason),
+                dialogs().message(this,
+                                  QStringLiteral("Cannot write the play file %1.").arg(reason),
                                   Dialogs::Icon::Exclamation);
         }
     }
@@ -351,7 +351,9 @@ void Form1::samples_command() {
     windows().show<Form4>();
 }
 
-QString Form1::start_archive_builder() { return archive_builder_.launch_tool(false); }
+QString Form1::start_archive_builder() {
+    return archive_builder_.launch_tool(false);
+}
 
 void Form1::show_tool_failure(const QString& reason) {
     dialogs().message(this, reason, Dialogs::Icon::Exclamation);

@@ -22,8 +22,8 @@ void Form::set_up_window(const QString& caption, Border border, int left, int to
                          int height) {
     setWindowTitle(caption);
     close_box_ = border.close_box;
-    Qt::WindowFlags flags = (border.in_taskbar ? Qt::Window : Qt::Tool) | Qt::CustomizeWindowHint |
-                            Qt::WindowTitleHint;
+    Qt::WindowFlags flags =
+        (border.in_taskbar ? Qt::Window : Qt::Tool) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (border.close_box || border.minimize)
         flags |= Qt::WindowSystemMenuHint;
     if (border.close_box)
@@ -60,8 +60,8 @@ void Form::closeEvent(QCloseEvent* event) {
 }
 
 Windows::Windows()
-    : on_end_([] { QCoreApplication::quit(); }),
-      tool_folder_(ToolFolder::of_running_program()) {}
+    : on_end_([] { QCoreApplication::quit(); }), tool_folder_(ToolFolder::of_running_program()) {
+}
 
 Windows& Windows::instance() {
     static Windows registry;

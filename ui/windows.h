@@ -112,6 +112,8 @@ private:
     ToolFolder tool_folder_;
 };
 
-inline Windows& windows() { return Windows::instance(); }
+inline Windows& windows() {
+    return Windows::instance();
+}
 
 } // namespace tonbrix

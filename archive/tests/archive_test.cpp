@@ -20,8 +20,8 @@ SoundLine sound(Integer notes) {
 TEST(ArchiveNames, OnlyShortPlainNames) {
     for (const char* name : {"a", "12345678", "Z_-9", "dendofit"})
         EXPECT_TRUE(is_archive_name(name)) << name;
-    for (const char* name : {"", "123456789", "a.b", "a/b", "..", "a,b", "a b", "a\nb", "a\\b",
-                             "\xc3\xa4"})
+    for (const char* name :
+         {"", "123456789", "a.b", "a/b", "..", "a,b", "a b", "a\nb", "a\\b", "\xc3\xa4"})
         EXPECT_FALSE(is_archive_name(name)) << name;
     // A sound named like the list's end would cut the list short.
     EXPECT_FALSE(is_sound_name("dendofit"));
@@ -29,7 +29,8 @@ TEST(ArchiveNames, OnlyShortPlainNames) {
 }
 
 TEST(Archive, MadeArchiveReadsBackInItsOwnOrder) {
-    const std::vector<ArchiveSound> sounds = {{"zeta", sound(3)}, {"Alpha", sound(-7)}, {"m_1", sound(100)}};
+    const std::vector<ArchiveSound> sounds = {
+        {"zeta", sound(3)}, {"Alpha", sound(-7)}, {"m_1", sound(100)}};
     const ArchiveWrite made = make_archive(sounds);
     ASSERT_TRUE(made.bytes) << made.error;
     const ArchiveRead read = read_archive_bytes(*made.bytes, "made");
@@ -41,7 +42,8 @@ TEST(Archive, MemberTextIsTheLineAsTheEditorWritesIt) {
     // Another program may write its members in any form a sound line is read from.
     const auto line = parse_sound_line("5,100,0\n1,0,2,0,0,800.50,1.2");
     ASSERT_TRUE(line.line) << line.error;
-    EXPECT_EQ(member_text(*line.line), format_sound_line({"5", "100", "0", 1, 0, 2, 0, 0, "800.5", "1.2"}));
+    EXPECT_EQ(member_text(*line.line),
+              format_sound_line({"5", "100", "0", 1, 0, 2, 0, 0, "800.5", "1.2"}));
 }
 
 TEST(Archive, WriterRefusesWhatNoReaderWouldTake) {

@@ -27,7 +27,9 @@ struct ToolRun {
     std::string err;
 };
 
-SoundLine sound(Integer notes) { return {notes, 30, 0, 1, 1, 2, 0, 0, 880, 1.5}; }
+SoundLine sound(Integer notes) {
+    return {notes, 30, 0, 1, 1, 2, 0, 0, 880, 1.5};
+}
 
 // Every file under a folder with its content, to show that a run changed nothing.
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
@@ -57,7 +59,7 @@ protected:
 
     // file_size_limit makes writing fail once a file would grow past it, as on a full disc.
     ToolRun run(const fs::path& program, const std::vector<std::string>& arguments = {},
-            rlim_t file_size_limit = RLIM_INFINITY) {
+                rlim_t file_size_limit = RLIM_INFINITY) {
         const fs::path out = base / "out", err = base / "err";
         const pid_t pid = fork();
         if (pid == 0) {
@@ -77,7 +79,8 @@ protected:
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        ToolRun result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out), slurp(err)};
+        ToolRun result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out),
+                       slurp(err)};
         fs::remove(out);
         fs::remove(err);
         return result;
@@ -173,13 +176,17 @@ struct BadInput {
     rlim_t file_size_limit = RLIM_INFINITY;
 };
 
-void PrintTo(const BadInput& bad, std::ostream* out) { *out << bad.what; }
+void PrintTo(const BadInput& bad, std::ostream* out) {
+    *out << bad.what;
+}
 
 const ZipMember good_member{"good.tnf", member_text(sound(1))};
 
 // An archive whose first member is good, so that a refusal shows nothing was written early.
 auto archive_with(ZipMember bad) {
-    return [bad](const fs::path& archive, const ToolFolder&) { write_zip(archive, {good_member, bad}); };
+    return [bad](const fs::path& archive, const ToolFolder&) {
+        write_zip(archive, {good_member, bad});
+    };
 }
 
 void many_members(const fs::path& archive, const ToolFolder&) {
@@ -213,7 +220,8 @@ auto farcname(std::string text) {
 }
 
 auto arc_file(std::string file_name, std::string content) {
-    return [=](const fs::path&, const ToolFolder& folder) { spit(folder.arc() / file_name, content); };
+    return
+        [=](const fs::path&, const ToolFolder& folder) { spit(folder.arc() / file_name, content); };
 }
 
 // count sound files besides the two every case starts with.
@@ -230,36 +238,49 @@ void bomb(const fs::path& archive, const ToolFolder&) {
 
 const BadInput bad_inputs[] = {
     {"MissingArchive", false, [](const fs::path&, const ToolFolder&) {}, "No such file"},
-    {"ArchiveIsAFolder", false, [](const fs::path& archive, const ToolFolder&) { fs::create_directory(archive); },
+    {"ArchiveIsAFolder", false,
+     [](const fs::path& archive, const ToolFolder&) { fs::create_directory(archive); },
      "it is a folder"},
-    {"NotAZip", false, [](const fs::path& archive, const ToolFolder&) { spit(archive, "hello\r\n"); },
+    {"NotAZip", false,
+     [](const fs::path& archive, const ToolFolder&) { spit(archive, "hello\r\n"); },
      "Not a zip archive"},
     {"TruncatedZip", false, truncated, "cannot open archive"},
     {"TooManyMembers", false, many_members, "holds 101 members; at most 100"},
-    {"MemberOutsideTheFolder", false, archive_with({"../x.tnf", "x"}), "member \"../x.tnf\" is not named"},
+    {"MemberOutsideTheFolder", false, archive_with({"../x.tnf", "x"}),
+     "member \"../x.tnf\" is not named"},
     {"MemberInAFolder", false, archive_with({"a/b.tnf", "x"}), "member \"a/b.tnf\" is not named"},
     {"MemberNamedLikeTheListEnd", false, archive_with({"dendofit.tnf", member_text(sound(1))}),
      "\"dendofit.tnf\" has the name that ends the sound list"},
-    {"MemberNameWithAComma", false, archive_with({"a,b.tnf", "x"}), "member \"a,b.tnf\" is not named"},
-    {"MemberNameWithALineBreak", false, archive_with({"a\nb.tnf", "x"}), "member \"a?b.tnf\" is not named"},
-    {"MemberNameOfNineCharacters", false, archive_with({"123456789.tnf", "x"}), "\"123456789.tnf\" is not named"},
-    {"MemberOfAnotherKind", false, archive_with({"read.me", "x"}), "\"read.me\" is not named NAME.tnf"},
+    {"MemberNameWithAComma", false, archive_with({"a,b.tnf", "x"}),
+     "member \"a,b.tnf\" is not named"},
+    {"MemberNameWithALineBreak", false, archive_with({"a\nb.tnf", "x"}),
+     "member \"a?b.tnf\" is not named"},
+    {"MemberNameOfNineCharacters", false, archive_with({"123456789.tnf", "x"}),
+     "\"123456789.tnf\" is not named"},
+    {"MemberOfAnotherKind", false, archive_with({"read.me", "x"}),
+     "\"read.me\" is not named NAME.tnf"},
     {"DirectoryMember", false, archive_with({"sounds/", "", true}), "\"sounds/\" is a directory"},
     {"MemberTwice", false, twins, "two members have the same name"},
-    {"MemberOverOneKiB", false, archive_with({"long.tnf", member_text(sound(1)) + std::string(1024, ' ')}),
+    {"MemberOverOneKiB", false,
+     archive_with({"long.tnf", member_text(sound(1)) + std::string(1024, ' ')}),
      "\"long.tnf\" is larger than 1024 bytes"},
     {"ZipBomb", false, bomb, "\"bomb.tnf\" is larger than 1024 bytes"},
     {"ZipBombWithALyingHeader", false, size_lie, "\"bomb.tnf\" is larger than 1024 bytes"},
-    {"MemberNotASoundLine", false, archive_with({"text.tnf", "hello"}), "\"text.tnf\" is not a sound line"},
-    {"EmptyAenq", false, [](const fs::path&, const ToolFolder& folder) { spit(folder.aenq(), "\r\n"); },
+    {"MemberNotASoundLine", false, archive_with({"text.tnf", "hello"}),
+     "\"text.tnf\" is not a sound line"},
+    {"EmptyAenq", false,
+     [](const fs::path&, const ToolFolder& folder) { spit(folder.aenq(), "\r\n"); },
      "aenq names no archive"},
-    {"MissingAenq", false, [](const fs::path&, const ToolFolder& folder) { fs::remove(folder.aenq()); },
+    {"MissingAenq", false,
+     [](const fs::path&, const ToolFolder& folder) { fs::remove(folder.aenq()); },
      "cannot read the archive's path"},
 
     {"NameWithAPath", true, farcname("../x\r\n"), "the archive name \"../x\" is not 1 to 8"},
-    {"NameOfNineCharacters", true, farcname("abcdefghi\r\n"), "the archive name \"abcdefghi\" is not"},
+    {"NameOfNineCharacters", true, farcname("abcdefghi\r\n"),
+     "the archive name \"abcdefghi\" is not"},
     {"EmptyName", true, farcname("\r\n"), "the archive name \"\" is not"},
-    {"MissingFarcname", true, [](const fs::path&, const ToolFolder& folder) { fs::remove(folder.farcname()); },
+    {"MissingFarcname", true,
+     [](const fs::path&, const ToolFolder& folder) { fs::remove(folder.farcname()); },
      "cannot read the archive's name"},
     {"NoSoundInArc", true,
      [](const fs::path&, const ToolFolder& folder) {
@@ -268,7 +289,8 @@ const BadInput bad_inputs[] = {
      },
      "holds no sound files"},
     {"BadSoundFile", true, arc_file("c.tnf", "1 2 3\r\n"), "c.tnf: not a sound line"},
-    {"BadSoundFileName", true, arc_file("a,b.tnf", member_text(sound(1))), "a,b.tnf: a sound file is named"},
+    {"BadSoundFileName", true, arc_file("a,b.tnf", member_text(sound(1))),
+     "a,b.tnf: a sound file is named"},
     {"SoundFileNamedLikeTheListEnd", true, arc_file("dendofit.tnf", member_text(sound(1))),
      "dendofit.tnf: a sound file is named"},
     {"TooManySoundFiles", true, sound_files(99), "101 sound files; an archive holds at most 100"},

@@ -27,8 +27,8 @@ TEST(SoundLine, ExampleIsWrittenByteForByte) {
 
 TEST(SoundLine, LongValuesPushLaterFieldsToLaterZones) {
     auto source = example();
-    source.numnotes = "1234567890123";  // 13 characters: one blank, then column 15
-    source.delay = "12345678901234"; // fills its zone: the next field moves a zone on
+    source.numnotes = "1234567890123"; // 13 characters: one blank, then column 15
+    source.delay = "12345678901234";   // fills its zone: the next field moves a zone on
     const std::string line = format_sound_line(source);
     EXPECT_EQ(line.substr(0, 15), "1234567890123 1");
     EXPECT_EQ(line.substr(28, 14), std::string(14, ' '));

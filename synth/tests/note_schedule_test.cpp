@@ -86,8 +86,8 @@ TEST(NoteSchedule, PlaysTheNotesInOrder) {
 }
 
 TEST(NoteSchedule, NotANumberNeverSounds) {
-    for (const auto& line : {sound(3, 100, not_a_number), sound(2, not_a_number, 2), sound(2, infinite, 2),
-                             sound(1, 100, 2, 1, 2, 1, 1, not_a_number)}) {
+    for (const auto& line : {sound(3, 100, not_a_number), sound(2, not_a_number, 2),
+                             sound(2, infinite, 2), sound(1, 100, 2, 1, 2, 1, 1, not_a_number)}) {
         const auto notes = all_notes(line);
         ASSERT_FALSE(notes.empty());
         for (std::size_t i = 1; i < notes.size(); ++i) {
@@ -104,17 +104,13 @@ TEST(NoteSchedule, SoundsAtTheTimerPitchWithinTheSpeakersRange) {
         std::optional<double> pitch;
     };
     const std::vector<PitchCase> cases = {
-        {440, 1193182.0 / 2712},   // 439.96 Hz
-        {100, 1193182.0 / 11932},  // 1193182 / 100 = 11931.82
-        {1600, 1193182.0 / 746},   // 745.74
-        {20, 1193182.0 / 59659},   // the lowest
-        {20000, 1193182.0 / 60},   // the highest: 59.66 rounds to 60
-        {19.99, std::nullopt},
-        {20000.01, std::nullopt},
-        {0, std::nullopt},
-        {-440, std::nullopt},
-        {infinite, std::nullopt},
-        {-infinite, std::nullopt},
+        {440, 1193182.0 / 2712},  // 439.96 Hz
+        {100, 1193182.0 / 11932}, // 1193182 / 100 = 11931.82
+        {1600, 1193182.0 / 746},  // 745.74
+        {20, 1193182.0 / 59659},  // the lowest
+        {20000, 1193182.0 / 60},  // the highest: 59.66 rounds to 60
+        {19.99, std::nullopt},        {20000.01, std::nullopt}, {0, std::nullopt},
+        {-440, std::nullopt},         {infinite, std::nullopt}, {-infinite, std::nullopt},
         {not_a_number, std::nullopt},
     };
     for (const auto& c : cases) {

@@ -29,7 +29,8 @@ std::vector<std::int16_t> render_all(const SoundLine& line, std::size_t block_si
     std::vector<std::int16_t> samples;
     std::vector<std::int16_t> block(block_size);
     while (const std::size_t n = renderer.render(block))
-        samples.insert(samples.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+        samples.insert(samples.end(), block.begin(),
+                       block.begin() + static_cast<std::ptrdiff_t>(n));
     EXPECT_TRUE(renderer.finished());
     return samples;
 }
@@ -50,7 +51,8 @@ double measured_pitch(std::span<const std::int16_t> samples) {
                                 samples[k - 1] / double(samples[k - 1] - samples[k]));
     if (crossings.size() < 3)
         return 0;
-    return static_cast<double>(crossings.size() - 1) * sample_rate / (crossings.back() - crossings.front());
+    return static_cast<double>(crossings.size() - 1) * sample_rate /
+           (crossings.back() - crossings.front());
 }
 
 // The magnitude at one frequency, under a Hann window.
@@ -60,7 +62,8 @@ double magnitude_at(std::span<const std::int16_t> samples, double frequency) {
     for (std::size_t k = 0; k < samples.size(); ++k) {
         const double t = static_cast<double>(k);
         const double window = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * t / n);
-        sum += samples[k] * window * std::polar(1.0, -2 * std::numbers::pi * frequency * t / sample_rate);
+        sum += samples[k] * window *
+               std::polar(1.0, -2 * std::numbers::pi * frequency * t / sample_rate);
     }
     return std::abs(sum);
 }
@@ -82,8 +85,9 @@ TEST(Renderer, NotesSoundAtTheirTimerPitchForExactlyTheirLength) {
         SCOPED_TRACE(note.frequency);
         const auto tone = all.subspan(static_cast<std::size_t>(i * (note_length + pause_length)),
                                       static_cast<std::size_t>(note_length));
-        const auto pause = all.subspan(static_cast<std::size_t>(i * (note_length + pause_length) + note_length),
-                                       static_cast<std::size_t>(pause_length));
+        const auto pause =
+            all.subspan(static_cast<std::size_t>(i * (note_length + pause_length) + note_length),
+                        static_cast<std::size_t>(pause_length));
         EXPECT_EQ(largest_magnitude(pause), 0);
         if (!note.pitch) {
             EXPECT_EQ(largest_magnitude(tone), 0) << "a silent note is silence";
@@ -95,7 +99,8 @@ TEST(Renderer, NotesSoundAtTheirTimerPitchForExactlyTheirLength) {
         EXPECT_LE(std::abs(tone.front()), 2);
         EXPECT_LE(std::abs(tone.back()), 2);
         EXPECT_GE(largest_magnitude(tone.subspan(max_ramp_samples, 44)), 0.8 * peak);
-        EXPECT_GE(largest_magnitude(tone.subspan(static_cast<std::size_t>(note_length - max_ramp_samples - 44), 44)),
+        EXPECT_GE(largest_magnitude(tone.subspan(
+                      static_cast<std::size_t>(note_length - max_ramp_samples - 44), 44)),
                   0.8 * peak);
         EXPECT_GE(largest_magnitude(tone), 0.97 * peak);
         const auto body = tone.subspan(max_ramp_samples, tone.size() - 2 * max_ramp_samples);
@@ -109,8 +114,8 @@ TEST(Renderer, HighNotesDoNotAlias) {
         SCOPED_TRACE(frequency);
         const auto samples = render_all(sound(1, frequency, 1, 200, 0));
         const double pitch = *timer_pitch(frequency);
-        const auto body = std::span<const std::int16_t>(samples).subspan(max_ramp_samples,
-                                                                          samples.size() - 2 * max_ramp_samples);
+        const auto body = std::span<const std::int16_t>(samples).subspan(
+            max_ramp_samples, samples.size() - 2 * max_ramp_samples);
         const double fundamental = magnitude_at(body, pitch);
         const double nyquist = sample_rate / 2.0;
         int checked = 0;
@@ -124,7 +129,8 @@ TEST(Renderer, HighNotesDoNotAlias) {
             const double harmonic = std::round((folded / pitch - 1) / 2) * 2 + 1;
             if (std::abs(folded - harmonic * pitch) < 50)
                 continue;
-            EXPECT_LT(magnitude_at(body, folded), 1e-3 * fundamental) << "harmonic " << k << " at " << folded;
+            EXPECT_LT(magnitude_at(body, folded), 1e-3 * fundamental)
+                << "harmonic " << k << " at " << folded;
             ++checked;
         }
         EXPECT_GT(checked, 10);

@@ -5,12 +5,12 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
-#include <functional>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -84,7 +84,8 @@ protected:
         write_file(folder / path, format_sound_line(source_of(line)));
     }
 
-    pid_t start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) const {
+    pid_t start(const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment = {}) const {
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(folder.c_str()) != 0)
@@ -128,7 +129,8 @@ protected:
         return ended;
     }
 
-    Ended run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) const {
+    Ended run(const std::vector<std::string>& arguments,
+              const std::vector<std::string>& environment = {}) const {
         return finish(start(arguments, environment));
     }
 
@@ -171,7 +173,8 @@ std::vector<std::int16_t> read_wav(const fs::path& path) {
 
 std::vector<std::int16_t> render(const SoundLine& line) {
     synth::Renderer renderer(line);
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(synth::NoteSchedule(line).total_samples()));
+    std::vector<std::int16_t> samples(
+        static_cast<std::size_t>(synth::NoteSchedule(line).total_samples()));
     EXPECT_EQ(renderer.render(samples), samples.size());
     return samples;
 }
@@ -194,30 +197,74 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
     write_file(folder / "fraction.tnf", "3.5 100 10 0 1 0 0 0 440 2\r\n");
     write_sound("endless.tnf", endless());
     const std::vector<Case> cases = {
-        {"a missing file", {"none.tnf"}, {}, 1,
+        {"a missing file",
+         {"none.tnf"},
+         {},
+         1,
          "tonegen: cannot read the sound file: none.tnf: No such file or directory\n"},
-        {"a folder", {"folder.tnf"}, {}, 1, "tonegen: cannot read the sound file: folder.tnf: Is a directory\n"},
-        {"a file too large", {"big.tnf"}, {}, 1,
+        {"a folder",
+         {"folder.tnf"},
+         {},
+         1,
+         "tonegen: cannot read the sound file: folder.tnf: Is a directory\n"},
+        {"a file too large",
+         {"big.tnf"},
+         {},
+         1,
          "tonegen: cannot read the sound file: big.tnf: file is larger than 65536 bytes\n"},
-        {"words", {"words.tnf"}, {}, 1,
-         "tonegen: not a sound: words.tnf: the number of notes field \"hello\" is not a whole number "
+        {"words",
+         {"words.tnf"},
+         {},
+         1,
+         "tonegen: not a sound: words.tnf: the number of notes field \"hello\" is not a whole "
+         "number "
          "from -32768 to 32767\n"},
-        {"a short line", {"--wav", "out.wav", "short.tnf"}, {}, 1,
+        {"a short line",
+         {"--wav", "out.wav", "short.tnf"},
+         {},
+         1,
          "tonegen: not a sound: short.tnf: the line ends before its loop type field\n"},
-        {"a fraction", {"fraction.tnf"}, {}, 1,
-         "tonegen: not a sound: fraction.tnf: the number of notes field \"3.5\" is not a whole number "
+        {"a fraction",
+         {"fraction.tnf"},
+         {},
+         1,
+         "tonegen: not a sound: fraction.tnf: the number of notes field \"3.5\" is not a whole "
+         "number "
          "from -32768 to 32767\n"},
-        {"an unknown option", {"--loud"}, {}, 1,
+        {"an unknown option",
+         {"--loud"},
+         {},
+         1,
          "tonegen: bad arguments: unknown option \"--loud\" (see tonegen --help)\n"},
-        {"--wav without a file", {"--wav"}, {}, 1,
+        {"--wav without a file",
+         {"--wav"},
+         {},
+         1,
          "tonegen: bad arguments: --wav needs the name of the WAV file to write\n"},
-        {"--wav twice", {"--wav", "a.wav", "--wav", "b.wav"}, {}, 1, "tonegen: bad arguments: --wav is given twice\n"},
-        {"two sound files", {"snd.tmp", "other.tnf"}, {}, 1,
+        {"--wav twice",
+         {"--wav", "a.wav", "--wav", "b.wav"},
+         {},
+         1,
+         "tonegen: bad arguments: --wav is given twice\n"},
+        {"two sound files",
+         {"snd.tmp", "other.tnf"},
+         {},
+         1,
          "tonegen: bad arguments: more than one sound file: \"other.tnf\"\n"},
-        {"no audio device", {}, {"SDL_AUDIODRIVER=nonexistent"}, 1, "tonegen: no audio device: ..."},
-        {"a WAV file in a missing folder", {"--wav", "missing/out.wav"}, {}, 1,
+        {"no audio device",
+         {},
+         {"SDL_AUDIODRIVER=nonexistent"},
+         1,
+         "tonegen: no audio device: ..."},
+        {"a WAV file in a missing folder",
+         {"--wav", "missing/out.wav"},
+         {},
+         1,
          "tonegen: cannot write the WAV file: missing/out.wav: No such file or directory\n"},
-        {"a sound too long for a WAV file", {"--wav", "out.wav", "endless.tnf"}, {}, 1,
+        {"a sound too long for a WAV file",
+         {"--wav", "out.wav", "endless.tnf"},
+         {},
+         1,
          "tonegen: cannot write the WAV file: out.wav: the sound is too long for a WAV file (..."},
         {"--help", {"--help"}, {}, 0, ""},
         {"playing snd.tmp", {}, {}, 0, ""},
@@ -231,7 +278,8 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
         if (c.err.ends_with("...")) {
             EXPECT_TRUE(ended.err.starts_with(c.err.substr(0, c.err.size() - 3))) << ended.err;
             EXPECT_GT(ended.err.size(), c.err.size());
-            EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 1) << "one line: " << ended.err;
+            EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 1)
+                << "one line: " << ended.err;
             EXPECT_TRUE(ended.err.ends_with('\n'));
         } else {
             EXPECT_EQ(ended.err, c.err);
@@ -242,8 +290,9 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
     }
     EXPECT_NE(run({"--help"}).out.find("tonegen --wav OUT.wav [FILE]"), std::string::npos);
     // Nothing failed left a file behind.
-    EXPECT_EQ(files_in_folder(), (std::vector<std::string>{"big.tnf", "endless.tnf", "folder.tnf", "fraction.tnf", "out.wav",
-                                                            "short.tnf", "snd.tmp", "words.tnf"}));
+    EXPECT_EQ(files_in_folder(),
+              (std::vector<std::string>{"big.tnf", "endless.tnf", "folder.tnf", "fraction.tnf",
+                                        "out.wav", "short.tnf", "snd.tmp", "words.tnf"}));
 }
 
 TEST_F(Tonegen, PlaysTheSamplesItWrites) {
@@ -267,7 +316,8 @@ TEST_F(Tonegen, PlaysTheSamplesItWrites) {
     ASSERT_GE(heard_start - heard.begin(), wav_start - wav.begin());
     ASSERT_GE(heard.end() - heard_start, wav.end() - wav_start);
     EXPECT_TRUE(std::equal(wav_start, wav.end(), heard_start));
-    EXPECT_TRUE(std::all_of(heard_start + (wav.end() - wav_start), heard.end(), [](std::int16_t s) { return s == 0; }));
+    EXPECT_TRUE(std::all_of(heard_start + (wav.end() - wav_start), heard.end(),
+                            [](std::int16_t s) { return s == 0; }));
 }
 
 TEST_F(Tonegen, AnEmptySoundPlaysNothing) {
@@ -284,7 +334,8 @@ TEST_F(Tonegen, AStoppedWavLeavesTheOldFileWhole) {
     write_sound("snd.tmp", long_sound());
     write_file(folder / "out.wav", "old");
     const pid_t pid = start({"--wav", "out.wav"});
-    ASSERT_TRUE(wait_for([&] { return files_in_folder().size() == 3; })) << "no temporary file appeared";
+    ASSERT_TRUE(wait_for([&] { return files_in_folder().size() == 3; }))
+        << "no temporary file appeared";
     ::kill(pid, SIGTERM);
     const Ended ended = finish(pid);
     EXPECT_EQ(ended.signal, SIGTERM);
@@ -296,7 +347,8 @@ TEST_F(Tonegen, AStoppedWavLeavesTheOldFileWhole) {
 TEST_F(Tonegen, StoppedPlaybackEndsAtOnce) {
     write_sound("snd.tmp", endless());
     const pid_t pid = start({});
-    ASSERT_TRUE(wait_for([&] { return fs::exists(root / "audio.raw") && fs::file_size(root / "audio.raw") > 0; }));
+    ASSERT_TRUE(wait_for(
+        [&] { return fs::exists(root / "audio.raw") && fs::file_size(root / "audio.raw") > 0; }));
     ::kill(pid, SIGINT);
     const Ended ended = finish(pid);
     EXPECT_EQ(ended.signal, SIGINT);

@@ -29,11 +29,12 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("reason");
         QTest::newRow("success") << QByteArray("pwd > ran") << QString();
-        QTest::newRow("own reason") << QByteArray("echo 'packls: cannot open x.tna: no such file' >&2\n"
-                                                  "echo second line >&2; exit 3")
-                                    << QStringLiteral("packls: cannot open x.tna: no such file");
-        QTest::newRow("silent failure") << QByteArray("exit 4")
-                                        << QStringLiteral("tool failed with exit code 4");
+        QTest::newRow("own reason")
+            << QByteArray("echo 'packls: cannot open x.tna: no such file' >&2\n"
+                          "echo second line >&2; exit 3")
+            << QStringLiteral("packls: cannot open x.tna: no such file");
+        QTest::newRow("silent failure")
+            << QByteArray("exit 4") << QStringLiteral("tool failed with exit code 4");
         QTest::newRow("crash") << QByteArray("kill -SEGV $$")
                                << QStringLiteral("tool stopped unexpectedly");
     }

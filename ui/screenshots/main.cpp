@@ -13,8 +13,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
-#include <QPushButton>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 
 #include <iostream>
@@ -93,8 +93,7 @@ int main(int argc, char* argv[]) {
     // The wizard before the dialogs, which disable it.
     const bool saved = save<Form1>(folder, "editor") && save<Form4>(folder, "archive_wizard") &&
                        save<Form5>(folder, "about") && save<Form2>(folder, "loop_options") &&
-                       save<Form3>(folder, "stagger") &&
-                       save<Form6>(folder, "archive_make") && save<Form7>(folder, "help") &&
-                       save_help_page(folder);
+                       save<Form3>(folder, "stagger") && save<Form6>(folder, "archive_make") &&
+                       save<Form7>(folder, "help") && save_help_page(folder);
     return saved ? 0 : 1;
 }

@@ -21,9 +21,9 @@ class ArchiveMakeTest : public QObject {
     QString tool_path(const QString& name) const { return program->folder.filePath(name); }
 
     void real_packmk() {
-        QVERIFY(QFile::copy(QDir(qEnvironmentVariable("TONBRIX_TOOL_FOLDER"))
-                                .filePath(QStringLiteral("packmk")),
-                            tool_path("packmk")));
+        QVERIFY(QFile::copy(
+            QDir(qEnvironmentVariable("TONBRIX_TOOL_FOLDER")).filePath(QStringLiteral("packmk")),
+            tool_path("packmk")));
     }
     // A sound file waiting in arc/ to be archived.
     void waiting_sound(const QString& name, const QByteArray& line) {
@@ -81,8 +81,8 @@ private slots:
         QTest::newRow("8 characters") << "Sounds_8" << true << "";
         QTest::newRow("9 characters") << "Sounds_09" << false << "";
         QTest::newRow("empty") << "" << true << "packmk: the archive name \"\" is not 1 to 8";
-        QTest::newRow("refused by packmk") << "a b" << true
-                                           << "packmk: the archive name \"a b\" is not 1 to 8";
+        QTest::newRow("refused by packmk")
+            << "a b" << true << "packmk: the archive name \"a b\" is not 1 to 8";
     }
     void namesUpToEightCharacters() {
         QFETCH(QString, name);
@@ -126,7 +126,8 @@ private slots:
     void createFailuresKeepTheDialogOpen_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no builder") << "no packmk" << "cannot start packmk: ";
+        QTest::newRow("no builder") << "no packmk"
+                                    << "cannot start packmk: ";
         QTest::newRow("name file blocked") << "farcname a folder"
                                            << "Cannot name the archive for packmk: ";
     }

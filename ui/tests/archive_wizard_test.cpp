@@ -1,7 +1,7 @@
 #include "about.h"
-#include "controls.h"
 #include "archive_make.h"
 #include "archive_wizard.h"
+#include "controls.h"
 #include "editor.h"
 #include "help.h"
 #include "loop_options.h"
@@ -143,9 +143,8 @@ private slots:
         QCOMPARE(form.Command2->geometry(), QRect(232, 480, 65, 25));
         QCOMPARE(form.Label8->text(), QStringLiteral("Variance  Factor"));
         QCOMPARE(form.Label11->text(), QStringLiteral("Number of Sounds In Archive"));
-        for (QWidget* bold : std::initializer_list<QWidget*>{form.Label22, form.Label23,
-                                                             form.Label20, form.Frame1,
-                                                             form.Frame2, form.Frame3})
+        for (QWidget* bold : std::initializer_list<QWidget*>{
+                 form.Label22, form.Label23, form.Label20, form.Frame1, form.Frame2, form.Frame3})
             QVERIFY2(bold->font().bold(), qPrintable(bold->objectName()));
         for (QWidget* plain : std::initializer_list<QWidget*>{form.Label21, form.Label13,
                                                               form.Option3, form.Label18})
@@ -189,10 +188,14 @@ private slots:
     void breakFilestring_data() {
         QTest::addColumn<QString>("src");
         QTest::addColumn<QString>("name");
-        QTest::newRow("full path") << "/home/ann/sounds/alarms.tna" << "alarms.tna";
-        QTest::newRow("no separator") << "alarms.tna" << "alarms.tna";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("ends in a separator") << "/home/ann/" << "";
+        QTest::newRow("full path") << "/home/ann/sounds/alarms.tna"
+                                   << "alarms.tna";
+        QTest::newRow("no separator") << "alarms.tna"
+                                      << "alarms.tna";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("ends in a separator") << "/home/ann/"
+                                             << "";
     }
     void breakFilestring() {
         QFETCH(QString, src);
@@ -318,10 +321,10 @@ private slots:
         QTest::newRow("nothing read after the end")
             << QByteArray("x\r\ndendofit\r\nafter\r\n") << QStringList{"x"} << false;
         QTest::newRow("an empty archive") << QByteArray("dendofit\r\n") << QStringList{} << false;
-        QTest::newRow("no end line") << QByteArray("laser\r\nsiren\r\n")
-                                     << QStringList{"laser", "siren"} << true;
-        QTest::newRow("cut in a line") << QByteArray("laser\r\nsir") << QStringList{"laser", "sir"}
-                                       << true;
+        QTest::newRow("no end line")
+            << QByteArray("laser\r\nsiren\r\n") << QStringList{"laser", "siren"} << true;
+        QTest::newRow("cut in a line")
+            << QByteArray("laser\r\nsir") << QStringList{"laser", "sir"} << true;
     }
     void listIsReadFieldByField() {
         QFETCH(QByteArray, list);
@@ -340,8 +343,8 @@ private slots:
         QCOMPARE(form.Label23->text(), QStringLiteral("listed.tna"));
         if (cut_short) {
             QCOMPARE(program->fake.messages.size(), 1u);
-            QVERIFY2(program->fake.last_message().contains(QStringLiteral("cut short after %1 sounds")
-                                                               .arg(names.size())),
+            QVERIFY2(program->fake.last_message().contains(
+                         QStringLiteral("cut short after %1 sounds").arg(names.size())),
                      qPrintable(program->fake.last_message()));
         } else {
             QVERIFY(program->fake.messages.empty());
@@ -356,8 +359,7 @@ private slots:
         click_row(form, 0);
         QCOMPARE(program->read(tool_path("tmp/tmp")), QByteArray("tmp\r\n"));
         QCOMPARE(form.Label21->text(), QStringLiteral("stag"));
-        QCOMPARE(shown_values(form),
-                 QStringList({"500", "50", "3", "3", "10", "1", "4", "2.5"}));
+        QCOMPARE(shown_values(form), QStringList({"500", "50", "3", "3", "10", "1", "4", "2.5"}));
         QVERIFY(form.Option4->isChecked() && form.Option1->isChecked());
 
         // A Normal sound after a Stagger one keeps the stagger values.
@@ -400,9 +402,10 @@ private slots:
         click_row(form, 1);
         QCOMPARE(program->fake.messages.size(), 1u);
         const QString message = program->fake.last_message();
-        QVERIFY2(message.startsWith(QStringLiteral("Cannot read the sound siren from %1: ")
-                                        .arg(tool_path("tmp/2"))),
-                 qPrintable(message));
+        QVERIFY2(
+            message.startsWith(
+                QStringLiteral("Cannot read the sound siren from %1: ").arg(tool_path("tmp/2"))),
+            qPrintable(message));
         QVERIFY(message.contains(error));
         QCOMPARE(shown_values(form), shown);
         QCOMPARE(form.Label21->text(), QStringLiteral("laser"));
@@ -458,9 +461,8 @@ private slots:
         QTest::newRow("Wave, descending, looping")
             << 1 << QStringList{"800", "5", "1.2", "100", "0"} << false << "     Looping On"
             << false;
-        QTest::newRow("Normal, no loops")
-            << 2 << QStringList{"440.5", "10", "1.5", "5", "2"} << true << "     Looping Off"
-            << false;
+        QTest::newRow("Normal, no loops") << 2 << QStringList{"440.5", "10", "1.5", "5", "2"}
+                                          << true << "     Looping Off" << false;
     }
     void editCopiesTheShownSound() {
         QFETCH(int, row);
@@ -483,8 +485,8 @@ private slots:
 
         QTest::mouseClick(form.Command2, Qt::LeftButton);
         QVERIFY(program->fake.messages.empty());
-        QCOMPARE(QStringList({edit.startfreq->text(), edit.numnotes->text(),
-                              edit.varfactor->text(), edit.delay->text(), edit.pause->text()}),
+        QCOMPARE(QStringList({edit.startfreq->text(), edit.numnotes->text(), edit.varfactor->text(),
+                              edit.delay->text(), edit.pause->text()}),
                  fields);
         QCOMPARE(edit.Option1->isChecked(), ascend);
         QCOMPARE(edit.Option2->isChecked(), !ascend);
@@ -526,7 +528,8 @@ private slots:
         QCOMPARE(form.Label21->text(), QStringLiteral("laser"));
         QCOMPARE(edit.startfreq->text(), QStringLiteral("440.5"));
         // The archive's Normal type and 0 loops are shown, the sound object's are played.
-        const auto played = parse_sound_line(program->read(program->work_path("snd.tmp")).toStdString());
+        const auto played =
+            parse_sound_line(program->read(program->work_path("snd.tmp")).toStdString());
         QVERIFY(played.line);
         QCOMPARE(*played.line, (SoundLine{10, 5, 2, 1, 1, 3, 0, 0, 440.5, 1.5}));
         QTRY_COMPARE(program->runs_of("tonegen").size(), 1);
@@ -593,9 +596,18 @@ private slots:
         QTest::addColumn<QString>("iterations");
         QTest::addColumn<QString>("looping_caption");
         QTest::addColumn<QString>("close_with");
-        QTest::newRow("Stagger, OK") << 0 << "Option2" << "1" << "&Looping Off" << "Command1";
-        QTest::newRow("Wave, CANCEL") << 1 << "Option1" << "2" << "&Looping Off" << "Command2";
-        QTest::newRow("Normal, CANCEL") << 2 << "Option3" << "0" << "&Looping On" << "Command2";
+        QTest::newRow("Stagger, OK") << 0 << "Option2"
+                                     << "1"
+                                     << "&Looping Off"
+                                     << "Command1";
+        QTest::newRow("Wave, CANCEL") << 1 << "Option1"
+                                      << "2"
+                                      << "&Looping Off"
+                                      << "Command2";
+        QTest::newRow("Normal, CANCEL") << 2 << "Option3"
+                                        << "0"
+                                        << "&Looping On"
+                                        << "Command2";
     }
     void loopOptionsCopiesTheWizardsSound() {
         QFETCH(int, row);

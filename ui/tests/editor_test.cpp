@@ -11,9 +11,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QProcess>
 #include <QSignalSpy>
 
 #include <signal.h>
@@ -80,21 +80,31 @@ private slots:
             for (QAction* item : menu->menu()->actions())
                 menus << item->objectName() + QLatin1Char('=') + item->text();
         }
-        QCOMPARE(menus, QStringList({"&File", "mnuopen=&Load", "mnusave=&Save",
-                                     "mnusamples=Sa&mples", "mnuarch=&Archive Wizard",
-                                     "mnuexit=E&xit", "&Edit", "mnustagger=&Stagger", "&Help",
-                                     "mnuhlp=&Help", "mnuabout=&About"}));
+        QCOMPARE(menus,
+                 QStringList({"&File", "mnuopen=&Load", "mnusave=&Save", "mnusamples=Sa&mples",
+                              "mnuarch=&Archive Wizard", "mnuexit=E&xit", "&Edit",
+                              "mnustagger=&Stagger", "&Help", "mnuhlp=&Help", "mnuabout=&About"}));
     }
 
     void entryFilters_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letters, minus, blank refused") << "numnotes" << "1a- 2b" << "12";
-        QTest::newRow("no point in a whole field") << "delay" << "2.5" << "25";
-        QTest::newRow("pause digits") << "pause" << "0x9" << "09";
-        QTest::newRow("points pass in frequency") << "startfreq" << "1.2.3" << "1.2.3";
-        QTest::newRow("variance") << "varfactor" << "-1,5e.5" << "15.5";
+        QTest::newRow("letters, minus, blank refused") << "numnotes"
+                                                       << "1a- 2b"
+                                                       << "12";
+        QTest::newRow("no point in a whole field") << "delay"
+                                                   << "2.5"
+                                                   << "25";
+        QTest::newRow("pause digits") << "pause"
+                                      << "0x9"
+                                      << "09";
+        QTest::newRow("points pass in frequency") << "startfreq"
+                                                  << "1.2.3"
+                                                  << "1.2.3";
+        QTest::newRow("variance") << "varfactor"
+                                  << "-1,5e.5"
+                                  << "15.5";
     }
     void entryFilters() {
         QFETCH(QString, field);
@@ -223,9 +233,10 @@ private slots:
         fill(form, "440", "10", "1.5", "5", "2");
         QTest::mouseClick(form.Command1, Qt::LeftButton);
         QVERIFY(program->fake.messages.empty());
-        QCOMPARE(program->read(program->work_path("snd.tmp")),
-                 QByteArray("10            5             2              0             1      "
-                            "       0             0             0            440           1.5\r\n"));
+        QCOMPARE(
+            program->read(program->work_path("snd.tmp")),
+            QByteArray("10            5             2              0             1      "
+                       "       0             0             0            440           1.5\r\n"));
         QCOMPARE(form.sound().frequency(), 440.0);
         QCOMPARE(form.sound().Num_Frequency(), Integer{10});
         QCOMPARE(form.sound().mainvariance(), 1.5);
@@ -269,13 +280,22 @@ private slots:
         QTest::addColumn<QString>("varfactor");
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("message");
-        QTest::newRow("two points") << "1.2.3" << "5" << "2" << "startfreq"
+        QTest::newRow("two points") << "1.2.3"
+                                    << "5"
+                                    << "2"
+                                    << "startfreq"
                                     << "Starting Frequency must be a number such as 440 or 0.25, "
                                        "not \"1.2.3\".";
-        QTest::newRow("lone point") << "100" << "5" << "." << "varfactor"
+        QTest::newRow("lone point") << "100"
+                                    << "5"
+                                    << "."
+                                    << "varfactor"
                                     << "Variance Factor must be a number such as 440 or 0.25, "
                                        "not \".\".";
-        QTest::newRow("beyond an Integer") << "100" << "40000" << "2" << "numnotes"
+        QTest::newRow("beyond an Integer") << "100"
+                                           << "40000"
+                                           << "2"
+                                           << "numnotes"
                                            << "Number of Notes must be a whole number from 0 to "
                                               "32767, not \"40000\".";
     }
@@ -318,7 +338,8 @@ private slots:
         program->stub_tool(QStringLiteral("tonegen"),
                            "echo 'tonegen: no audio device: none found' >&2; exit 1");
         form.play_sound();
-        QTRY_COMPARE(program->fake.last_message(), QStringLiteral("tonegen: no audio device: none found"));
+        QTRY_COMPARE(program->fake.last_message(),
+                     QStringLiteral("tonegen: no audio device: none found"));
     }
 
     void newPlayStopsTheSoundStillPlaying() {
@@ -326,13 +347,15 @@ private slots:
                            "echo $$ >> \"$(dirname \"$0\")/tonegen.pids\"; exec sleep 30");
         Form1& form = editor();
         fill(form, "440", "3", "2", "50", "0");
-        const auto pids = [this] { return program->read(program->folder.filePath("tonegen.pids")).split('\n'); };
+        const auto pids = [this] {
+            return program->read(program->folder.filePath("tonegen.pids")).split('\n');
+        };
         form.play_sound();
         QTRY_COMPARE(pids().size(), 2);
         const QByteArray first = pids().first();
         form.play_sound();
         QTRY_COMPARE(pids().size(), 3);
-        QCOMPARE(::kill(first.toInt(), 0), -1); // the first sound is gone
+        QCOMPARE(::kill(first.toInt(), 0), -1);      // the first sound is gone
         QCOMPARE(program->fake.messages.size(), 0u); // the stopped sound is no failure
     }
 };

@@ -79,9 +79,10 @@ private slots:
         QCOMPARE(program->fake.choosers[0].title, QStringLiteral("Save Sound File"));
         QCOMPARE(program->fake.choosers[0].filter, sound_filter);
         QVERIFY(program->fake.choosers[0].save);
-        QCOMPARE(program->read(first),
-                 QByteArray("12            30            007            1             0      "
-                            "       3             2             1.25         440.50        .5\r\n"));
+        QCOMPARE(
+            program->read(first),
+            QByteArray("12            30            007            1             0      "
+                       "       3             2             1.25         440.50        .5\r\n"));
 
         // Another sound in between, then the saved one back.
         for (QLineEdit* field : {form.startfreq, form.numnotes, form.varfactor, form.delay})
@@ -125,10 +126,14 @@ private slots:
         QTest::addColumn<int>("loops");
         QTest::addColumn<QString>("loop_option");
         QTest::addColumn<QString>("status");
-        QTest::newRow("normal, no looping") << 0 << 0 << "Option3" << "     Looping Off";
-        QTest::newRow("wave") << 1 << 2 << "Option1" << "Looping On";
-        QTest::newRow("stagger") << 2 << 3 << "Option2" << "Looping On";
-        QTest::newRow("unknown type selects nothing new") << 5 << 1 << "Option3" << "Looping On";
+        QTest::newRow("normal, no looping") << 0 << 0 << "Option3"
+                                            << "     Looping Off";
+        QTest::newRow("wave") << 1 << 2 << "Option1"
+                              << "Looping On";
+        QTest::newRow("stagger") << 2 << 3 << "Option2"
+                                 << "Looping On";
+        QTest::newRow("unknown type selects nothing new") << 5 << 1 << "Option3"
+                                                          << "Looping On";
     }
     void loadPreparesTheLoopDialogsHidden() {
         QFETCH(int, loop_type);

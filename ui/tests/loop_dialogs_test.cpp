@@ -175,10 +175,14 @@ private slots:
         QTest::addColumn<QString>("iterations");
         QTest::addColumn<int>("stype");
         QTest::addColumn<QString>("status");
-        QTest::newRow("wave, 3 times") << "Option1" << "3" << 1 << "     Looping On";
-        QTest::newRow("normal, 12 times") << "Option3" << "12" << 0 << "     Looping On";
-        QTest::newRow("no looping") << "Option3" << "0" << 0 << "     Looping Off";
-        QTest::newRow("largest Integer") << "Option1" << "32767" << 1 << "     Looping On";
+        QTest::newRow("wave, 3 times") << "Option1"
+                                       << "3" << 1 << "     Looping On";
+        QTest::newRow("normal, 12 times") << "Option3"
+                                          << "12" << 0 << "     Looping On";
+        QTest::newRow("no looping") << "Option3"
+                                    << "0" << 0 << "     Looping Off";
+        QTest::newRow("largest Integer") << "Option1"
+                                         << "32767" << 1 << "     Looping On";
     }
     void okStoresTheLoop() {
         QFETCH(QString, option);
@@ -356,16 +360,26 @@ private slots:
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("message");
         const QString empty = QStringLiteral("Please Enter Data in all feilds.");
-        QTest::newRow("variance empty") << "3" << "" << "Text1" << empty;
-        QTest::newRow("iterations empty") << "" << "2" << "Text1" << empty;
+        QTest::newRow("variance empty") << "3"
+                                        << ""
+                                        << "Text1" << empty;
+        QTest::newRow("iterations empty") << ""
+                                          << "2"
+                                          << "Text1" << empty;
         QTest::newRow("iterations beyond an Integer")
-            << "40000" << "2" << "Text1"
+            << "40000"
+            << "2"
+            << "Text1"
             << "Number of Iterations must be a whole number from 0 to 32767, not \"40000\".";
         QTest::newRow("two decimal points")
-            << "3" << "1.2.3" << "Text2"
+            << "3"
+            << "1.2.3"
+            << "Text2"
             << "Variance Factor must be a number such as 440 or 0.25, not \"1.2.3\".";
         QTest::newRow("lone decimal point")
-            << "3" << "." << "Text2"
+            << "3"
+            << "."
+            << "Text2"
             << "Variance Factor must be a number such as 440 or 0.25, not \".\".";
     }
     void staggerOkRefusesWhatItCannotStore() {
