@@ -137,28 +137,17 @@ void Form4::create_controls() {
 }
 
 void Form4::create_menus() {
-    const auto item = [this](QMenu* menu, const char* name, const char* text) {
-        QAction* action = menu->addAction(QString::fromLatin1(text));
-        action->setObjectName(QString::fromLatin1(name));
-        action->setParent(this);
-        return action;
-    };
-    QMenu* file = menu_bar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mnufile"));
-    mnuloadarch = item(file, "mnuloadarch", "&Load Archive");
-    mnucreate = item(file, "mnucreate", "&Create Archive");
-    mnuexit = item(file, "mnuexit", "E&xit");
-    QMenu* edit = menu_bar()->addMenu(QStringLiteral("&Edit"));
-    edit->setObjectName(QStringLiteral("mnuedit"));
-    mnueditsound = item(edit, "mnueditsound", "&Sound");
-    mnuplay = edit->addMenu(QStringLiteral("&Play"));
-    mnuplay->setObjectName(QStringLiteral("mnuplay"));
-    mnuplayall = item(mnuplay, "mnuplayall", "All");
+    QMenu* file = add_menu(menu_bar(), "mnufile", QStringLiteral("&File"));
+    mnuloadarch = add_menu_item(file, "mnuloadarch", QStringLiteral("&Load Archive"));
+    mnucreate = add_menu_item(file, "mnucreate", QStringLiteral("&Create Archive"));
+    mnuexit = add_menu_item(file, "mnuexit", QStringLiteral("E&xit"));
+    QMenu* edit = add_menu(menu_bar(), "mnuedit", QStringLiteral("&Edit"));
+    mnueditsound = add_menu_item(edit, "mnueditsound", QStringLiteral("&Sound"));
+    mnuplay = add_menu(edit, "mnuplay", QStringLiteral("&Play"));
+    mnuplayall = add_menu_item(mnuplay, "mnuplayall", QStringLiteral("All"));
     mnuplayall->setEnabled(false);
-    mnuplayselected = item(mnuplay, "mnuplayselected", "Selected");
-    mnuhlp = menu_bar()->addAction(QStringLiteral("&Help"));
-    mnuhlp->setObjectName(QStringLiteral("mnuhlp"));
-    mnuhlp->setParent(this);
+    mnuplayselected = add_menu_item(mnuplay, "mnuplayselected", QStringLiteral("Selected"));
+    mnuhlp = add_menu_item(menu_bar(), "mnuhlp", QStringLiteral("&Help"));
 
     connect(mnuloadarch, &QAction::triggered, this, &Form4::load_archive_command);
     connect(mnucreate, &QAction::triggered, this, [] {

@@ -117,29 +117,20 @@ void Form1::create_controls() {
 }
 
 void Form1::create_menus() {
-    const auto item = [this](QMenu* menu, const char* name, const char* text) {
-        QAction* action = menu->addAction(QString::fromLatin1(text));
-        action->setObjectName(QString::fromLatin1(name));
-        action->setParent(this);
-        return action;
-    };
-    QMenu* file = menu_bar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mnufile"));
-    mnuopen = item(file, "mnuopen", "&Load");
+    QMenu* file = add_menu(menu_bar(), "mnufile", QStringLiteral("&File"));
+    mnuopen = add_menu_item(file, "mnuopen", QStringLiteral("&Load"));
     mnuopen->setShortcut(Qt::Key_F3);
     mnuopen->setShortcutContext(Qt::WindowShortcut);
-    mnusave = item(file, "mnusave", "&Save");
-    mnusamples = item(file, "mnusamples", "Sa&mples");
-    mnuarch = item(file, "mnuarch", "&Archive Wizard");
-    mnuexit = item(file, "mnuexit", "E&xit");
-    QMenu* edit = menu_bar()->addMenu(QStringLiteral("&Edit"));
-    edit->setObjectName(QStringLiteral("mnuedit"));
-    mnustagger = item(edit, "mnustagger", "&Stagger");
+    mnusave = add_menu_item(file, "mnusave", QStringLiteral("&Save"));
+    mnusamples = add_menu_item(file, "mnusamples", QStringLiteral("Sa&mples"));
+    mnuarch = add_menu_item(file, "mnuarch", QStringLiteral("&Archive Wizard"));
+    mnuexit = add_menu_item(file, "mnuexit", QStringLiteral("E&xit"));
+    QMenu* edit = add_menu(menu_bar(), "mnuedit", QStringLiteral("&Edit"));
+    mnustagger = add_menu_item(edit, "mnustagger", QStringLiteral("&Stagger"));
     mnustagger->setEnabled(false);
-    QMenu* help = menu_bar()->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("mnuhelp"));
-    mnuhlp = item(help, "mnuhlp", "&Help");
-    mnuabout = item(help, "mnuabout", "&About");
+    QMenu* help = add_menu(menu_bar(), "mnuhelp", QStringLiteral("&Help"));
+    mnuhlp = add_menu_item(help, "mnuhlp", QStringLiteral("&Help"));
+    mnuabout = add_menu_item(help, "mnuabout", QStringLiteral("&About"));
 
     connect(mnuopen, &QAction::triggered, this, &Form1::load_command);
     connect(mnusave, &QAction::triggered, this, &Form1::save_command);

@@ -74,12 +74,9 @@ void Form2::create_controls() {
 }
 
 void Form2::create_menu() {
-    mnustagopts = menu_bar()->addMenu(QStringLiteral("&Options"));
-    mnustagopts->setObjectName(QStringLiteral("mnustagopts"));
-    mnustagger = mnustagopts->addAction(QStringLiteral("&Stagger"));
-    mnustagger->setObjectName(QStringLiteral("mnustagger"));
-    mnulooping = mnustagopts->addAction(looping_on_caption);
-    mnulooping->setObjectName(QStringLiteral("mnulooping"));
+    mnustagopts = add_menu(menu_bar(), "mnustagopts", QStringLiteral("&Options"));
+    mnustagger = add_menu_item(mnustagopts, "mnustagger", QStringLiteral("&Stagger"));
+    mnulooping = add_menu_item(mnustagopts, "mnulooping", looping_on_caption);
     connect(mnustagger, &QAction::triggered, this, &Form2::open_stagger);
     connect(mnulooping, &QAction::triggered, this, &Form2::looping_command);
 }

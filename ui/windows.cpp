@@ -2,8 +2,10 @@
 
 #include "controls.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,6 +52,20 @@ QMenuBar* Form::menu_bar() {
         layout()->setMenuBar(menu_bar_);
     }
     return menu_bar_;
+}
+
+QMenu* Form::add_menu(QWidget* parent_menu, const char* name, const QString& text) {
+    auto* menu = new QMenu(text, parent_menu);
+    menu->setObjectName(QString::fromLatin1(name));
+    parent_menu->addAction(menu->menuAction());
+    return menu;
+}
+
+QAction* Form::add_menu_item(QWidget* menu, const char* name, const QString& text) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::fromLatin1(name));
+    menu->addAction(action);
+    return action;
 }
 
 void Form::closeEvent(QCloseEvent* event) {

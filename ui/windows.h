@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+class QAction;
+class QMenu;
 class QMenuBar;
 
 namespace tonbrix {
@@ -42,6 +44,10 @@ protected:
     void set_up_window(const QString& caption, Border border, int left, int top, int width,
                        int height);
     QMenuBar* menu_bar();
+    // A menu of the menu bar, or a submenu, and a menu item, each known by its name; the
+    // window owns its items so that they can be found by name.
+    QMenu* add_menu(QWidget* parent_menu, const char* name, const QString& text);
+    QAction* add_menu_item(QWidget* menu, const char* name, const QString& text);
 
     void closeEvent(QCloseEvent* event) override;
 

@@ -26,12 +26,7 @@ class EditorTest : public QObject {
 
     std::unique_ptr<ProgramFixture> program;
 
-    Form1& editor() {
-        windows().show<Form1>();
-        auto& form = windows().get<Form1>();
-        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&form);
-        return form;
-    }
+    Form1& editor() { return shown<Form1>(); }
     void fill(Form1& form, const QString& f, const QString& n, const QString& v, const QString& d,
               const QString& p) {
         form.startfreq->setText(f);

@@ -17,12 +17,7 @@ class HelpTest : public QObject {
 
     std::unique_ptr<ProgramFixture> program;
 
-    Form1& editor() {
-        windows().show<Form1>();
-        auto& form = windows().get<Form1>();
-        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&form);
-        return form;
-    }
+    Form1& editor() { return shown<Form1>(); }
     // Help > Help of the editor, as the user chooses it.
     Form7& open_help() {
         editor().mnuhlp->trigger();

@@ -46,6 +46,14 @@ public:
     QString last_message() const { return messages.empty() ? QString() : messages.back().text; }
 };
 
+// The window shown and given the keyboard, as a person meets it.
+template <class F> F& shown() {
+    windows().show<F>();
+    F& window = windows().get<F>();
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&window);
+    return window;
+}
+
 // A fresh program for each test: a temporary tool folder (and working folder), the fake
 // dialogs, and an end that does not quit the test.
 class ProgramFixture {
