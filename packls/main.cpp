@@ -6,6 +6,7 @@
 #include "tool_program.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
 #include <string_view>
@@ -95,6 +96,9 @@ int print_names(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // libzip turns every member's time into local time, and the C library looks at the time
+    // zone file each time when TZ is unset; the times are never used here.
+    ::setenv("TZ", "UTC", 0);
     if (argc == 1)
         return list_into_tool_folder(ToolFolder::of_running_program());
     const std::string_view argument = argv[1];
