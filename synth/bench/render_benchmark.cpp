@@ -8,14 +8,8 @@ using namespace tonbrix;
 
 namespace {
 
-// One long note: the render loop, not the start of notes.
-void render_note(benchmark::State& state) {
-    SoundLine line;
-    line.num_notes = 1;
-    line.delay = 32767;
-    line.direction = 1;
-    line.start_frequency = static_cast<double>(state.range(0));
-    line.variance = 1;
+// Renders the sound in blocks over and over, counting samples.
+void render_blocks(benchmark::State& state, const SoundLine& line) {
     std::vector<std::int16_t> block(4096);
     synth::Renderer renderer(line);
     for (auto _ : state) {
@@ -25,6 +19,17 @@ void render_note(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(block.size()));
+}
+
+// One long note: the render loop, not the start of notes.
+void render_note(benchmark::State& state) {
+    SoundLine line;
+    line.num_notes = 1;
+    line.delay = 32767;
+    line.direction = 1;
+    line.start_frequency = static_cast<double>(state.range(0));
+    line.variance = 1;
+    render_blocks(state, line);
 }
 BENCHMARK(render_note)->Arg(20)->Arg(440)->Arg(15000);
 
@@ -38,15 +43,7 @@ void render_short_notes(benchmark::State& state) {
     line.direction = 1;
     line.start_frequency = 30;
     line.variance = 1.003;
-    std::vector<std::int16_t> block(4096);
-    synth::Renderer renderer(line);
-    for (auto _ : state) {
-        if (renderer.finished())
-            renderer = synth::Renderer(line);
-        benchmark::DoNotOptimize(renderer.render(block));
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(block.size()));
+    render_blocks(state, line);
 }
 BENCHMARK(render_short_notes);
 
