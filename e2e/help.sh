@@ -13,14 +13,13 @@ message=$(wait_window '^tonbrix$')
 focus "$message"
 keys Return                                          # OK on "One moment to load help file please."
 help=$(wait_window '^TONBRIX HELP$')
-sleep 0.3
-[ "$(pixel_twips "$help" $probe_x $probe_y)" = "#000000" ] || fail "the help window opens without its cover"
+wait_pixel_twips "$help" $probe_x $probe_y "#000000" "the help window opens without its cover"
 
 click_twips "$help" 510 4530 975 210                 # the Delay topic
-[ "$(pixel_twips "$help" $probe_x $probe_y)" = "#FFFFFF" ] || fail "the Delay topic shows no page"
+wait_pixel_twips "$help" $probe_x $probe_y "#FFFFFF" "the Delay topic shows no page"
 
 click_twips "$help" 600 225 3240 540                 # the title TONBRIX HELP
-[ "$(pixel_twips "$help" $probe_x $probe_y)" = "#000000" ] || fail "the title does not bring the cover back"
+wait_pixel_twips "$help" $probe_x $probe_y "#000000" "the title does not bring the cover back"
 
 close_box "$help"
 wait_window_gone '^TONBRIX HELP$'

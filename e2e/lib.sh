@@ -141,3 +141,13 @@ pixel_twips() {
     local window=$1 x=$(($2 / 15)) y=$(($3 / 15))
     import -window "$window" -crop "1x1+$x+$y" -depth 8 txt:- | sed -n 's/.*\(#[0-9A-F]\{6\}\).*/\1/p'
 }
+
+# Waits until a pixel of a window shows a colour: the window repaints in its own time.
+wait_pixel_twips() {
+    local window=$1 x=$2 y=$3 colour=$4 what=$5
+    for _ in $(seq 50); do
+        [ "$(pixel_twips "$window" "$x" "$y")" = "$colour" ] && return 0
+        sleep 0.1
+    done
+    fail "$what"
+}
