@@ -76,7 +76,8 @@ int list_into_tool_folder(const ToolFolder& folder) {
         }
     }
     names += exchange_line(flist_end);
-    if (std::string error = write_file_atomically(folder.flist(), names); !error.empty()) {
+    if (std::string error = write_file_atomically(folder.flist(), names, Durability::unsynced);
+        !error.empty()) {
         remove_listing(folder);
         return report_failure(program, "cannot write the sound list: " + error);
     }

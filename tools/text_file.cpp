@@ -13,7 +13,8 @@ std::string describe_error(const std::filesystem::path& path, int errno_value) {
     return path.string() + ": " + std::strerror(errno_value);
 }
 
-std::string write_file_atomically(const std::filesystem::path& path, const std::string& content) {
+std::string write_file_atomically(const std::filesystem::path& path, const std::string& content,
+                                  Durability durability) {
     std::string temp = path.string() + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0)
@@ -34,7 +35,7 @@ std::string write_file_atomically(const std::filesystem::path& path, const std::
     // mkstemp makes the file private; a written file gets the usual permissions.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0) {
+    if (::fchmod(fd, 0666 & ~mask) != 0 || (durability == Durability::synced && ::fsync(fd) != 0)) {
         const int error = errno;
         ::close(fd);
         ::unlink(temp.c_str());

@@ -52,8 +52,8 @@ void Form6::create_command() {
         refuse(QStringLiteral("Please enter a maximum of 8 characters"));
         return;
     }
-    const std::string written = write_file_atomically(
-        windows().tool_folder().farcname(), exchange_line(QFile::encodeName(name).toStdString()));
+    const std::string written = write_exchange_file(windows().tool_folder().farcname(),
+                                                    QFile::encodeName(name).toStdString());
     if (!written.empty()) {
         refuse(QStringLiteral("Cannot name the archive for packmk: %1")
                    .arg(QString::fromStdString(written)));

@@ -171,7 +171,7 @@ bool Form4::get_arc_data(const QString& name) {
         dialogs().message(this, text, Dialogs::Icon::Exclamation);
     };
     const std::string written =
-        write_file_atomically(folder.aenq(), exchange_line(QFile::encodeName(name).toStdString()));
+        write_exchange_file(folder.aenq(), QFile::encodeName(name).toStdString());
     if (!written.empty()) {
         say(QStringLiteral("Cannot name the archive for packls: %1")
                 .arg(QString::fromStdString(written)));
@@ -235,7 +235,7 @@ bool Form4::show_sound(int row) {
     const auto say = [this](const QString& text) {
         dialogs().message(this, text, Dialogs::Icon::Exclamation);
     };
-    const std::string marked = write_file_atomically(folder.marker(), exchange_line("tmp"));
+    const std::string marked = write_exchange_file(folder.marker(), "tmp");
     if (!marked.empty()) {
         say(QStringLiteral("Cannot select the sound %1: %2")
                 .arg(name, QString::fromStdString(marked)));
