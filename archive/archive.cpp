@@ -1,7 +1,7 @@
-#include "archive.h"
+#include "archive/archive.h"
 
-#include "text_file.h"
-#include "tool_folder.h"
+#include "tools/text_file.h"
+#include "tools/tool_folder.h"
 
 #include <zip.h>
 

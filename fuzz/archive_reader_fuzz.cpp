@@ -1,6 +1,6 @@
 // Any bytes given to the archive reader: it never crashes, refuses in one line, and what it
 // accepts keeps every rule of the format and makes the same archive again.
-#include "archive.h"
+#include "archive/archive.h"
 
 #include <cstdint>
 #include <cstdlib>

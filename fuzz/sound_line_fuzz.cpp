@@ -1,6 +1,6 @@
 // Any text read as a sound line: the line written from what was read reads back to itself,
 // which is what the lister's member files rely on.
-#include "archive.h"
+#include "archive/archive.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "sound_file.h"
+#include "model/sound_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound_line.h"
+#include "model/sound_line.h"
 
 #include <filesystem>
 

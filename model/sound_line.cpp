@@ -1,6 +1,6 @@
-#include "sound_line.h"
+#include "model/sound_line.h"
 
-#include "number_text.h"
+#include "model/number_text.h"
 
 #include <array>
 

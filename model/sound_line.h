@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound_effect.h"
+#include "model/sound_effect.h"
 
 #include <optional>
 #include <string>

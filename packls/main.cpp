@@ -1,9 +1,9 @@
 // packls, the archive lister. With no arguments it lists the archive named in tmp/aenq into
 // the exchange files tmp/1, tmp/2, ... and tmp/flist.tmp; "packls ARCHIVE" prints the names.
-#include "archive.h"
-#include "text_file.h"
-#include "tool_folder.h"
-#include "tool_program.h"
+#include "archive/archive.h"
+#include "tools/text_file.h"
+#include "tools/tool_folder.h"
+#include "tools/tool_program.h"
 
 #include <cerrno>
 #include <cstdlib>

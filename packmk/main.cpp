@@ -1,10 +1,10 @@
 // packmk, the archive builder. With no arguments it archives the sound files of arc/ as
 // NAME.tna in the tool folder, NAME from tmp/farcname; "packmk -o OUT.tna FILE.tnf..." archives
 // the given files in the given order.
-#include "archive.h"
-#include "text_file.h"
-#include "tool_folder.h"
-#include "tool_program.h"
+#include "archive/archive.h"
+#include "tools/text_file.h"
+#include "tools/tool_folder.h"
+#include "tools/tool_program.h"
 
 #include <algorithm>
 #include <iostream>

@@ -1,4 +1,4 @@
-#include "tonbrix_synth.h"
+#include "synth/tonbrix_synth.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // Turns a TONBRIX sound (the ten values of a sound line) into 16-bit mono samples at 44100 Hz,
 // streamed in blocks: memory stays the same whatever the sound's length.
 
-#include "sound_line.h"
+#include "model/sound_line.h"
 
 #include <cstdint>
 #include <memory>

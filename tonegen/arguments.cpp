@@ -1,6 +1,6 @@
-#include "tonegen.h"
+#include "tonegen/tonegen.h"
 
-#include "tool_folder.h"
+#include "tools/tool_folder.h"
 
 namespace tonbrix::tonegen {
 

@@ -1,4 +1,4 @@
-#include "tonegen.h"
+#include "tonegen/tonegen.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>

@@ -1,8 +1,8 @@
-#include "tonegen.h"
+#include "tonegen/tonegen.h"
 
-#include "sound_line.h"
-#include "text_file.h"
-#include "tool_program.h"
+#include "model/sound_line.h"
+#include "tools/text_file.h"
+#include "tools/tool_program.h"
 
 #include <csignal>
 #include <iostream>

@@ -1,4 +1,4 @@
-#include "tonegen.h"
+#include "tonegen/tonegen.h"
 
 #include <atomic>
 #include <csignal>

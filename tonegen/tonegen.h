@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tonbrix_synth.h"
+#include "synth/tonbrix_synth.h"
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,6 @@
-#include "tonegen.h"
+#include "tonegen/tonegen.h"
 
-#include "text_file.h"
+#include "tools/text_file.h"
 
 #include <sndfile.h>
 

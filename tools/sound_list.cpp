@@ -1,6 +1,6 @@
-#include "sound_list.h"
+#include "tools/sound_list.h"
 
-#include "tool_folder.h"
+#include "tools/tool_folder.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "text_file.h"
+#include "tools/text_file.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "tool_folder.h"
+#include "tools/tool_folder.h"
 
 #include <system_error>
 

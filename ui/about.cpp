@@ -1,8 +1,8 @@
-#include "about.h"
+#include "ui/about.h"
 
-#include "archive_wizard.h"
-#include "controls.h"
-#include "editor.h"
+#include "ui/archive_wizard.h"
+#include "ui/controls.h"
+#include "ui/editor.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "windows.h"
+#include "ui/windows.h"
 
 class QLabel;
 class QPushButton;

@@ -1,10 +1,10 @@
-#include "archive_make.h"
+#include "ui/archive_make.h"
 
-#include "archive_wizard.h"
-#include "controls.h"
-#include "dialogs.h"
-#include "editor.h"
-#include "text_file.h"
+#include "tools/text_file.h"
+#include "ui/archive_wizard.h"
+#include "ui/controls.h"
+#include "ui/dialogs.h"
+#include "ui/editor.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,14 +1,14 @@
-#include "archive_wizard.h"
+#include "ui/archive_wizard.h"
 
-#include "archive_make.h"
-#include "controls.h"
-#include "dialogs.h"
-#include "editor.h"
-#include "help.h"
-#include "number_text.h"
-#include "sound_file.h"
-#include "sound_list.h"
-#include "text_file.h"
+#include "model/number_text.h"
+#include "model/sound_file.h"
+#include "tools/sound_list.h"
+#include "tools/text_file.h"
+#include "ui/archive_make.h"
+#include "ui/controls.h"
+#include "ui/dialogs.h"
+#include "ui/editor.h"
+#include "ui/help.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "launch_tool.h"
-#include "windows.h"
+#include "tools/launch_tool.h"
+#include "ui/windows.h"
 
 class QAction;
 class QGroupBox;

@@ -1,6 +1,6 @@
-#include "controls.h"
+#include "ui/controls.h"
 
-#include "dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QKeyEvent>
 #include <QLabel>

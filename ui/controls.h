@@ -1,6 +1,6 @@
 #pragma once
 
-#include "number_text.h"
+#include "model/number_text.h"
 
 #include <QFont>
 #include <QObject>

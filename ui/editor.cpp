@@ -1,15 +1,15 @@
-#include "editor.h"
+#include "ui/editor.h"
 
-#include "about.h"
-#include "archive_wizard.h"
-#include "controls.h"
-#include "dialogs.h"
-#include "help.h"
-#include "loop_options.h"
-#include "number_text.h"
-#include "sound_file.h"
-#include "sound_line.h"
-#include "stagger.h"
+#include "model/number_text.h"
+#include "model/sound_file.h"
+#include "model/sound_line.h"
+#include "ui/about.h"
+#include "ui/archive_wizard.h"
+#include "ui/controls.h"
+#include "ui/dialogs.h"
+#include "ui/help.h"
+#include "ui/loop_options.h"
+#include "ui/stagger.h"
 
 #include <QAction>
 #include <QFrame>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "launch_tool.h"
-#include "sound_effect.h"
-#include "windows.h"
+#include "model/sound_effect.h"
+#include "tools/launch_tool.h"
+#include "ui/windows.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "help.h"
+#include "ui/help.h"
 
-#include "controls.h"
-#include "editor.h"
+#include "ui/controls.h"
+#include "ui/editor.h"
 
 #include <QFile>
 #include <QGuiApplication>

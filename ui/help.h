@@ -1,6 +1,6 @@
 #pragma once
 
-#include "windows.h"
+#include "ui/windows.h"
 
 #include <QColor>
 #include <QPixmap>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sound_effect.h"
-#include "windows.h"
+#include "model/sound_effect.h"
+#include "ui/windows.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "controls.h"
-#include "editor.h"
-#include "windows.h"
+#include "ui/controls.h"
+#include "ui/editor.h"
+#include "ui/windows.h"
 
 #include <QApplication>
 

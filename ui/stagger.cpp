@@ -1,11 +1,11 @@
-#include "stagger.h"
+#include "ui/stagger.h"
 
-#include "archive_wizard.h"
-#include "controls.h"
-#include "dialogs.h"
-#include "editor.h"
-#include "loop_options.h"
-#include "number_text.h"
+#include "model/number_text.h"
+#include "ui/archive_wizard.h"
+#include "ui/controls.h"
+#include "ui/dialogs.h"
+#include "ui/editor.h"
+#include "ui/loop_options.h"
 
 #include <QLabel>
 #include <QLineEdit>

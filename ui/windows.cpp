@@ -1,6 +1,6 @@
-#include "windows.h"
+#include "ui/windows.h"
 
-#include "controls.h"
+#include "ui/controls.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tool_folder.h"
+#include "tools/tool_folder.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "archive.h"
-#include "test_zip.h"
+#include "archive/archive.h"
+#include "archive/tests/test_zip.h"
 
 #include <gtest/gtest.h>
 

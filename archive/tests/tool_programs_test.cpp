@@ -1,9 +1,9 @@
 // packls and packmk run as the editor runs them: copied into a tool folder of their own,
 // started with no arguments from another working folder, and judged by exit code, their one
 // line on standard error and what they leave on disc.
-#include "archive.h"
-#include "test_zip.h"
-#include "tool_folder.h"
+#include "archive/archive.h"
+#include "archive/tests/test_zip.h"
+#include "tools/tool_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sound_effect.h"
+#include "model/sound_effect.h"
 
 #include <gtest/gtest.h>
 

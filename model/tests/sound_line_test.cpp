@@ -1,4 +1,4 @@
-#include "sound_line.h"
+#include "model/sound_line.h"
 
 #include <gtest/gtest.h>
 

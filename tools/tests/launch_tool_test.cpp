@@ -1,4 +1,4 @@
-#include "launch_tool.h"
+#include "tools/launch_tool.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "text_file.h"
-#include "tool_folder.h"
+#include "tools/text_file.h"
+#include "tools/tool_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Saves a picture of each window into the folder given, to look at what a person sees. Given
 // the tool folder too, the editor shows a sample sound and the wizard the sample archive.
-#include "about.h"
-#include "archive_make.h"
-#include "archive_wizard.h"
-#include "controls.h"
-#include "dialogs.h"
-#include "editor.h"
-#include "help.h"
-#include "loop_options.h"
-#include "stagger.h"
+#include "ui/about.h"
+#include "ui/archive_make.h"
+#include "ui/archive_wizard.h"
+#include "ui/controls.h"
+#include "ui/dialogs.h"
+#include "ui/editor.h"
+#include "ui/help.h"
+#include "ui/loop_options.h"
+#include "ui/stagger.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "archive_make.h"
-#include "archive_wizard.h"
-#include "editor.h"
-#include "window_test_support.h"
+#include "ui/archive_make.h"
+#include "ui/archive_wizard.h"
+#include "ui/editor.h"
+#include "ui/tests/window_test_support.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,13 +1,13 @@
-#include "about.h"
-#include "archive_make.h"
-#include "archive_wizard.h"
-#include "controls.h"
-#include "editor.h"
-#include "help.h"
-#include "loop_options.h"
-#include "sound_line.h"
-#include "stagger.h"
-#include "window_test_support.h"
+#include "model/sound_line.h"
+#include "ui/about.h"
+#include "ui/archive_make.h"
+#include "ui/archive_wizard.h"
+#include "ui/controls.h"
+#include "ui/editor.h"
+#include "ui/help.h"
+#include "ui/loop_options.h"
+#include "ui/stagger.h"
+#include "ui/tests/window_test_support.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
-#include "about.h"
-#include "archive_wizard.h"
-#include "editor.h"
-#include "loop_options.h"
-#include "window_test_support.h"
+#include "ui/about.h"
+#include "ui/archive_wizard.h"
+#include "ui/editor.h"
+#include "ui/loop_options.h"
+#include "ui/tests/window_test_support.h"
 
 #include <QAction>
 #include <QCloseEvent>

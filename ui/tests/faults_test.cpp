@@ -2,8 +2,8 @@
 // the user is told. TONBRIX_FULL_DISK names a folder on a full file system (made by
 // faults.sh, holding earlier.tnf and work/snd.tmp); without it a file size limit stands in
 // for the full disk.
-#include "editor.h"
-#include "window_test_support.h"
+#include "ui/editor.h"
+#include "ui/tests/window_test_support.h"
 
 #include <QLineEdit>
 

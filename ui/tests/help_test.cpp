@@ -1,7 +1,7 @@
-#include "about.h"
-#include "editor.h"
-#include "help.h"
-#include "window_test_support.h"
+#include "ui/about.h"
+#include "ui/editor.h"
+#include "ui/help.h"
+#include "ui/tests/window_test_support.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 // File > Save and File > Load: the sound file, the editor's fields and the two loop dialogs.
-#include "editor.h"
-#include "loop_options.h"
-#include "sound_file.h"
-#include "stagger.h"
-#include "window_test_support.h"
+#include "model/sound_file.h"
+#include "ui/editor.h"
+#include "ui/loop_options.h"
+#include "ui/stagger.h"
+#include "ui/tests/window_test_support.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // The Loop Options and Stagger dialogs, which open one another and share the editor's sound.
-#include "editor.h"
-#include "loop_options.h"
-#include "stagger.h"
-#include "window_test_support.h"
+#include "ui/editor.h"
+#include "ui/loop_options.h"
+#include "ui/stagger.h"
+#include "ui/tests/window_test_support.h"
 
 #include <QAction>
 #include <QCloseEvent>

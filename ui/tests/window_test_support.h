@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogs.h"
-#include "windows.h"
+#include "ui/dialogs.h"
+#include "ui/windows.h"
 
 #include <QCoreApplication>
 #include <QDir>
