@@ -1,10 +1,13 @@
 #include "model/number_text.h"
 
-#include <cctype>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
+#include <system_error>
+
+// Numbers go through std::from_chars and std::to_chars, which never look at the C library's
+// locale: Qt sets that from the environment, and a decimal comma there must not change a sound.
 
 namespace tonbrix {
 
@@ -14,15 +17,27 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-} // namespace
+// A number text taken apart: its exact value is the mantissa's digits, read as a decimal
+// with its point, times 10 to the exponent.
+struct NumberParts {
+    std::string_view number; // from the minus sign, or else the mantissa, to the end
+    bool negative = false;
+    std::string_view mantissa; // the digits and the point
+    long long exponent = 0;    // held within a bound far beyond any text's length
+};
 
-std::optional<double> text_to_double(std::string_view text) {
+std::optional<NumberParts> split_number(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
-    const std::size_t start = i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+    NumberParts parts;
+    const std::size_t sign = i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        parts.negative = text[i] == '-';
         ++i;
+    }
+    parts.number = text.substr(parts.negative ? sign : i); // from_chars takes no plus sign
+    const std::size_t mantissa_start = i;
     std::size_t digits = 0;
     bool point = false;
     for (; i < text.size(); ++i) {
@@ -35,42 +50,104 @@ std::optional<double> text_to_double(std::string_view text) {
     }
     if (digits == 0)
         return std::nullopt;
+    parts.mantissa = text.substr(mantissa_start, i - mantissa_start);
     if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
         ++i;
-        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        bool negative_exponent = false;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+            negative_exponent = text[i] == '-';
             ++i;
-        std::size_t exponent_digits = 0;
-        while (i < text.size() && is_digit(text[i])) {
-            ++i;
-            ++exponent_digits;
         }
+        constexpr long long exponent_bound = 1'000'000'000'000'000;
+        std::size_t exponent_digits = 0;
+        for (; i < text.size() && is_digit(text[i]); ++i, ++exponent_digits)
+            parts.exponent = std::min(parts.exponent * 10 + (text[i] - '0'), exponent_bound);
         if (exponent_digits == 0)
             return std::nullopt;
+        if (negative_exponent)
+            parts.exponent = -parts.exponent;
     }
     if (i != text.size())
         return std::nullopt;
-    const std::string number(text.substr(start));
-    const double value = std::strtod(number.c_str(), nullptr);
-    if (!std::isfinite(value))
+    return parts;
+}
+
+// Where a digit of the mantissa sits: 0 for units, 1 for tens, -1 for tenths.
+struct PlacedDigit {
+    int digit;
+    long long place;
+};
+
+template <typename Visit> void for_each_digit(const NumberParts& parts, Visit visit) {
+    const std::size_t point = parts.mantissa.find('.');
+    const long long whole_digits =
+        static_cast<long long>(point == std::string_view::npos ? parts.mantissa.size() : point);
+    long long place = whole_digits - 1 + parts.exponent;
+    for (char c : parts.mantissa)
+        if (c != '.')
+            visit(PlacedDigit{c - '0', place--});
+}
+
+} // namespace
+
+std::optional<double> text_to_double(std::string_view text) {
+    const auto parts = split_number(text);
+    if (!parts)
+        return std::nullopt;
+    const std::string_view number = parts->number;
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // Too small for a double reads as zero; too large is refused.
+        bool below_one = true;
+        for_each_digit(*parts, [&](PlacedDigit d) { below_one &= d.digit == 0 || d.place < 0; });
+        if (!below_one)
+            return std::nullopt;
+        return parts->negative ? -0.0 : 0.0;
+    }
+    if (error != std::errc() || end != number.data() + number.size())
         return std::nullopt;
     return value;
 }
 
 std::optional<Integer> text_to_integer(std::string_view text) {
-    const auto value = text_to_double(text);
-    if (!value || *value != std::trunc(*value) || *value < std::numeric_limits<Integer>::min() ||
-        *value > std::numeric_limits<Integer>::max())
+    const auto parts = split_number(text);
+    if (!parts)
         return std::nullopt;
-    return static_cast<Integer>(*value);
+    // Exact: a nonzero digit below the units is a fraction; one at 10^5 or above is out of
+    // range whatever its sign.
+    constexpr long powers_of_ten[] = {1, 10, 100, 1000, 10000};
+    long value = 0;
+    bool whole_and_small = true;
+    for_each_digit(*parts, [&](PlacedDigit d) {
+        if (d.digit == 0)
+            return;
+        if (d.place < 0 || d.place > 4)
+            whole_and_small = false;
+        else
+            value += d.digit * powers_of_ten[d.place];
+    });
+    if (parts->negative)
+        value = -value;
+    if (!whole_and_small || value < std::numeric_limits<Integer>::min() ||
+        value > std::numeric_limits<Integer>::max())
+        return std::nullopt;
+    return static_cast<Integer>(value);
 }
 
 std::string number_text(double value) {
     if (value == 0)
         return "0"; // also for -0
-    // %G switches to exponent form exactly below 1E-4 and from 1E15 on at 15 digits.
+    // As "%.15G" in the C locale: 15 significant digits, trailing zeros dropped, exponent form
+    // exactly below 1E-4 and from 1E15 on.
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.15G", value);
-    return buffer;
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+    std::string text(buffer, end);
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
 }
 
 std::string number_text(Integer value) {

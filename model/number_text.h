@@ -8,13 +8,17 @@
 
 namespace tonbrix {
 
+// Numbers are read and written the same whatever the C library's locale.
+
 // Text to number: leading blanks are skipped; then digits with at most one decimal point,
 // optionally signed and followed by an exponent (the forms number_text writes). Anything
-// else, including trailing characters, fails.
+// else, including trailing characters, fails. The nearest double is taken; a text too large
+// for a double fails, one too small for it reads as 0.
 std::optional<double> text_to_double(std::string_view text);
 
-// As text_to_double, but the value must be whole and within the 16-bit signed range:
-// a fraction is refused, not rounded.
+// As text_to_double, but decided by the exact decimal value the text writes, never by a
+// rounded double: it must be whole and within the 16-bit signed range. "2.0", "2.", "2e0" and
+// "20E-1" are 2; "2.0000000000000001" and "1e-400" hold a fraction and are refused, not rounded.
 std::optional<Integer> text_to_integer(std::string_view text);
 
 // The text a field or label shows: the shortest decimal of at most 15 significant digits,

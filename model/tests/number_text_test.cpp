@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
+
 using namespace tonbrix;
 
 TEST(NumberText, ShownAndPrintedForms) {
@@ -43,11 +46,73 @@ TEST(NumberText, TextToNumber) {
     for (const char* bad : {"", " ", ".", "..", "1.2.3", "12a", "1E", "-", "1 2", "inf", "nan"})
         EXPECT_FALSE(text_to_double(bad)) << '"' << bad << '"';
 
-    EXPECT_EQ(text_to_integer("32767"), Integer{32767});
-    EXPECT_EQ(text_to_integer("-32768"), Integer{-32768});
-    EXPECT_EQ(text_to_integer("7."), Integer{7});
-    for (const char* bad : {"32768", "-32769", "2.5", "", "."})
-        EXPECT_FALSE(text_to_integer(bad)) << '"' << bad << '"';
+    // Too small for a double reads as zero; too large fails.
+    EXPECT_EQ(text_to_double("1e-400"), 0.0);
+    EXPECT_TRUE(std::signbit(*text_to_double("-1e-400")));
+    EXPECT_EQ(text_to_double("1e-320"), 1e-320);
+    EXPECT_FALSE(text_to_double("1e400"));
+    EXPECT_FALSE(text_to_double("1e99999999999999999999999"));
+}
+
+// A whole-number field is decided by the exact value of its text, not by a rounded double.
+TEST(NumberText, TextToInteger) {
+    struct Case {
+        const char* text;
+        std::optional<Integer> value;
+    };
+    const Case cases[] = {
+        {"32767", 32767},
+        {"-32768", -32768},
+        {"+12", 12},
+        {"7.", 7},
+        {"2.0", 2},
+        {"2e0", 2},
+        {"20E-1", 2},
+        {"0.02e2", 2},
+        {"3.2767E4", 32767},
+        {"000000000000000000000012.000", 12},
+        {"-0", 0},
+        {"0.0e-999999999999999999999", 0},
+        {"0e999999999999999999999", 0},
+        {"2.0000000000000001", std::nullopt},
+        {"1e-400", std::nullopt},
+        {"-1e-400", std::nullopt},
+        {"0.5", std::nullopt},
+        {"2.5", std::nullopt},
+        {"25E-1", std::nullopt},
+        {"32767.5", std::nullopt},
+        {"32768", std::nullopt},
+        {"-32769", std::nullopt},
+        {"1e5", std::nullopt},
+        {"1e99999999999999999999", std::nullopt},
+        {"100000000000000000000000000000000000", std::nullopt},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"2,0", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text_to_integer(c.text), c.value) << '"' << c.text << '"';
+}
+
+// The C library's locale (which Qt sets from the environment) changes no number.
+TEST(NumberText, SameUnderADecimalCommaLocale) {
+    struct Restore {
+        std::string locale = std::setlocale(LC_ALL, nullptr);
+        ~Restore() { std::setlocale(LC_ALL, locale.c_str()); }
+    } restore;
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/setup makes it)";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    EXPECT_EQ(text_to_double("1.07"), 1.07);
+    EXPECT_EQ(text_to_double("2.5"), 2.5);
+    EXPECT_FALSE(text_to_double("2,5"));
+    EXPECT_EQ(text_to_integer("2.0"), Integer{2});
+    EXPECT_FALSE(text_to_integer("2,0"));
+    EXPECT_EQ(number_text(2.5), "2.5");
+    EXPECT_EQ(number_text(1.07), "1.07");
+    EXPECT_EQ(number_text(2.5e-5), "2.5E-05");
+    EXPECT_EQ(print_form(2.5), " 2.5 ");
+    EXPECT_EQ(print_form(0.5), " .5 ");
 }
 
 TEST(NumberText, EveryShownTextReadsBack) {

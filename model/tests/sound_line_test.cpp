@@ -65,6 +65,8 @@ TEST(SoundLine, ReadFailures) {
         {"10 5 2 0 1 0 0 0 440 x", "variance factor field \"x\" is not a number"},
         {"40000 5 2 0 1 0 0 0 440 2", "number of notes field \"40000\""},
         {"10 5.5 2 0 1 0 0 0 440 2", "delay field"},
+        {"2.0000000000000001 5 2 0 1 0 0 0 440 2", "number of notes field \"2.0000000000000001\""},
+        {"1e-400 5 2 0 1 0 0 0 440 2", "number of notes field \"1e-400\""},
         {"10 5 2 0 1 0 0 0 1.2.3 2", "starting frequency field"},
     };
     for (const auto& c : cases) {
