@@ -22,6 +22,10 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+
 using namespace tonbrix;
 using namespace tonbrix::testing;
 
@@ -260,6 +264,28 @@ private slots:
         QVERIFY(program->fake.messages.empty());
     }
 
+    // The sample laser's variance 1.07 is shown and played as written in any locale: this
+    // binary runs again under a decimal-comma one.
+    void sampleLaserIsShownAndPlayedAsWritten() {
+        if (qgetenv("LC_ALL") == "de_DE.UTF-8") // else that run proves nothing
+            QCOMPARE(std::localeconv()->decimal_point, ",");
+        real_tool(QStringLiteral("packls"));
+        program->stub_tool(QStringLiteral("tonegen"));
+        QVERIFY(QFile::copy(built_tool("samples.tna"), tool_path("samples.tna")));
+        editor().mnusamples->trigger();
+        Form4& form = windows().get<Form4>();
+        const int row = names_in(*form.List1).indexOf(QStringLiteral("laser"));
+        QVERIFY(row >= 0);
+        form.List1->scrollToItem(form.List1->item(row));
+        click_row(form, row);
+        QCOMPARE(form.Label21->text(), QStringLiteral("laser"));
+        QCOMPARE(form.Label15->text(), QStringLiteral("1.07"));
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        const QByteArray played = program->read(program->work_path("snd.tmp"));
+        QVERIFY2(played.endsWith(" 3000          1.07\r\n"), played.constData());
+        QVERIFY(program->fake.messages.empty());
+    }
+
     // A failed listing says why and keeps the list, the count and the archive's name: an
     // empty list under the new name would pass a failure off as an empty archive.
     void listerFailuresKeepTheList_data() {
@@ -380,7 +406,7 @@ private slots:
     void unreadableMemberKeepsTheShownSound_data() {
         QTest::addColumn<QByteArray>("member"); // empty: the member file is missing
         QTest::addColumn<QString>("error");
-        QTest::newRow("missing") << QByteArray() << "No such file or directory";
+        QTest::newRow("missing") << QByteArray() << QString::fromLocal8Bit(std::strerror(ENOENT));
         QTest::newRow("not a sound line") << QByteArray("10 5 x\r\n") << "";
     }
     void unreadableMemberKeepsTheShownSound() {
