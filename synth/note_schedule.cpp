@@ -1,4 +1,4 @@
-#include "synth/tonbrix_synth.h"
+#include "synth/note_schedule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,18 +33,21 @@ NoteSchedule::NoteSchedule(const SoundLine& sound)
     if (sound.num_notes <= 0)
         return;
     notes_per_pass_ = sound.num_notes * (sound.loop_type == wave ? 2 : 1);
-    passes_ = std::max<std::int64_t>(sound.loop_iterations, 1);
+    passes_ = loop_passes();
     if (sound.loop_type == stagger)
         passes_ += std::max<std::int64_t>(sound.stagger_iterations, 0);
     pass_frequency_ = pass_start_frequency();
 }
 
+std::int64_t NoteSchedule::loop_passes() const {
+    return std::max<std::int64_t>(sound_.loop_iterations, 1);
+}
+
 double NoteSchedule::pass_start_frequency() const {
-    const std::int64_t loops = std::max<std::int64_t>(sound_.loop_iterations, 1);
-    if (pass_ < loops)
+    if (pass_ < loop_passes())
         return sound_.start_frequency;
     // Stagger iteration k = 1, 2, ... follows the loops.
-    const double k = static_cast<double>(pass_ - loops + 1);
+    const double k = static_cast<double>(pass_ - loop_passes() + 1);
     return sound_.start_frequency * std::pow(sound_.stagger_variance, k);
 }
 
@@ -57,6 +60,9 @@ std::optional<Note> NoteSchedule::next() {
     const double step = std::pow(sound_.variance, static_cast<double>(index));
     const double frequency =
         sound_.direction == 1 ? pass_frequency_ * step : pass_frequency_ / step;
+    const Note note{frequency,      timer_pitch(frequency),
+                    sound_samples_, pause_samples_,
+                    pass_,          std::max<std::int64_t>(pass_ - loop_passes() + 1, 0)};
 
     if (++position_ == notes_per_pass_) {
         position_ = 0;
@@ -64,7 +70,7 @@ std::optional<Note> NoteSchedule::next() {
         if (pass_ < passes_)
             pass_frequency_ = pass_start_frequency();
     }
-    return Note{frequency, timer_pitch(frequency), sound_samples_, pause_samples_};
+    return note;
 }
 
 std::int64_t NoteSchedule::note_count() const {

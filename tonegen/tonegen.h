@@ -1,6 +1,6 @@
 #pragma once
 
-#include "synth/tonbrix_synth.h"
+#include "synth/renderer.h"
 
 #include <filesystem>
 #include <string>

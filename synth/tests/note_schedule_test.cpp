@@ -1,4 +1,4 @@
-#include "synth/tonbrix_synth.h"
+#include "synth/note_schedule.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +82,42 @@ TEST(NoteSchedule, PlaysTheNotesInOrder) {
             EXPECT_EQ(notes[i].sound_samples, 441);
             EXPECT_EQ(notes[i].pause_samples, 221);
         }
+    }
+}
+
+TEST(NoteSchedule, TellsTheLoopPassesFromTheStaggerIterations) {
+    struct PassCase {
+        const char* name;
+        SoundLine line;
+        std::vector<std::int64_t> passes;
+        std::vector<std::int64_t> stagger_iterations;
+    };
+    const std::vector<PassCase> cases = {
+        {"stagger after two loops",
+         sound(3, 500, 3, 1, 2, 2, 2, 2),
+         {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3},
+         {0, 0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2}},
+        {"stagger without loops",
+         sound(2, 100, 2, 1, 2, 0, 2, 3),
+         {0, 0, 1, 1, 2, 2},
+         {0, 0, 1, 1, 2, 2}},
+        {"wave looped",
+         sound(2, 100, 3, 1, 1, 2),
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"stagger iterations only with Stagger", sound(2, 100, 2, 1, 0, 0, 3, 2), {0, 0}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto notes = all_notes(c.line);
+        std::vector<std::int64_t> passes;
+        std::vector<std::int64_t> stagger_iterations;
+        for (const auto& note : notes) {
+            passes.push_back(note.pass);
+            stagger_iterations.push_back(note.stagger_iteration);
+        }
+        EXPECT_EQ(passes, c.passes);
+        EXPECT_EQ(stagger_iterations, c.stagger_iterations);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "synth/tonbrix_synth.h"
+#include "synth/renderer.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
