@@ -1,83 +1,70 @@
 #pragma once
 
-// Turns a TONBRIX sound (the ten values of a sound line) into 16-bit mono samples at 44100 Hz,
-// streamed in blocks: memory stays the same whatever the sound's length.
+// The TONBRIX synthesis library: a TONBRIX sound in, the samples the synthesizer plays out
+// (44100 Hz, mono, 16-bit signed), streamed block by block so that memory stays the same
+// whatever the sound's length. It makes no sound itself: hand the samples to your own audio
+// output or file. Needs C++17 and nothing but the standard library; link with
+// -ltonbrix-synth (pkg-config tonbrix-synth, or CMake's find_package(TonbrixSynth) and the
+// target Tonbrix::synth).
 
-#include "model/sound_line.h"
-
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
+#include <string>
+#include <string_view>
 
-namespace tonbrix::synth {
+namespace tonbrix_synth {
 
 inline constexpr int sample_rate = 44100;
 // About half of full scale; no sample goes beyond it.
 inline constexpr std::int16_t peak = 16384;
-// The longest fade at each edge of a note, so that notes do not click.
-inline constexpr std::int64_t max_ramp_samples = sample_rate * 2 / 1000;
 
-// The speaker's range, inclusive.
-inline constexpr double lowest_frequency = 20;
-inline constexpr double highest_frequency = 20000;
-
-// The pitch the PC speaker's timer gives a frequency: 1193182 / d, with the divisor
-// d = 1193182 / frequency rounded to the nearest whole number. Empty when the note is silent:
-// outside the speaker's range, or not a finite number.
-std::optional<double> timer_pitch(double frequency);
-
-// The samples of a duration in whole milliseconds: round(ms * 44.1); a negative one is 0.
-std::int64_t samples_of(std::int64_t milliseconds);
-
-struct Note {
-    double frequency = 0;        // as the schedule asks for it
-    std::optional<double> pitch; // what sounds; empty for a silent note
-    std::int64_t sound_samples = 0;
-    std::int64_t pause_samples = 0;
+enum class LoopType : std::int16_t {
+    normal = 0,  // the notes once, or loop_iterations times
+    wave = 1,    // each pass plays the notes and then the same notes in reverse order
+    stagger = 2, // after the loops, stagger_iterations passes, each starting higher or lower
 };
 
-// The notes of a sound in order, one at a time, without storing them.
-class NoteSchedule {
-public:
-    explicit NoteSchedule(const SoundLine& sound);
-
-    // The next note, or empty after the last one.
-    std::optional<Note> next();
-
-    // How many notes the whole sound has and how many samples they take.
-    std::int64_t note_count() const;
-    std::int64_t total_samples() const;
-
-private:
-    double pass_start_frequency() const;
-
-    SoundLine sound_;
-    std::int64_t notes_per_pass_ = 0;
-    std::int64_t passes_ = 0;
-    std::int64_t pass_ = 0;
-    std::int64_t position_ = 0; // within the pass
-    double pass_frequency_ = 0;
-    std::int64_t sound_samples_ = 0;
-    std::int64_t pause_samples_ = 0;
+// A sound: the values of one line of a TONBRIX sound file (.tnf). Note i (from 0) of a pass
+// has the frequency f0 * variance^i ascending, f0 / variance^i descending. Each note sounds
+// for delay_ms and is then silent for pause_ms. Notes outside 20-20000 Hz are silent for
+// their full length. Counts and times are 16-bit, as in the file.
+struct Sound {
+    double start_frequency = 440; // f0 of the first pass, in Hz
+    std::int16_t notes = 1;       // per pass
+    double variance = 1;
+    std::int16_t delay_ms = 100;
+    std::int16_t pause_ms = 0;
+    bool ascending = true;
+    LoopType loop = LoopType::normal;
+    std::int16_t loop_iterations = 0; // passes from the starting frequency; 0 plays one
+    // Stagger only: stagger iteration k = 1, 2, ... plays one pass from
+    // f0 = start_frequency * stagger_variance^k.
+    std::int16_t stagger_iterations = 0;
+    double stagger_variance = 1;
 };
 
-// Renders a sound block by block. The samples do not depend on the block sizes asked for,
-// so playback and a WAV file get the same samples.
-class Renderer {
-public:
-    explicit Renderer(const SoundLine& sound);
-    ~Renderer();
-    Renderer(Renderer&&) noexcept;
-    Renderer& operator=(Renderer&&) noexcept;
+// Reads a sound line (what a .tnf file holds). Empty when the text is not a sound; then
+// *error, when given, says why.
+std::optional<Sound> read_sound_line(std::string_view line, std::string* error = nullptr);
 
-    // Fills the block from the start with the next samples; returns how many it wrote, which is
-    // less than the block's size only at the end of the sound (0 once it has ended).
-    std::size_t render(std::span<std::int16_t> block);
+// The samples of a sound, in order.
+class Stream {
+public:
+    explicit Stream(const Sound& sound);
+    ~Stream();
+    Stream(Stream&&) noexcept;
+    Stream& operator=(Stream&&) noexcept;
+
+    // Writes the next samples to out[0], out[1], ..., at most count of them, and returns how
+    // many it wrote: fewer than count only at the end of the sound, 0 once it has ended. The
+    // samples do not depend on the counts asked for.
+    std::size_t read(std::int16_t* out, std::size_t count);
 
     bool finished() const;
 
-    // All the samples the sound has, rendered or not.
+    // All the samples the sound has, read or not.
     std::int64_t total_samples() const;
 
 private:
@@ -85,4 +72,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-} // namespace tonbrix::synth
+} // namespace tonbrix_synth

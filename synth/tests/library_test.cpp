@@ -1,0 +1,93 @@
+// The synthesis library as other programs get it: these tests link the shared library.
+#include "synth/tonbrix_synth.h"
+
+#include "synth/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<std::int16_t> read_all(tonbrix_synth::Stream& stream, std::size_t block_size) {
+    std::vector<std::int16_t> samples;
+    std::vector<std::int16_t> block(block_size);
+    while (const std::size_t n = stream.read(block.data(), block.size()))
+        samples.insert(samples.end(), block.begin(),
+                       block.begin() + static_cast<std::ptrdiff_t>(n));
+    return samples;
+}
+
+std::vector<std::int16_t> render_all(const tonbrix::SoundLine& line) {
+    tonbrix::synth::Renderer renderer(line);
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(renderer.total_samples()));
+    EXPECT_EQ(renderer.render(samples), samples.size());
+    return samples;
+}
+
+} // namespace
+
+TEST(SynthesisLibrary, StreamsWhatTheSynthesizerPlays) {
+    struct Case {
+        const char* name;
+        tonbrix_synth::Sound sound;
+        tonbrix::SoundLine line; // the same sound as the synthesizer reads it
+    };
+    using tonbrix_synth::LoopType;
+    const std::vector<Case> cases = {
+        {"ascending, with a pause", {1000, 3, 1.5, 12, 5}, {3, 12, 5, 0, 1, 0, 0, 0, 1000, 1.5}},
+        {"descending wave, looped",
+         {3000, 4, 2, 7, 0, false, LoopType::wave, 2},
+         {4, 7, 0, 1, 0, 2, 0, 0, 3000, 2}},
+        {"stagger",
+         {500, 3, 3, 9, 3, true, LoopType::stagger, 2, 2, 2},
+         {3, 9, 3, 2, 1, 2, 2, 2, 500, 3}},
+        {"silent notes", {10, 5, 10, 4, 1}, {5, 4, 1, 0, 1, 0, 0, 0, 10, 10}},
+        {"no notes", {440, 0, 2, 100, 100}, {0, 100, 100, 0, 1, 0, 0, 0, 440, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto expected = render_all(c.line);
+        tonbrix_synth::Stream stream(c.sound);
+        EXPECT_EQ(stream.total_samples(), static_cast<std::int64_t>(expected.size()));
+        // A block size that divides nothing in the sound.
+        EXPECT_EQ(read_all(stream, 997), expected);
+        EXPECT_TRUE(stream.finished());
+        std::int16_t sample = 1;
+        EXPECT_EQ(stream.read(&sample, 1), 0u);
+    }
+}
+
+TEST(SynthesisLibrary, ReadsASoundLine) {
+    std::string error = "untouched";
+    const auto sound = tonbrix_synth::read_sound_line("3 100 10 2 0 2 4 0.5 500 3\r\n", &error);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(error, "untouched");
+    EXPECT_EQ(sound->notes, 3);
+    EXPECT_EQ(sound->delay_ms, 100);
+    EXPECT_EQ(sound->pause_ms, 10);
+    EXPECT_EQ(sound->loop, tonbrix_synth::LoopType::stagger);
+    EXPECT_FALSE(sound->ascending);
+    EXPECT_EQ(sound->loop_iterations, 2);
+    EXPECT_EQ(sound->stagger_iterations, 4);
+    EXPECT_EQ(sound->stagger_variance, 0.5);
+    EXPECT_EQ(sound->start_frequency, 500);
+    EXPECT_EQ(sound->variance, 3);
+
+    // What the synthesizer plays for other values.
+    const auto other = tonbrix_synth::read_sound_line("1 1 1 7 -1 0 0 0 440 1");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->loop, tonbrix_synth::LoopType::normal);
+    EXPECT_FALSE(other->ascending);
+    EXPECT_TRUE(tonbrix_synth::read_sound_line("1 1 1 1 1 0 0 0 440 1")->ascending);
+}
+
+TEST(SynthesisLibrary, RefusesTextThatIsNotASound) {
+    for (const char* text : {"", "hello world", "3 100 10", "3.5 100 10 0 1 0 0 0 440 2"}) {
+        SCOPED_TRACE(text);
+        std::string error;
+        EXPECT_FALSE(tonbrix_synth::read_sound_line(text, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(tonbrix_synth::read_sound_line(text));
+    }
+}
