@@ -2,49 +2,126 @@
 
 #include "tools/tool_folder.h"
 
+#include <getopt.h>
+
+#include <array>
+
 namespace tonbrix::tonegen {
 
 const char* const usage =
-    "Usage: tonegen [FILE]\n"
+    "usage: tonegen [FILE]\n"
+    "       tonegen --out OUT [FILE]\n"
     "       tonegen --wav OUT.wav [FILE]\n"
     "\n"
     "Plays a TONBRIX sound line on the default audio device and exits when it has been heard.\n"
     "FILE holds the sound line; without it, snd.tmp in the current folder is played.\n"
     "\n"
-    "  --wav OUT.wav  write the sound to OUT.wav (44100 Hz, mono, 16-bit) instead of playing it\n"
-    "  --help         show this text\n"
+    "  -o, --out OUT       write the sound to OUT instead of playing it, in the format its\n"
+    "                      extension names: .wav, .flac or .ogg (Ogg Vorbis); - writes WAV\n"
+    "                      to standard output\n"
+    "  --wav OUT.wav       write the sound to OUT.wav as WAV (44100 Hz, mono, 16-bit)\n"
+    "  -h, --help          show this text\n"
+    "  --version           show the version\n"
     "\n"
     "Exits 0 on success. On failure it prints one line on standard error and exits 1.\n";
 
-Command parse_arguments(const std::vector<std::string>& arguments) {
-    WavCommand command{{}, play_file};
-    bool wav = false;
-    bool sound_given = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h")
-            return HelpCommand{};
-        if (argument == "--wav") {
-            if (wav)
-                return BadArguments{"--wav is given twice"};
-            if (i + 1 == arguments.size() || arguments[i + 1].empty())
-                return BadArguments{"--wav needs the name of the WAV file to write"};
-            wav = true;
-            command.wav = arguments[++i];
-        } else if (argument.starts_with('-')) {
-            return BadArguments{"unknown option \"" + argument + "\" (see tonegen --help)"};
-        } else if (sound_given || argument.empty()) {
-            return BadArguments{argument.empty()
-                                    ? "the sound file's name is empty"
-                                    : "more than one sound file: \"" + argument + "\""};
-        } else {
-            sound_given = true;
-            command.sound = argument;
-        }
+namespace {
+
+// An option that chooses what tonegen does; what its argument is, for a message.
+struct ActionOption {
+    option getopt;
+    Action action;
+    const char* argument;
+};
+
+// getopt_long's code for each long option: its index here, offset past the short options.
+constexpr int first_code = 256;
+
+const std::array<ActionOption, 4> options{{
+    {{"out", required_argument, nullptr, 'o'}, Action::write_file, "the name of the file to write"},
+    {{"wav", required_argument, nullptr, 0},
+     Action::write_wav,
+     "the name of the WAV file to write"},
+    {{"help", no_argument, nullptr, 'h'}, Action::help, nullptr},
+    {{"version", no_argument, nullptr, 0}, Action::version, nullptr},
+}};
+
+std::vector<option> getopt_table() {
+    std::vector<option> table;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        option entry = options[i].getopt;
+        if (entry.val == 0)
+            entry.val = first_code + static_cast<int>(i);
+        table.push_back(entry);
     }
-    if (wav)
-        return command;
-    return PlayCommand{command.sound};
+    table.push_back({});
+    return table;
+}
+
+const ActionOption* option_of_code(int code) {
+    for (std::size_t i = 0; i < options.size(); ++i)
+        if (options[i].getopt.val == code || first_code + static_cast<int>(i) == code)
+            return &options[i];
+    return nullptr;
+}
+
+std::string long_name(const ActionOption& given) {
+    return std::string("--") + given.getopt.name;
+}
+
+// getopt_long's '?': an option we do not have, or a value given to one that takes none.
+std::string refused_option(int code, const char* text) {
+    if (const ActionOption* given = code ? option_of_code(code) : nullptr)
+        return long_name(*given) + " takes no value";
+    const std::string name = code ? std::string("-") + static_cast<char>(code) : text;
+    return "unknown option \"" + name + "\" (see tonegen --help)";
+}
+
+} // namespace
+
+std::variant<Command, BadArguments> parse_arguments(const std::vector<std::string>& arguments) {
+    std::vector<std::string> copies{program_name};
+    copies.insert(copies.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& copy : copies)
+        argv.push_back(copy.data());
+    argv.push_back(nullptr);
+    const std::vector<option> table = getopt_table();
+
+    Command command;
+    const ActionOption* chosen = nullptr;
+    // Our own messages, not getopt's; 0 starts it afresh.
+    opterr = 0;
+    optind = 0;
+    for (;;) {
+        const int code = getopt_long(static_cast<int>(copies.size()), argv.data(), ":o:h",
+                                     table.data(), nullptr);
+        if (code == -1)
+            break;
+        if (code == '?')
+            return BadArguments{refused_option(optopt, argv[optind - 1])};
+        const ActionOption* given = option_of_code(code == ':' ? optopt : code);
+        if (code == ':' || (given->getopt.has_arg == required_argument && !*optarg))
+            return BadArguments{long_name(*given) + " needs " + given->argument};
+        if (given->action == Action::help || given->action == Action::version)
+            return Command{given->action, {}, {}};
+        if (chosen)
+            return BadArguments{chosen == given ? long_name(*given) + " is given twice"
+                                                : long_name(*chosen) + " and " + long_name(*given) +
+                                                      " cannot be given together"};
+        chosen = given;
+        command.action = given->action;
+        command.output = optarg ? optarg : "";
+    }
+
+    // getopt_long has moved the operands to the end.
+    const std::vector<std::string> operands(argv.begin() + optind, argv.end() - 1);
+    if (operands.size() > 1)
+        return BadArguments{"more than one sound file: \"" + operands[1] + "\""};
+    if (!operands.empty() && operands[0].empty())
+        return BadArguments{"the sound file's name is empty"};
+    command.sound = operands.empty() ? play_file : std::filesystem::path(operands[0]);
+    return command;
 }
 
 } // namespace tonbrix::tonegen

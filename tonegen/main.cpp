@@ -12,29 +12,41 @@ using namespace tonbrix::tonegen;
 
 namespace {
 
+Outcome perform(const Command& command, const SoundLine& sound) {
+    synth::Renderer renderer(sound);
+    switch (command.action) {
+    case Action::write_file:
+    case Action::write_wav:
+        return write_sound_file(command.output, command.action == Action::write_wav, renderer);
+    default:
+        return play(renderer);
+    }
+}
+
 int run(const std::vector<std::string>& arguments) {
-    const Command command = parse_arguments(arguments);
-    if (const auto* bad = std::get_if<BadArguments>(&command))
+    const auto parsed = parse_arguments(arguments);
+    if (const auto* bad = std::get_if<BadArguments>(&parsed))
         return report_failure(program_name, "bad arguments: " + bad->reason);
-    if (std::holds_alternative<HelpCommand>(command)) {
+    const Command& command = std::get<Command>(parsed);
+    if (command.action == Action::help) {
         std::cout << usage;
         return 0;
     }
-    const auto* wav = std::get_if<WavCommand>(&command);
-    const std::filesystem::path& sound_file =
-        wav ? wav->sound : std::get<PlayCommand>(command).sound;
+    if (command.action == Action::version) {
+        std::cout << program_name << ' ' << TONBRIX_VERSION << '\n';
+        return 0;
+    }
 
-    const TextRead text = read_small_file(sound_file, max_sound_text);
+    const TextRead text = read_small_file(command.sound, max_sound_text);
     if (!text.text)
         return report_failure(program_name, "cannot read the sound file: " + text.error);
     const SoundLineRead sound = parse_sound_line(*text.text);
     if (!sound.line)
         return report_failure(program_name,
-                              "not a sound: " + sound_file.string() + ": " + sound.error);
+                              "not a sound: " + command.sound.string() + ": " + sound.error);
 
     catch_stop_signals();
-    synth::Renderer renderer(*sound.line);
-    const Outcome outcome = wav ? write_wav(wav->wav, renderer) : play(renderer);
+    const Outcome outcome = perform(command, *sound.line);
     if (outcome.stop_signal) {
         // Everything is cleaned up: end as the signal would have ended us.
         std::signal(outcome.stop_signal, SIG_DFL);

@@ -11,24 +11,29 @@ namespace tonbrix::tonegen {
 
 inline constexpr const char* program_name = "tonegen";
 
-struct PlayCommand {
-    std::filesystem::path sound;
+enum class Action {
+    play,       // on the default audio device
+    write_file, // in the format its name's extension gives
+    write_wav,  // as WAV, whatever its name
+    help,
+    version,
 };
-struct WavCommand {
-    std::filesystem::path wav;
+
+struct Command {
+    Action action = Action::play;
     std::filesystem::path sound;
+    // The file to write, "-" for standard output.
+    std::filesystem::path output;
 };
-struct HelpCommand {};
 struct BadArguments {
     std::string reason;
 };
-using Command = std::variant<PlayCommand, WavCommand, HelpCommand, BadArguments>;
 
-Command parse_arguments(const std::vector<std::string>& arguments);
+std::variant<Command, BadArguments> parse_arguments(const std::vector<std::string>& arguments);
 
 extern const char* const usage;
 
-// How a render ended: in full, stopped by a signal (its number), or failed with a reason.
+// How a run ended: in full, stopped by a signal (its number), or failed with a reason.
 struct Outcome {
     int stop_signal = 0;
     std::string error;
@@ -42,7 +47,10 @@ int stop_signal();
 // Plays the sound on the default audio device and returns when it has been heard in full.
 Outcome play(synth::Renderer& renderer);
 
-// Writes the sound to a WAV file through a temporary file in its folder and a rename.
-Outcome write_wav(const std::filesystem::path& wav, synth::Renderer& renderer);
+// Writes the sound to a file through a temporary file in its folder and a rename, or as WAV to
+// standard output for "-". The format is WAV when wav_only, else the one the name's extension
+// gives (.wav, .flac, .ogg).
+Outcome write_sound_file(const std::filesystem::path& path, bool wav_only,
+                         synth::Renderer& renderer);
 
 } // namespace tonbrix::tonegen

@@ -156,7 +156,9 @@ protected:
     fs::path folder;
 };
 
-std::vector<std::int16_t> read_wav(const fs::path& path) {
+// The samples of a sound file, decoded by libsndfile, which must find it in the format given.
+std::vector<std::int16_t> read_sound_file(const fs::path& path,
+                                          int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
@@ -164,7 +166,7 @@ std::vector<std::int16_t> read_wav(const fs::path& path) {
         return {};
     EXPECT_EQ(info.samplerate, 44100);
     EXPECT_EQ(info.channels, 1);
-    EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    EXPECT_EQ(info.format, format);
     std::vector<std::int16_t> samples(static_cast<std::size_t>(info.frames));
     EXPECT_EQ(sf_read_short(file, samples.data(), info.frames), info.frames);
     sf_close(file);
@@ -236,16 +238,36 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
          {},
          1,
          "tonegen: bad arguments: unknown option \"--loud\" (see tonegen --help)\n"},
+        {"an unknown short option",
+         {"-x", "snd.tmp"},
+         {},
+         1,
+         "tonegen: bad arguments: unknown option \"-x\" (see tonegen --help)\n"},
+        {"a value for an option that takes none",
+         {"--version=2"},
+         {},
+         1,
+         "tonegen: bad arguments: --version takes no value\n"},
         {"--wav without a file",
          {"--wav"},
          {},
          1,
          "tonegen: bad arguments: --wav needs the name of the WAV file to write\n"},
+        {"--out with an empty name",
+         {"--out=", "snd.tmp"},
+         {},
+         1,
+         "tonegen: bad arguments: --out needs the name of the file to write\n"},
         {"--wav twice",
          {"--wav", "a.wav", "--wav", "b.wav"},
          {},
          1,
          "tonegen: bad arguments: --wav is given twice\n"},
+        {"--out and --wav",
+         {"-o", "a.flac", "--wav=b.wav"},
+         {},
+         1,
+         "tonegen: bad arguments: --out and --wav cannot be given together\n"},
         {"two sound files",
          {"snd.tmp", "other.tnf"},
          {},
@@ -261,14 +283,40 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
          {},
          1,
          "tonegen: cannot write the WAV file: missing/out.wav: No such file or directory\n"},
-        {"a sound too long for a WAV file",
-         {"--wav", "out.wav", "endless.tnf"},
+        {"a format no extension names",
+         {"--out", "out.mp3"},
          {},
          1,
-         "tonegen: cannot write the WAV file: out.wav: the sound is too long for a WAV file (..."},
+         "tonegen: cannot write out.mp3: the name must end in .wav, .flac or .ogg to choose the "
+         "format\n"},
+        {"no extension",
+         {"--out", "out"},
+         {},
+         1,
+         "tonegen: cannot write out: the name must end in .wav, .flac or .ogg to choose the "
+         "format\n"},
+        {"a sound too long for a WAV file",
+         {"--wav", "out.flac", "endless.tnf"},
+         {},
+         1,
+         "tonegen: cannot write the WAV file: out.flac: the sound is too long for a WAV file (..."},
+        {"a sound too long for a WAV file on standard output",
+         {"--out", "-", "endless.tnf"},
+         {},
+         1,
+         "tonegen: cannot write the WAV file: standard output: the sound is too long for a WAV "
+         "file (..."},
+        {"a sound too long for a FLAC file",
+         {"--out", "out.FLAC", "endless.tnf"},
+         {},
+         1,
+         "tonegen: cannot write the FLAC file: out.FLAC: the sound is too long for a FLAC file "
+         "(1556..."},
         {"--help", {"--help"}, {}, 0, ""},
+        {"--version", {"--version"}, {}, 0, ""},
         {"playing snd.tmp", {}, {}, 0, ""},
         {"writing a WAV file", {"--wav", "out.wav", "snd.tmp"}, {}, 0, ""},
+        {"a sound file after the options' end", {"--out=out.wav", "--", "snd.tmp"}, {}, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,7 +336,8 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
             EXPECT_EQ(ended.out, "");
         }
     }
-    EXPECT_NE(run({"--help"}).out.find("tonegen --wav OUT.wav [FILE]"), std::string::npos);
+    EXPECT_TRUE(run({"--help"}).out.starts_with("usage: tonegen [FILE]\n"));
+    EXPECT_EQ(run({"--version"}).out, "tonegen " TONBRIX_VERSION "\n");
     // Nothing failed left a file behind.
     EXPECT_EQ(files_in_folder(),
               (std::vector<std::string>{"big.tnf", "endless.tnf", "folder.tnf", "fraction.tnf",
@@ -299,25 +348,54 @@ TEST_F(Tonegen, PlaysTheSamplesItWrites) {
     write_sound("snd.tmp", tune());
     const Ended played = run({});
     ASSERT_EQ(played.exit_code, 0) << played.err;
-    const Ended written = run({"--wav", "out.wav"});
-    ASSERT_EQ(written.exit_code, 0) << written.err;
-    EXPECT_EQ(read_file(folder / "out.wav").substr(0, 4), "RIFF");
-
-    const auto wav = read_wav(folder / "out.wav");
-    EXPECT_EQ(wav, render(tune()));
-    // The disk driver writes whole buffers, silent ones too while the device is still paused,
-    // so silence may come before and after the sound: compare from the first sound on.
     const std::string raw = read_file(root / "audio.raw");
     std::vector<std::int16_t> heard(raw.size() / 2);
     std::memcpy(heard.data(), raw.data(), heard.size() * 2);
-    const auto sounding = [](std::int16_t s) { return s != 0; };
-    const auto wav_start = std::find_if(wav.begin(), wav.end(), sounding);
-    const auto heard_start = std::find_if(heard.begin(), heard.end(), sounding);
-    ASSERT_GE(heard_start - heard.begin(), wav_start - wav.begin());
-    ASSERT_GE(heard.end() - heard_start, wav.end() - wav_start);
-    EXPECT_TRUE(std::equal(wav_start, wav.end(), heard_start));
-    EXPECT_TRUE(std::all_of(heard_start + (wav.end() - wav_start), heard.end(),
-                            [](std::int16_t s) { return s == 0; }));
+    const auto rendered = render(tune());
+
+    struct Case {
+        std::vector<std::string> arguments;
+        fs::path file; // written by tonegen; empty for standard output
+        int format;
+    };
+    const std::vector<Case> cases = {
+        {{"--wav", "out.wav"}, "out.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {{"--out", "out.flac"}, "out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {{"--out", "-"}, "", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+    };
+    std::string wav_bytes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        const Ended written = run(c.arguments);
+        ASSERT_EQ(written.exit_code, 0) << written.err;
+        if (c.file.empty())
+            write_file(root / "stdout.wav", written.out);
+        const auto file =
+            read_sound_file(c.file.empty() ? root / "stdout.wav" : folder / c.file, c.format);
+        EXPECT_EQ(file, rendered);
+        // The disk driver writes whole buffers, silent ones too while the device is still
+        // paused, so silence may come before and after the sound: compare from the first sound.
+        const auto sounding = [](std::int16_t s) { return s != 0; };
+        const auto file_start = std::find_if(file.begin(), file.end(), sounding);
+        const auto heard_start = std::find_if(heard.begin(), heard.end(), sounding);
+        ASSERT_GE(heard_start - heard.begin(), file_start - file.begin());
+        ASSERT_GE(heard.end() - heard_start, file.end() - file_start);
+        EXPECT_TRUE(std::equal(file_start, file.end(), heard_start));
+        EXPECT_TRUE(std::all_of(heard_start + (file.end() - file_start), heard.end(),
+                                [](std::int16_t s) { return s == 0; }));
+    }
+    // Standard output gets the very bytes of the file.
+    EXPECT_EQ(read_file(root / "stdout.wav"), read_file(folder / "out.wav"));
+}
+
+TEST_F(Tonegen, WritesOggVorbis) {
+    write_sound("snd.tmp", tune());
+    const Ended written = run({"--out", "out.Ogg"});
+    ASSERT_EQ(written.exit_code, 0) << written.err;
+    EXPECT_EQ(read_file(folder / "out.Ogg").substr(0, 4), "OggS");
+    const auto decoded = read_sound_file(folder / "out.Ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    EXPECT_EQ(decoded.size(), render(tune()).size());
+    EXPECT_GT(*std::max_element(decoded.begin(), decoded.end()), synth::peak / 2);
 }
 
 TEST_F(Tonegen, AnEmptySoundPlaysNothing) {
@@ -327,7 +405,7 @@ TEST_F(Tonegen, AnEmptySoundPlaysNothing) {
     EXPECT_EQ(run({}).exit_code, 0);
     const Ended written = run({"--wav", "out.wav"});
     ASSERT_EQ(written.exit_code, 0) << written.err;
-    EXPECT_TRUE(read_wav(folder / "out.wav").empty());
+    EXPECT_TRUE(read_sound_file(folder / "out.wav").empty());
 }
 
 TEST_F(Tonegen, AStoppedWavLeavesTheOldFileWhole) {

@@ -1,0 +1,222 @@
+#include "tonegen/tonegen.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tonbrix::tonegen {
+
+namespace {
+
+constexpr std::size_t block_samples = 16384;
+
+struct FileFormat {
+    const char* name;
+    const char* extension;
+    int sndfile_format;
+    std::int64_t max_samples;
+};
+
+// A WAV file counts its bytes in 32 bits, its 44-byte header's included; FLAC counts samples
+// in 36 bits; Ogg's 64-bit positions hold more than any sound has.
+constexpr std::int64_t wav_header_bytes = 44;
+constexpr FileFormat wav{"WAV", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                         (0xFFFFFFFFll - wav_header_bytes) / 2};
+constexpr std::array<FileFormat, 3> formats{{
+    wav,
+    {"FLAC", ".flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, (std::int64_t{1} << 36) - 1},
+    {"Ogg Vorbis", ".ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS,
+     std::numeric_limits<std::int64_t>::max()},
+}};
+
+const FileFormat* format_of_name(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const FileFormat& format : formats)
+        if (extension == format.extension)
+            return &format;
+    return nullptr;
+}
+
+bool is_standard_output(const std::filesystem::path& path) {
+    return path == "-";
+}
+
+Outcome write_failure(const FileFormat& format, const std::filesystem::path& path,
+                      const std::string& reason) {
+    const std::string name = is_standard_output(path) ? "standard output" : path.string();
+    return {0, std::string("cannot write the ") + format.name + " file: " + name + ": " + reason};
+}
+
+// The temporary file until it is renamed; removed if it is abandoned.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::filesystem::path& beside)
+        : name_(beside.string() + ".XXXXXX") {
+        fd_ = mkstemp(name_.data());
+        error_ = errno;
+    }
+    ~TemporaryFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!kept_ && fd_ >= 0)
+            ::unlink(name_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int fd() const { return fd_; }
+    int open_error() const { return error_; }
+
+    // Gives the file the usual permissions (mkstemp makes it private), closes it and
+    // renames it; returns errno on failure, 0 on success.
+    int keep_as(const std::filesystem::path& path) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        if (::fchmod(fd_, 0666 & ~mask) != 0)
+            return errno;
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 || std::rename(name_.c_str(), path.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(name_.c_str());
+            return error;
+        }
+        kept_ = true;
+        return 0;
+    }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+    int error_ = 0;
+    bool kept_ = false;
+};
+
+// Renders the whole sound into a sink, a block at a time; the sink returns "" or a reason.
+template <typename Sink> Outcome render_into(synth::Renderer& renderer, Sink&& sink) {
+    std::vector<std::int16_t> block(block_samples);
+    while (const std::size_t count = renderer.render(block)) {
+        if (const int signal = stop_signal())
+            return {signal, {}};
+        if (std::string reason = sink(std::span<const std::int16_t>(block.data(), count));
+            !reason.empty())
+            return {0, std::move(reason)};
+    }
+    return {};
+}
+
+Outcome write_through_sndfile(const FileFormat& format, const std::filesystem::path& path,
+                              synth::Renderer& renderer) {
+    const auto failed = [&](const std::string& reason) {
+        return write_failure(format, path, reason);
+    };
+    TemporaryFile file(path);
+    if (file.fd() < 0)
+        return failed(std::strerror(file.open_error()));
+    SF_INFO info{};
+    info.samplerate = synth::sample_rate;
+    info.channels = 1;
+    info.format = format.sndfile_format;
+    SNDFILE* sndfile = sf_open_fd(file.fd(), SFM_WRITE, &info, SF_FALSE);
+    if (!sndfile)
+        return failed(sf_strerror(nullptr));
+    const Outcome rendered = render_into(renderer, [&](std::span<const std::int16_t> samples) {
+        const auto count = static_cast<sf_count_t>(samples.size());
+        return sf_write_short(sndfile, samples.data(), count) == count
+                   ? std::string()
+                   : std::string(sf_strerror(sndfile));
+    });
+    const int closed = sf_close(sndfile);
+    if (rendered.stop_signal || !rendered.error.empty())
+        return rendered.error.empty() ? rendered : failed(rendered.error);
+    if (closed)
+        return failed(sf_error_number(closed));
+    if (const int signal = stop_signal())
+        return {signal, {}};
+    if (const int error = file.keep_as(path))
+        return failed(std::strerror(error));
+    return {};
+}
+
+void put_le(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// libsndfile writes WAV only where it can seek back to its header; on a pipe the length is
+// known from the start, so the same canonical header is written first.
+std::string wav_header(std::int64_t samples) {
+    const auto data_bytes = static_cast<std::uint32_t>(samples * 2);
+    std::string header = "RIFF";
+    put_le(header, data_bytes + wav_header_bytes - 8, 4);
+    header += "WAVEfmt ";
+    put_le(header, 16, 4);
+    put_le(header, 1, 2); // PCM
+    put_le(header, 1, 2); // mono
+    put_le(header, synth::sample_rate, 4);
+    put_le(header, synth::sample_rate * 2, 4); // bytes a second
+    put_le(header, 2, 2);                      // bytes a sample
+    put_le(header, 16, 2);                     // bits a sample
+    header += "data";
+    put_le(header, data_bytes, 4);
+    return header;
+}
+
+std::string write_all(int fd, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::strerror(errno);
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+Outcome write_wav_to_standard_output(synth::Renderer& renderer) {
+    static_assert(std::endian::native == std::endian::little, "WAV samples are little-endian");
+    const auto failed = [](const std::string& reason) { return write_failure(wav, "-", reason); };
+    const std::string header = wav_header(renderer.total_samples());
+    if (std::string reason = write_all(STDOUT_FILENO, header.data(), header.size());
+        !reason.empty())
+        return failed(reason);
+    const Outcome rendered = render_into(renderer, [](std::span<const std::int16_t> samples) {
+        return write_all(STDOUT_FILENO, samples.data(), samples.size_bytes());
+    });
+    return rendered.error.empty() ? rendered : failed(rendered.error);
+}
+
+} // namespace
+
+Outcome write_sound_file(const std::filesystem::path& path, bool wav_only,
+                         synth::Renderer& renderer) {
+    const bool standard_output = is_standard_output(path);
+    const FileFormat* format = wav_only || standard_output ? &wav : format_of_name(path);
+    if (!format)
+        return {0, "cannot write " + path.string() +
+                       ": the name must end in .wav, .flac or .ogg to choose the format"};
+    if (renderer.total_samples() > format->max_samples)
+        return write_failure(*format, path,
+                             std::string("the sound is too long for a ") + format->name +
+                                 " file (" + std::to_string(renderer.total_samples()) +
+                                 " samples, " + std::to_string(format->max_samples) + " at most)");
+    return standard_output ? write_wav_to_standard_output(renderer)
+                           : write_through_sndfile(*format, path, renderer);
+}
+
+} // namespace tonbrix::tonegen
