@@ -12,6 +12,7 @@ const char* const usage =
     "usage: tonegen [FILE]\n"
     "       tonegen --out OUT [FILE]\n"
     "       tonegen --wav OUT.wav [FILE]\n"
+    "       tonegen --speaker[=DEVICE] [FILE]\n"
     "\n"
     "Plays a TONBRIX sound line on the default audio device and exits when it has been heard.\n"
     "FILE holds the sound line; without it, snd.tmp in the current folder is played.\n"
@@ -20,6 +21,8 @@ const char* const usage =
     "                      extension names: .wav, .flac or .ogg (Ogg Vorbis); - writes WAV\n"
     "                      to standard output\n"
     "  --wav OUT.wav       write the sound to OUT.wav as WAV (44100 Hz, mono, 16-bit)\n"
+    "  --speaker[=DEVICE]  play the notes on the PC speaker through its input event device,\n"
+    "                      by default the pcspkr device under /dev/input/by-path\n"
     "  -h, --help          show this text\n"
     "  --version           show the version\n"
     "\n"
@@ -37,11 +40,12 @@ struct ActionOption {
 // getopt_long's code for each long option: its index here, offset past the short options.
 constexpr int first_code = 256;
 
-const std::array<ActionOption, 4> options{{
+const std::array<ActionOption, 5> options{{
     {{"out", required_argument, nullptr, 'o'}, Action::write_file, "the name of the file to write"},
     {{"wav", required_argument, nullptr, 0},
      Action::write_wav,
      "the name of the WAV file to write"},
+    {{"speaker", optional_argument, nullptr, 0}, Action::speaker, "the speaker's device"},
     {{"help", no_argument, nullptr, 'h'}, Action::help, nullptr},
     {{"version", no_argument, nullptr, 0}, Action::version, nullptr},
 }};

@@ -13,6 +13,8 @@ using namespace tonbrix::tonegen;
 namespace {
 
 Outcome perform(const Command& command, const SoundLine& sound) {
+    if (command.action == Action::speaker)
+        return play_on_speaker(command.output, sound);
     synth::Renderer renderer(sound);
     switch (command.action) {
     case Action::write_file:

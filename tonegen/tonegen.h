@@ -15,6 +15,7 @@ enum class Action {
     play,       // on the default audio device
     write_file, // in the format its name's extension gives
     write_wav,  // as WAV, whatever its name
+    speaker,    // on the PC speaker's input event device
     help,
     version,
 };
@@ -22,7 +23,7 @@ enum class Action {
 struct Command {
     Action action = Action::play;
     std::filesystem::path sound;
-    // The file to write, "-" for standard output.
+    // The file to write, "-" for standard output; the speaker's device, empty to look for it.
     std::filesystem::path output;
 };
 struct BadArguments {
@@ -52,5 +53,9 @@ Outcome play(synth::Renderer& renderer);
 // gives (.wav, .flac, .ogg).
 Outcome write_sound_file(const std::filesystem::path& path, bool wav_only,
                          synth::Renderer& renderer);
+
+// Plays the sound's notes as tones on a PC speaker's input event device, timed as the renderer
+// times them; an empty device is looked for under /dev/input/by-path.
+Outcome play_on_speaker(const std::filesystem::path& device, const SoundLine& sound);
 
 } // namespace tonbrix::tonegen

@@ -1,9 +1,12 @@
+#include "synth/note_schedule.h"
 #include "synth/renderer.h"
 
 #include <gtest/gtest.h>
+#include <linux/input.h>
 #include <sndfile.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <poll.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -198,6 +203,7 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
     write_file(folder / "short.tnf", "3 100 10\r\n");
     write_file(folder / "fraction.tnf", "3.5 100 10 0 1 0 0 0 440 2\r\n");
     write_sound("endless.tnf", endless());
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
     const std::vector<Case> cases = {
         {"a missing file",
          {"none.tnf"},
@@ -278,6 +284,27 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
          {"SDL_AUDIODRIVER=nonexistent"},
          1,
          "tonegen: no audio device: ..."},
+        {"--speaker twice",
+         {"--speaker", "--speaker=/dev/null"},
+         {},
+         1,
+         "tonegen: bad arguments: --speaker is given twice\n"},
+        {"a missing speaker",
+         {"--speaker=missing"},
+         {},
+         1,
+         "tonegen: cannot open the PC speaker: missing: No such file or directory\n"},
+        {"a speaker that plays no tones",
+         {"--speaker=/dev/null"},
+         {},
+         1,
+         "tonegen: cannot open the PC speaker: /dev/null: not an input device that plays "
+         "tones\n"},
+        {"a FIFO nobody reads for a speaker",
+         {"--speaker=fifo"},
+         {},
+         1,
+         "tonegen: cannot open the PC speaker: fifo: No such device or address\n"},
         {"a WAV file in a missing folder",
          {"--wav", "missing/out.wav"},
          {},
@@ -338,10 +365,21 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
     }
     EXPECT_TRUE(run({"--help"}).out.starts_with("usage: tonegen [FILE]\n"));
     EXPECT_EQ(run({"--version"}).out, "tonegen " TONBRIX_VERSION "\n");
+    // Without a device named, the speaker is looked for; this machine may have none.
+    std::error_code no_folder;
+    const bool speaker_here =
+        std::any_of(fs::directory_iterator("/dev/input/by-path", no_folder),
+                    fs::directory_iterator(), [](const auto& entry) {
+                        return entry.path().string().find("pcspkr") != std::string::npos;
+                    });
+    if (!speaker_here) {
+        EXPECT_EQ(run({"--speaker"}).err,
+                  "tonegen: no PC speaker: no pcspkr event device under /dev/input/by-path\n");
+    }
     // Nothing failed left a file behind.
-    EXPECT_EQ(files_in_folder(),
-              (std::vector<std::string>{"big.tnf", "endless.tnf", "folder.tnf", "fraction.tnf",
-                                        "out.wav", "short.tnf", "snd.tmp", "words.tnf"}));
+    EXPECT_EQ(files_in_folder(), (std::vector<std::string>{"big.tnf", "endless.tnf", "fifo",
+                                                           "folder.tnf", "fraction.tnf", "out.wav",
+                                                           "short.tnf", "snd.tmp", "words.tnf"}));
 }
 
 TEST_F(Tonegen, PlaysTheSamplesItWrites) {
@@ -431,4 +469,128 @@ TEST_F(Tonegen, StoppedPlaybackEndsAtOnce) {
     const Ended ended = finish(pid);
     EXPECT_EQ(ended.signal, SIGINT);
     EXPECT_EQ(ended.err, "");
+}
+
+namespace {
+
+struct Tone {
+    int hertz;
+    double seconds; // from the first tone
+};
+
+// What the speaker must be told for a sound: each note's tone at its start, 0 at each
+// pause's start, and 0 at the end.
+std::vector<Tone> speaker_schedule(const SoundLine& line) {
+    std::vector<Tone> tones;
+    synth::NoteSchedule schedule(line);
+    std::int64_t at = 0;
+    const auto seconds = [&] { return static_cast<double>(at) / synth::sample_rate; };
+    while (const auto note = schedule.next()) {
+        tones.push_back({note->pitch ? static_cast<int>(std::lround(*note->pitch)) : 0, seconds()});
+        at += note->sound_samples;
+        if (note->pitch && note->pause_samples > 0)
+            tones.push_back({0, seconds()});
+        at += note->pause_samples;
+    }
+    tones.push_back({0, seconds()});
+    return tones;
+}
+
+// The tone events in the bytes written to the speaker's device, timed by their time stamps.
+std::vector<Tone> decode_tones(const std::string& bytes) {
+    EXPECT_EQ(bytes.size() % sizeof(input_event), 0u);
+    std::vector<Tone> tones;
+    double first = 0;
+    for (std::size_t at = 0; at + sizeof(input_event) <= bytes.size(); at += sizeof(input_event)) {
+        input_event event{};
+        std::memcpy(&event, bytes.data() + at, sizeof event);
+        EXPECT_EQ(event.type, EV_SND);
+        EXPECT_EQ(event.code, SND_TONE);
+        const double time = static_cast<double>(event.input_event_sec) +
+                            static_cast<double>(event.input_event_usec) / 1e6;
+        if (tones.empty())
+            first = time;
+        tones.push_back({event.value, time - first});
+    }
+    return tones;
+}
+
+// Each tone as the schedule has it, and at its time: never early, and late by a little at most.
+void expect_tones(const std::vector<Tone>& told, const std::vector<Tone>& expected) {
+    ASSERT_EQ(told.size(), expected.size());
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        SCOPED_TRACE("tone " + std::to_string(i));
+        EXPECT_EQ(told[i].hertz, expected[i].hertz);
+        EXPECT_GE(told[i].seconds, expected[i].seconds - 0.001);
+        EXPECT_LE(told[i].seconds, expected[i].seconds + 0.05);
+    }
+}
+
+// Rising, a Wave loop, the last note beyond the speaker's range and so silent.
+SoundLine speaker_tune() {
+    SoundLine line;
+    line.num_notes = 3;
+    line.delay = 60;
+    line.pause = 30;
+    line.loop_type = 1;
+    line.direction = 1;
+    line.start_frequency = 5000;
+    line.variance = 3;
+    return line;
+}
+
+} // namespace
+
+TEST_F(Tonegen, TellsTheSpeakerEachNoteInTime) {
+    write_sound("snd.tmp", speaker_tune());
+    const std::vector<Tone> expected = speaker_schedule(speaker_tune());
+    // 5000 Hz, a pause, 15000, a pause, two silent notes, 15000, a pause, 5000, a pause, the end.
+    ASSERT_EQ(expected.size(), 11u);
+    EXPECT_EQ(expected[4].hertz, 0);
+    EXPECT_EQ(expected[6].hertz, std::lround(*synth::timer_pitch(15000)));
+
+    // A regular file.
+    write_file(folder / "speaker", "");
+    const Ended ended = run({"--speaker=speaker"});
+    ASSERT_EQ(ended.exit_code, 0) << ended.err;
+    expect_tones(decode_tones(read_file(folder / "speaker")), expected);
+
+    // A FIFO, read as the events come; a writer of our own keeps it open until all have come.
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    const int reader = ::open((folder / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    const int keeper = ::open((folder / "fifo").c_str(), O_WRONLY);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(keeper, 0);
+    const pid_t player = start({"--speaker=fifo", "snd.tmp"});
+    std::string bytes;
+    const std::size_t wanted = expected.size() * sizeof(input_event);
+    pollfd readable{reader, POLLIN, 0};
+    while (bytes.size() < wanted && ::poll(&readable, 1, 5000) > 0) {
+        char buffer[256];
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n > 0)
+            bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(finish(player).exit_code, 0);
+    ::close(keeper);
+    ::close(reader);
+    expect_tones(decode_tones(bytes), expected);
+}
+
+TEST_F(Tonegen, AStoppedSpeakerFallsSilent) {
+    write_sound("snd.tmp", endless());
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        write_file(folder / "speaker", "");
+        const pid_t pid = start({"--speaker=speaker"});
+        ASSERT_TRUE(wait_for([&] { return fs::file_size(folder / "speaker") > 0; }));
+        ::kill(pid, signal);
+        const Ended ended = finish(pid);
+        EXPECT_EQ(ended.signal, signal);
+        EXPECT_EQ(ended.err, "");
+        const auto told = decode_tones(read_file(folder / "speaker"));
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told[0].hertz, std::lround(*synth::timer_pitch(300)));
+        EXPECT_EQ(told[1].hertz, 0);
+    }
 }
