@@ -1,0 +1,278 @@
+#include "picture/sound_picture.h"
+
+#include "synth/note_schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <tuple>
+
+using namespace tonbrix;
+using namespace tonbrix::picture;
+
+namespace {
+
+constexpr double infinite = std::numeric_limits<double>::infinity();
+
+SoundLine sound(Integer notes, double start, double factor, Integer delay = 30, Integer pause = 10,
+                Integer loop_type = 0, Integer loops = 0, Integer stagger_iterations = 0,
+                double stagger_variance = 0, Integer direction = 1) {
+    SoundLine line;
+    line.num_notes = notes;
+    line.delay = delay;
+    line.pause = pause;
+    line.loop_type = loop_type;
+    line.direction = direction;
+    line.loop_iterations = loops;
+    line.stagger_iterations = stagger_iterations;
+    line.stagger_variance = stagger_variance;
+    line.start_frequency = start;
+    line.variance = factor;
+    return line;
+}
+
+// The help's stagger example: 3 notes from 500 by 3, 2 loops, then 2 iterations by 2.
+SoundLine stagger_example() {
+    return sound(3, 500, 3, 30, 10, 2, 2, 2, 2);
+}
+
+struct BarsCase {
+    const char* name;
+    SoundLine line;
+    std::vector<double> frequencies;
+    std::vector<bool> silent;
+    std::vector<std::int64_t> passes;
+    std::vector<std::int64_t> stagger_iterations;
+};
+
+// Every sound has notes of 30 ms and pauses of 10 ms.
+const std::vector<BarsCase>& bars_cases() {
+    static const std::vector<BarsCase> cases = {
+        {"five notes by 2",
+         sound(5, 100, 2),
+         {100, 200, 400, 800, 1600},
+         std::vector<bool>(5, false),
+         {0, 0, 0, 0, 0},
+         {0, 0, 0, 0, 0}},
+        {"stagger",
+         stagger_example(),
+         {500, 1500, 4500, 500, 1500, 4500, 1000, 3000, 9000, 2000, 6000, 18000},
+         std::vector<bool>(12, false),
+         {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3},
+         {0, 0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2}},
+        {"wave, descending",
+         sound(2, 1000, 4, 30, 10, 1, 0, 0, 0, 0),
+         {1000, 250, 250, 1000},
+         std::vector<bool>(4, false),
+         {0, 0, 0, 0},
+         {0, 0, 0, 0}},
+        {"below the speaker's range",
+         sound(5, 2, 10),
+         {2, 20, 200, 2000, 20000},
+         {true, false, false, false, false},
+         {0, 0, 0, 0, 0},
+         {0, 0, 0, 0, 0}},
+        {"above it, and no number",
+         sound(3, 15000, 2, 30, 10, 0, 0, 0, 0, 1),
+         {15000, 30000, 60000},
+         {false, true, true},
+         {0, 0, 0},
+         {0, 0, 0}},
+        {"not a number", sound(2, 100, infinite), {100, infinite}, {false, true}, {0, 0}, {0, 0}},
+        {"no notes", sound(0, 100, 2), {}, {}, {}, {}},
+    };
+    return cases;
+}
+
+} // namespace
+
+TEST(SoundPictureBars, FollowTheSchedule) {
+    // 30 ms and 10 ms in whole samples, as they are played.
+    const double length = 1323.0 / synth::sample_rate;
+    const double pause = 441.0 / synth::sample_rate;
+    for (const auto& c : bars_cases()) {
+        SCOPED_TRACE(c.name);
+        const Bars bars = bars_of(c.line);
+        ASSERT_EQ(bars.bars.size(), c.frequencies.size());
+        EXPECT_EQ(bars.note_count, static_cast<std::int64_t>(c.frequencies.size()));
+        for (std::size_t i = 0; i < bars.bars.size(); ++i) {
+            const Bar& bar = bars.bars[i];
+            SCOPED_TRACE(i);
+            EXPECT_DOUBLE_EQ(bar.frequency, c.frequencies[i]);
+            EXPECT_EQ(bar.silent, c.silent[i]);
+            EXPECT_EQ(bar.pass, c.passes[i]);
+            EXPECT_EQ(bar.stagger_iteration, c.stagger_iterations[i]);
+            EXPECT_DOUBLE_EQ(bar.length, length);
+            EXPECT_DOUBLE_EQ(bar.pause, pause);
+            EXPECT_NEAR(bar.start, static_cast<double>(i) * (length + pause), 1e-12);
+        }
+        EXPECT_NEAR(bars.duration, static_cast<double>(bars.bars.size()) * (length + pause), 1e-12);
+    }
+}
+
+TEST(SoundPictureBars, ALongSoundShowsItsFirstNotes) {
+    // 32767 notes, 20 loops: 655340 notes.
+    const Bars bars = bars_of(sound(32767, 100, 1.0001, 5, 0, 0, 20), 1000);
+    ASSERT_EQ(bars.bars.size(), 1000u);
+    EXPECT_EQ(bars.note_count, 655340);
+    EXPECT_NEAR(bars.duration, 1000 * 221.0 / synth::sample_rate, 1e-9);
+    EXPECT_NEAR(bars.bars.back().frequency, 100 * std::pow(1.0001, 999), 1e-6);
+}
+
+TEST(SoundPictureLayout, BarsAreDrawnAsTheyPlay) {
+    for (const auto& c : bars_cases()) {
+        SCOPED_TRACE(c.name);
+        const Bars bars = bars_of(c.line);
+        const Layout layout = layout_of(bars);
+        ASSERT_EQ(layout.bar_boxes.size(), bars.bars.size());
+        const Box& plot = layout.plot;
+        for (std::size_t i = 0; i < layout.bar_boxes.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Box& box = layout.bar_boxes[i];
+            // Inside the plot, standing on the time line.
+            EXPECT_GE(box.x, plot.x - 1e-9);
+            EXPECT_LE(box.x + box.width, plot.x + plot.width + 1e-9);
+            EXPECT_GE(box.y, plot.y - 1e-9);
+            EXPECT_NEAR(box.y + box.height, plot.y + plot.height, 1e-9);
+            EXPECT_GT(box.height, 0);
+            if (i == 0)
+                continue;
+            // In order, all as long, with a gap for each pause a third of a note.
+            const Box& before = layout.bar_boxes[i - 1];
+            EXPECT_NEAR(before.width, 3 * (box.x - (before.x + before.width)), 1e-6);
+            EXPECT_NEAR(box.width, before.width, 1e-6);
+            // Higher for a higher note, as high for the same note.
+            const double f = bars.bars[i].frequency;
+            const double f_before = bars.bars[i - 1].frequency;
+            if (f > f_before)
+                EXPECT_LT(box.y, before.y);
+            else if (f == f_before)
+                EXPECT_DOUBLE_EQ(box.y, before.y);
+            else
+                EXPECT_GT(box.y, before.y);
+        }
+    }
+}
+
+TEST(SoundPictureLayout, PassesStaggerIterationsAndSilentNotesAreToldApart) {
+    const Style style;
+    // The rectangles drawn for the bars, in the bars' order.
+    const auto bar_rects = [&](const SoundLine& line) {
+        const Layout layout = layout_of(bars_of(line), style);
+        std::vector<Rect> rects;
+        for (const Box& box : layout.bar_boxes)
+            for (const Item& item : layout.items)
+                if (const auto* rect = std::get_if<Rect>(&item);
+                    rect && rect->box.x == box.x && rect->box.y == box.y &&
+                    rect->box.width == box.width && rect->box.height == box.height) {
+                    rects.push_back(*rect);
+                    break;
+                }
+        EXPECT_EQ(rects.size(), layout.bar_boxes.size());
+        return rects;
+    };
+    const auto stagger = bar_rects(stagger_example());
+    ASSERT_EQ(stagger.size(), 12u);
+    // Two loop passes, then two stagger iterations, three notes each.
+    const std::vector<std::string> fills = {style.loop_colours[0], style.loop_colours[1],
+                                            style.stagger_colours[0], style.stagger_colours[1]};
+    EXPECT_EQ(std::set<std::string>(fills.begin(), fills.end()).size(), 4u);
+    for (std::size_t i = 0; i < stagger.size(); ++i) {
+        EXPECT_EQ(stagger[i].fill, fills[i / 3]) << i;
+        EXPECT_TRUE(stagger[i].stroke.empty()) << i;
+    }
+
+    const auto range = bar_rects(sound(5, 2, 10));
+    ASSERT_EQ(range.size(), 5u);
+    EXPECT_EQ(range[0].fill, style.silent_fill);
+    EXPECT_EQ(range[0].stroke, style.silent_stroke);
+    EXPECT_TRUE(range[0].dashed);
+    for (std::size_t i = 1; i < range.size(); ++i)
+        EXPECT_EQ(range[i].fill, style.loop_colours[0]) << i;
+}
+
+TEST(SoundPictureLayout, AxesAreLabelled) {
+    const auto texts = [](const Layout& layout) {
+        std::set<std::string> out;
+        for (const Item& item : layout.items)
+            if (const auto* text = std::get_if<Text>(&item))
+                out.insert(text->text);
+        return out;
+    };
+    // 5 notes of 100 ms with pauses of 100 ms: a second.
+    const Bars bars = bars_of(sound(5, 100, 2, 100, 100));
+    const auto seconds = texts(layout_of(bars));
+    for (const char* label : {"Hz", "seconds", "100", "1000", "0", "0.5", "1"})
+        EXPECT_TRUE(seconds.contains(label)) << label;
+    EXPECT_FALSE(seconds.contains("1600")) << "notes are labelled only when asked";
+
+    Style style;
+    style.time_unit = TimeUnit::milliseconds;
+    style.label_notes = true;
+    const auto milliseconds = texts(layout_of(bars, style));
+    for (const char* label : {"milliseconds", "500", "1000", "200", "400", "800", "1600"})
+        EXPECT_TRUE(milliseconds.contains(label)) << label;
+
+    // Beyond the speaker's range the axis marks its edges and shades what lies beyond.
+    const Style plain;
+    const Layout beyond = layout_of(bars_of(sound(4, 2, 100)), plain);
+    EXPECT_TRUE(texts(beyond).contains("20"));
+    EXPECT_TRUE(texts(beyond).contains("20000"));
+    EXPECT_TRUE(texts(beyond).contains("silent"));
+    std::size_t bands = 0;
+    for (const Item& item : beyond.items)
+        if (const auto* rect = std::get_if<Rect>(&item))
+            bands += rect->fill == plain.silent_band;
+    EXPECT_EQ(bands, 2u);
+    // A long sound says what it shows.
+    EXPECT_TRUE(
+        texts(layout_of(bars_of(sound(30, 100, 1.1), 10))).contains("the first 10 of 30 notes"));
+    EXPECT_TRUE(texts(layout_of(bars_of(sound(0, 100, 2)))).contains("no notes"));
+}
+
+TEST(SoundPictureLayout, FitsTheSizeAskedFor) {
+    for (const auto& [width, height, font] :
+         {std::tuple{640, 320, 12.0}, std::tuple{240, 120, 9.0}, std::tuple{1600, 900, 20.0}}) {
+        SCOPED_TRACE(width);
+        Style style;
+        style.width = width;
+        style.height = height;
+        style.font_size = font;
+        const Layout layout = layout_of(bars_of(stagger_example()), style);
+        EXPECT_EQ(layout.width, width);
+        EXPECT_EQ(layout.height, height);
+        EXPECT_EQ(layout.font_size, font);
+        EXPECT_GT(layout.plot.x, 0);
+        EXPECT_GT(layout.plot.y, 0);
+        EXPECT_LT(layout.plot.x + layout.plot.width, width);
+        EXPECT_LT(layout.plot.y + layout.plot.height, height);
+        for (const Item& item : layout.items)
+            if (const auto* text = std::get_if<Text>(&item)) {
+                EXPECT_GE(text->y - font, 0) << text->text;
+                EXPECT_LE(text->y, height) << text->text;
+            }
+    }
+}
+
+TEST(SoundPictureSvg, IsADocumentQtDraws) {
+    Style style;
+    style.font_family = "Liberation Sans & co";
+    const Layout layout = layout_of(bars_of(stagger_example()), style);
+    const std::string svg = svg_of(layout);
+    QSvgRenderer renderer(QByteArray::fromStdString(svg));
+    ASSERT_TRUE(renderer.isValid()) << svg;
+    EXPECT_EQ(renderer.defaultSize(), QSize(640, 320));
+    EXPECT_NE(svg.find("font-family=\"Liberation Sans &amp; co\""), std::string::npos);
+    // Every item and the background.
+    std::size_t elements = 0;
+    for (const char* tag : {"<rect", "<line", "<text"})
+        for (auto at = svg.find(tag); at != std::string::npos; at = svg.find(tag, at + 1))
+            ++elements;
+    EXPECT_EQ(elements, layout.items.size() + 1);
+}
