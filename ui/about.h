@@ -8,18 +8,18 @@ class QPushButton;
 namespace tonbrix {
 
 // The About window.
-class Form5 : public Form {
+class AboutWindow : public Window {
     Q_OBJECT
 public:
     static constexpr WindowId window_id = WindowId::Form5;
 
-    Form5();
+    AboutWindow();
 
     void on_load() override;
     void on_unload() override;
 
-    QLabel* Label1;
-    QPushButton* Command1;
+    QLabel* title_label;
+    QPushButton* ok_button;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -20,34 +20,34 @@ constexpr qsizetype max_archive_name = 8;
 
 } // namespace
 
-Form6::Form6() : Form(WindowId::Form6) {
-    Label1 = add_control<QLabel>(area(), "Label1", 240, 240, 4215, 375);
-    Label1->setText(QStringLiteral("Enter a name for your Archive (8 characters maximum)"));
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+ArchiveMakeDialog::ArchiveMakeDialog() : Window(WindowId::Form6) {
+    prompt_label = add_control<QLabel>(area(), "Label1", 240, 240, 4215, 375);
+    prompt_label->setText(QStringLiteral("Enter a name for your Archive (8 characters maximum)"));
+    prompt_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Where the face is wider than the one asked for, the text takes a second line.
-    Label1->setWordWrap(true);
-    Text1 = add_control<QLineEdit>(area(), "Text1", 240, 600, 3135, 375);
-    Command1 = add_control<QPushButton>(area(), "Command1", 600, 1200, 1095, 375);
-    Command1->setText(QStringLiteral("Create"));
-    Command2 = add_control<QPushButton>(area(), "Command2", 1920, 1200, 1215, 375);
-    Command2->setText(QStringLiteral("Cancel"));
-    setTabOrder(Text1, Command1);
-    setTabOrder(Command1, Command2);
-    Text1->setFocus();
+    prompt_label->setWordWrap(true);
+    name_field = add_control<QLineEdit>(area(), "Text1", 240, 600, 3135, 375);
+    create_button = add_control<QPushButton>(area(), "Command1", 600, 1200, 1095, 375);
+    create_button->setText(QStringLiteral("Create"));
+    cancel_button = add_control<QPushButton>(area(), "Command2", 1920, 1200, 1215, 375);
+    cancel_button->setText(QStringLiteral("Cancel"));
+    setTabOrder(name_field, create_button);
+    setTabOrder(create_button, cancel_button);
+    name_field->setFocus();
 
-    connect(Command1, &QPushButton::clicked, this, &Form6::create_command);
-    connect(Command2, &QPushButton::clicked, this, &Form6::close_dialog);
+    connect(create_button, &QPushButton::clicked, this, &ArchiveMakeDialog::create_command);
+    connect(cancel_button, &QPushButton::clicked, this, &ArchiveMakeDialog::close_dialog);
 
     set_up_window(QStringLiteral("Archive Make"), {.in_taskbar = true, .sizable = true}, 4620, 3960,
                   4230, 1695);
 }
 
-void Form6::create_command() {
+void ArchiveMakeDialog::create_command() {
     const auto refuse = [this](const QString& text) {
         dialogs().message(this, text, Dialogs::Icon::Exclamation);
-        Text1->setFocus();
+        name_field->setFocus();
     };
-    const QString name = Text1->text();
+    const QString name = name_field->text();
     if (name.size() > max_archive_name) {
         refuse(QStringLiteral("Please enter a maximum of 8 characters"));
         return;
@@ -60,7 +60,7 @@ void Form6::create_command() {
         return;
     }
     // The builder runs on; the editor shows its failure when it ends with one.
-    const QString reason = windows().get<Form1>().start_archive_builder();
+    const QString reason = windows().get<EditorWindow>().start_archive_builder();
     if (!reason.isEmpty()) {
         refuse(reason);
         return;
@@ -68,10 +68,10 @@ void Form6::create_command() {
     close_dialog();
 }
 
-void Form6::close_dialog() {
-    windows().set_enabled<Form4>(true);
-    windows().set_enabled<Form1>(true);
-    windows().unload<Form6>();
+void ArchiveMakeDialog::close_dialog() {
+    windows().set_enabled<ArchiveWizard>(true);
+    windows().set_enabled<EditorWindow>(true);
+    windows().unload<ArchiveMakeDialog>();
 }
 
 } // namespace tonbrix

@@ -9,17 +9,17 @@ class QPushButton;
 namespace tonbrix {
 
 // Archive Make: names a new archive and starts the archive builder on it.
-class Form6 : public Form {
+class ArchiveMakeDialog : public Window {
     Q_OBJECT
 public:
     static constexpr WindowId window_id = WindowId::Form6;
 
-    Form6();
+    ArchiveMakeDialog();
 
-    QLabel* Label1;
-    QLineEdit* Text1;
-    QPushButton* Command1; // Create
-    QPushButton* Command2; // Cancel
+    QLabel* prompt_label;
+    QLineEdit* name_field;
+    QPushButton* create_button; // Create
+    QPushButton* cancel_button; // Cancel
 
 private:
     void create_command();

@@ -61,111 +61,128 @@ QGroupBox* frame(QWidget* parent, const char* name, const QString& title, int le
 
 } // namespace
 
-Form4::Form4() : Form(WindowId::Form4), lister_(qt_path(windows().tool_folder().packls())) {
+ArchiveWizard::ArchiveWizard()
+    : Window(WindowId::Form4), lister_(qt_path(windows().tool_folder().packls())) {
     create_menus();
     create_controls();
     set_up_window(QStringLiteral("TONBRIX Archive Wizard"), {.close_box = true}, 2610, 780, 6960,
                   7740);
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(500);
-    connect(Timer1, &QTimer::timeout, this, &Form4::tick);
-    Timer1->start();
+    editor_watch_timer = new QTimer(this);
+    editor_watch_timer->setObjectName(QStringLiteral("Timer1"));
+    editor_watch_timer->setInterval(500);
+    connect(editor_watch_timer, &QTimer::timeout, this, &ArchiveWizard::tick);
+    editor_watch_timer->start();
 }
 
-void Form4::create_controls() {
+void ArchiveWizard::create_controls() {
     QWidget* form = area();
-    Label22 = label(form, "Label22", QStringLiteral("Editing Archive"), 240, 600, 1695, 255, true);
-    Label23 = label(form, "Label23", {}, 1800, 600, 2175, 255, true);
-    Label20 = label(form, "Label20", QStringLiteral("Current Sound:"), 240, 960, 1455, 255, true);
-    Label21 = label(form, "Label21", {}, 1920, 960, 2175, 255);
-    List1 = add_control<QListWidget>(form, "List1", 4080, 240, 2655, 1035);
-    List1->setSelectionMode(QAbstractItemView::SingleSelection);
-    Label11 = label(form, "Label11", QStringLiteral("Number of Sounds In Archive"), 4080, 1320,
-                    2175, 255);
-    Label12 = label(form, "Label12", {}, 6240, 1320, 615, 255);
-    Label12->setFont(ms_sans_serif(9.75));
-    Frame4 = add_control<QGroupBox>(form, "Frame4", -120, 0, 7095, 135); // a rule under the menus
+    archive_caption =
+        label(form, "Label22", QStringLiteral("Editing Archive"), 240, 600, 1695, 255, true);
+    archive_name_label = label(form, "Label23", {}, 1800, 600, 2175, 255, true);
+    sound_caption =
+        label(form, "Label20", QStringLiteral("Current Sound:"), 240, 960, 1455, 255, true);
+    sound_name_label = label(form, "Label21", {}, 1920, 960, 2175, 255);
+    sound_list = add_control<QListWidget>(form, "List1", 4080, 240, 2655, 1035);
+    sound_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    sound_count_caption = label(form, "Label11", QStringLiteral("Number of Sounds In Archive"),
+                                4080, 1320, 2175, 255);
+    sound_count_label = label(form, "Label12", {}, 6240, 1320, 615, 255);
+    sound_count_label->setFont(ms_sans_serif(9.75));
+    menu_rule =
+        add_control<QGroupBox>(form, "Frame4", -120, 0, 7095, 135); // a rule under the menus
 
-    Frame2 = frame(form, "Frame2", QStringLiteral("Archive Sound Data"), 240, 1680, 6495, 5415);
+    sound_data_frame =
+        frame(form, "Frame2", QStringLiteral("Archive Sound Data"), 240, 1680, 6495, 5415);
     // Lies over Frame2, beside it in the window rather than inside it.
-    Frame1 = frame(form, "Frame1", QStringLiteral("Main Specifications"), 720, 2040, 6015, 2295);
+    specifications_frame =
+        frame(form, "Frame1", QStringLiteral("Main Specifications"), 720, 2040, 6015, 2295);
     const QString zero = QStringLiteral("0");
     const auto row = [&](QLabel*& name, const char* name_id, const char* text, QLabel*& value,
                          const char* value_id, int top) {
-        name = label(Frame1, name_id, QString::fromLatin1(text), 120, top, 1560, 255);
-        value = label(Frame1, value_id, zero, 1680, top, 1215, 255);
+        name = label(specifications_frame, name_id, QString::fromLatin1(text), 120, top, 1560, 255);
+        value = label(specifications_frame, value_id, zero, 1680, top, 1215, 255);
     };
-    row(Label2, "Label2", "Starting Frequency", Label13, "Label13", 360);
-    row(Label9, "Label9", "Delay", Label14, "Label14", 600);
-    row(Label8, "Label8", "Variance  Factor", Label15, "Label15", 840);
-    row(Label3, "Label3", "Number of Notes", Label16, "Label16", 1080);
-    row(Label10, "Label10", "Pause", Label17, "Label17", 1320);
-    Option1 = display_option(Frame1, "Option1", QStringLiteral("Ascend"), 3600, 360, 1455, 255);
-    Option2 = display_option(Frame1, "Option2", QStringLiteral("Descend"), 3600, 720, 1455, 255);
+    row(start_frequency_caption, "Label2", "Starting Frequency", start_frequency_label, "Label13",
+        360);
+    row(delay_caption, "Label9", "Delay", delay_label, "Label14", 600);
+    row(variance_caption, "Label8", "Variance  Factor", variance_label, "Label15", 840);
+    row(num_notes_caption, "Label3", "Number of Notes", num_notes_label, "Label16", 1080);
+    row(pause_caption, "Label10", "Pause", pause_label, "Label17", 1320);
+    ascend_option = display_option(specifications_frame, "Option1", QStringLiteral("Ascend"), 3600,
+                                   360, 1455, 255);
+    descend_option = display_option(specifications_frame, "Option2", QStringLiteral("Descend"),
+                                    3600, 720, 1455, 255);
 
-    Frame3 = frame(Frame2, "Frame3", QStringLiteral("Loop Options"), 240, 2760, 6015, 2535);
-    Option5 = display_option(Frame3, "Option5", QStringLiteral("Wave"), 240, 360, 1335, 255);
-    Option4 = display_option(Frame3, "Option4", QStringLiteral("Stagger"), 240, 720, 1335, 255);
-    Option3 = display_option(Frame3, "Option3", QStringLiteral("Normal"), 240, 1080, 1335, 255);
-    Option3->setChecked(true);
-    Label1 = label(Frame3, "Label1", QStringLiteral("Number of Iterations"), 240, 1560, 1935, 255);
-    Label4 = label(Frame3, "Label4", zero, 2280, 1560, 615, 255);
-    Label7 = label(Frame3, "Label7", QStringLiteral("Stagger Options"), 3240, 360, 1935, 255);
-    Label6 = label(Frame3, "Label6", QStringLiteral("Number of Iterations"), 3240, 720, 1935, 255);
-    Label18 = label(Frame3, "Label18", zero, 5280, 720, 615, 255);
-    Label5 = label(Frame3, "Label5", QStringLiteral("Variance Factor"), 3240, 1080, 1935, 255);
-    Label19 = label(Frame3, "Label19", zero, 5280, 1080, 615, 255);
+    loop_frame =
+        frame(sound_data_frame, "Frame3", QStringLiteral("Loop Options"), 240, 2760, 6015, 2535);
+    wave_option =
+        display_option(loop_frame, "Option5", QStringLiteral("Wave"), 240, 360, 1335, 255);
+    stagger_option =
+        display_option(loop_frame, "Option4", QStringLiteral("Stagger"), 240, 720, 1335, 255);
+    normal_option =
+        display_option(loop_frame, "Option3", QStringLiteral("Normal"), 240, 1080, 1335, 255);
+    normal_option->setChecked(true);
+    loop_iterations_caption =
+        label(loop_frame, "Label1", QStringLiteral("Number of Iterations"), 240, 1560, 1935, 255);
+    loop_iterations_label = label(loop_frame, "Label4", zero, 2280, 1560, 615, 255);
+    stagger_caption =
+        label(loop_frame, "Label7", QStringLiteral("Stagger Options"), 3240, 360, 1935, 255);
+    stagger_iterations_caption =
+        label(loop_frame, "Label6", QStringLiteral("Number of Iterations"), 3240, 720, 1935, 255);
+    stagger_iterations_label = label(loop_frame, "Label18", zero, 5280, 720, 615, 255);
+    stagger_variance_caption =
+        label(loop_frame, "Label5", QStringLiteral("Variance Factor"), 3240, 1080, 1935, 255);
+    stagger_variance_label = label(loop_frame, "Label19", zero, 5280, 1080, 615, 255);
 
-    Command1 = add_control<QPushButton>(form, "Command1", 2295, 7200, 975, 375);
-    Command1->setText(QStringLiteral("PLAY"));
-    Command2 = add_control<QPushButton>(form, "Command2", 3480, 7200, 975, 375);
-    Command2->setText(QStringLiteral("EDIT"));
+    play_button = add_control<QPushButton>(form, "Command1", 2295, 7200, 975, 375);
+    play_button->setText(QStringLiteral("PLAY"));
+    edit_button = add_control<QPushButton>(form, "Command2", 3480, 7200, 975, 375);
+    edit_button->setText(QStringLiteral("EDIT"));
 
-    setTabOrder(Command1, Command2);
-    setTabOrder(Command2, List1);
-    Command1->setFocus();
+    setTabOrder(play_button, edit_button);
+    setTabOrder(edit_button, sound_list);
+    play_button->setFocus();
 
-    connect(List1, &QListWidget::itemSelectionChanged, this, &Form4::sound_selected);
+    connect(sound_list, &QListWidget::itemSelectionChanged, this, &ArchiveWizard::sound_selected);
     // Its first click has selected the sound; one that could not be shown is not played.
-    connect(List1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    connect(sound_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         if (item->isSelected())
             play_command();
     });
-    connect(Command1, &QPushButton::clicked, this, &Form4::play_command);
-    connect(Command2, &QPushButton::clicked, this, [this] { copy_to_editor(Mode::Edit); });
+    connect(play_button, &QPushButton::clicked, this, &ArchiveWizard::play_command);
+    connect(edit_button, &QPushButton::clicked, this, [this] { copy_to_editor(Mode::Edit); });
 }
 
-void Form4::create_menus() {
+void ArchiveWizard::create_menus() {
     QMenu* file = add_menu(menu_bar(), "mnufile", QStringLiteral("&File"));
-    mnuloadarch = add_menu_item(file, "mnuloadarch", QStringLiteral("&Load Archive"));
-    mnucreate = add_menu_item(file, "mnucreate", QStringLiteral("&Create Archive"));
-    mnuexit = add_menu_item(file, "mnuexit", QStringLiteral("E&xit"));
+    load_archive_item = add_menu_item(file, "mnuloadarch", QStringLiteral("&Load Archive"));
+    create_archive_item = add_menu_item(file, "mnucreate", QStringLiteral("&Create Archive"));
+    exit_item = add_menu_item(file, "mnuexit", QStringLiteral("E&xit"));
     QMenu* edit = add_menu(menu_bar(), "mnuedit", QStringLiteral("&Edit"));
-    mnueditsound = add_menu_item(edit, "mnueditsound", QStringLiteral("&Sound"));
-    mnuplay = add_menu(edit, "mnuplay", QStringLiteral("&Play"));
-    mnuplayall = add_menu_item(mnuplay, "mnuplayall", QStringLiteral("All"));
-    mnuplayall->setEnabled(false);
-    mnuplayselected = add_menu_item(mnuplay, "mnuplayselected", QStringLiteral("Selected"));
-    mnuhlp = add_menu_item(menu_bar(), "mnuhlp", QStringLiteral("&Help"));
+    edit_sound_item = add_menu_item(edit, "mnueditsound", QStringLiteral("&Sound"));
+    play_menu = add_menu(edit, "mnuplay", QStringLiteral("&Play"));
+    play_all_item = add_menu_item(play_menu, "mnuplayall", QStringLiteral("All"));
+    play_all_item->setEnabled(false);
+    play_selected_item = add_menu_item(play_menu, "mnuplayselected", QStringLiteral("Selected"));
+    help_item = add_menu_item(menu_bar(), "mnuhlp", QStringLiteral("&Help"));
 
-    connect(mnuloadarch, &QAction::triggered, this, &Form4::load_archive_command);
-    connect(mnucreate, &QAction::triggered, this, [] {
-        windows().set_enabled<Form4>(false);
-        windows().set_enabled<Form1>(false);
-        windows().show<Form6>();
+    connect(load_archive_item, &QAction::triggered, this, &ArchiveWizard::load_archive_command);
+    connect(create_archive_item, &QAction::triggered, this, [] {
+        windows().set_enabled<ArchiveWizard>(false);
+        windows().set_enabled<EditorWindow>(false);
+        windows().show<ArchiveMakeDialog>();
     });
-    connect(mnuexit, &QAction::triggered, this, [] { windows().unload<Form4>(); });
-    connect(mnueditsound, &QAction::triggered, this, [this] { copy_to_editor(Mode::Edit); });
-    connect(mnuplayselected, &QAction::triggered, this, &Form4::play_command);
-    connect(mnuhlp, &QAction::triggered, this, [] { windows().show<Form7>(); });
+    connect(exit_item, &QAction::triggered, this, [] { windows().unload<ArchiveWizard>(); });
+    connect(edit_sound_item, &QAction::triggered, this, [this] { copy_to_editor(Mode::Edit); });
+    connect(play_selected_item, &QAction::triggered, this, &ArchiveWizard::play_command);
+    connect(help_item, &QAction::triggered, this, [] { windows().show<HelpWindow>(); });
 }
 
-void Form4::break_filestring(const QString& src, QString& newstring) {
+void ArchiveWizard::break_filestring(const QString& src, QString& newstring) {
     newstring = src.section(QLatin1Char('/'), -1);
 }
 
-bool Form4::get_arc_data(const QString& name) {
+bool ArchiveWizard::list_archive(const QString& name) {
     const ToolFolder& folder = windows().tool_folder();
     const auto say = [this](const QString& text) {
         dialogs().message(this, text, Dialogs::Icon::Exclamation);
@@ -189,11 +206,11 @@ bool Form4::get_arc_data(const QString& name) {
         return false;
     }
     const SoundList list = parse_sound_list(*read.text);
-    List1->clear();
+    sound_list->clear();
     shown_row_ = -1;
     for (const std::string& sound_name : list.names)
-        List1->addItem(QString::fromStdString(sound_name));
-    Label12->setText(shown_number(static_cast<Integer>(list.names.size())));
+        sound_list->addItem(QString::fromStdString(sound_name));
+    sound_count_label->setText(shown_number(static_cast<Integer>(list.names.size())));
     if (!list.complete)
         say(QStringLiteral("The list of sounds in %1 ends without \"%2\": it was cut short after "
                            "%3 sounds.")
@@ -202,7 +219,7 @@ bool Form4::get_arc_data(const QString& name) {
     return true;
 }
 
-void Form4::load_archive_command() {
+void ArchiveWizard::load_archive_command() {
     const auto path = dialogs().choose_file(this, {QStringLiteral("Load An Archive"),
                                                    QStringLiteral("Archive Files (*.tna)|*.tna"),
                                                    /*save=*/false});
@@ -211,27 +228,27 @@ void Form4::load_archive_command() {
     QString name;
     break_filestring(*path, name);
     // A failed listing keeps the name of the archive the list still shows.
-    if (get_arc_data(*path))
-        Label23->setText(name);
+    if (list_archive(*path))
+        archive_name_label->setText(name);
 }
 
-void Form4::sound_selected() {
-    const QList<QListWidgetItem*> selected = List1->selectedItems();
-    if (selected.isEmpty() || show_sound(List1->row(selected.first())))
+void ArchiveWizard::sound_selected() {
+    const QList<QListWidgetItem*> selected = sound_list->selectedItems();
+    if (selected.isEmpty() || show_listed_sound(sound_list->row(selected.first())))
         return;
     // The selection goes back to the sound still shown.
-    const QSignalBlocker quiet(List1);
+    const QSignalBlocker quiet(sound_list);
     if (shown_row_ >= 0) {
-        List1->setCurrentRow(shown_row_, QItemSelectionModel::ClearAndSelect);
+        sound_list->setCurrentRow(shown_row_, QItemSelectionModel::ClearAndSelect);
     } else {
-        List1->clearSelection();
-        List1->setCurrentRow(-1);
+        sound_list->clearSelection();
+        sound_list->setCurrentRow(-1);
     }
 }
 
-bool Form4::show_sound(int row) {
+bool ArchiveWizard::show_listed_sound(int row) {
     const ToolFolder& folder = windows().tool_folder();
-    const QString name = List1->item(row)->text();
+    const QString name = sound_list->item(row)->text();
     const auto say = [this](const QString& text) {
         dialogs().message(this, text, Dialogs::Icon::Exclamation);
     };
@@ -249,69 +266,70 @@ bool Form4::show_sound(int row) {
         return false;
     }
     const SoundLine& sound = *read.line;
-    Label13->setText(shown_number(sound.start_frequency));
-    Label14->setText(shown_number(sound.delay));
-    Label15->setText(shown_number(sound.variance));
-    Label16->setText(shown_number(sound.num_notes));
-    Label17->setText(shown_number(sound.pause));
-    Label4->setText(shown_number(sound.loop_iterations));
-    set_option(sound.direction == 1 ? Option1 : Option2, true);
+    start_frequency_label->setText(shown_number(sound.start_frequency));
+    delay_label->setText(shown_number(sound.delay));
+    variance_label->setText(shown_number(sound.variance));
+    num_notes_label->setText(shown_number(sound.num_notes));
+    pause_label->setText(shown_number(sound.pause));
+    loop_iterations_label->setText(shown_number(sound.loop_iterations));
+    set_option(sound.direction == 1 ? ascend_option : descend_option, true);
     switch (sound.loop_type) {
     case 0:
-        set_option(Option3, true);
+        set_option(normal_option, true);
         break;
     case 1:
-        set_option(Option5, true);
+        set_option(wave_option, true);
         break;
     case 2:
-        set_option(Option4, true);
-        Label18->setText(shown_number(sound.stagger_iterations));
-        Label19->setText(shown_number(sound.stagger_variance));
+        set_option(stagger_option, true);
+        stagger_iterations_label->setText(shown_number(sound.stagger_iterations));
+        stagger_variance_label->setText(shown_number(sound.stagger_variance));
         break;
     default:
         break;
     }
-    Label21->setText(name);
+    sound_name_label->setText(name);
     shown_row_ = row;
     return true;
 }
 
-bool Form4::copy_to_editor(Mode mode) {
-    const QList<QListWidgetItem*> selected = List1->selectedItems();
+bool ArchiveWizard::copy_to_editor(Mode mode) {
+    const QList<QListWidgetItem*> selected = sound_list->selectedItems();
     if (selected.isEmpty() || selected.first()->text().isEmpty()) {
         dialogs().message(
             this, QStringLiteral("Make sure you have an archive loaded and a sound selected."),
             Dialogs::Icon::Exclamation);
         return false;
     }
-    Form1& editor = windows().get<Form1>();
-    editor.Command1->setEnabled(true);
-    editor.startfreq->setText(Label13->text());
-    editor.numnotes->setText(Label16->text());
-    editor.varfactor->setText(Label15->text());
-    editor.delay->setText(Label14->text());
-    editor.pause->setText(Label17->text());
+    EditorWindow& editor = windows().get<EditorWindow>();
+    editor.play_button->setEnabled(true);
+    editor.start_frequency_field->setText(start_frequency_label->text());
+    editor.num_notes_field->setText(num_notes_label->text());
+    editor.variance_field->setText(variance_label->text());
+    editor.delay_field->setText(delay_label->text());
+    editor.pause_field->setText(pause_label->text());
     // Clearing an option runs nothing; the one that becomes selected stores the direction.
-    set_option(editor.Option1, Option1->isChecked());
-    set_option(editor.Option2, Option2->isChecked());
-    const auto iterations = text_to_integer(Label4->text().toStdString());
-    editor.Label6->setText(iterations.value_or(0) > 0 ? Form1::looping_on() : Form1::looping_off());
-    if (Option4->isChecked())
-        editor.mnustagger->setEnabled(true);
+    set_option(editor.ascend_option, ascend_option->isChecked());
+    set_option(editor.descend_option, descend_option->isChecked());
+    const auto iterations = text_to_integer(loop_iterations_label->text().toStdString());
+    editor.looping_status_label->setText(iterations.value_or(0) > 0 ? EditorWindow::looping_on()
+                                                                    : EditorWindow::looping_off());
+    if (stagger_option->isChecked())
+        editor.stagger_item->setEnabled(true);
     if (mode == Mode::Edit)
-        windows().show<Form1>();
+        windows().show<EditorWindow>();
     return true;
 }
 
-void Form4::play_command() {
+void ArchiveWizard::play_command() {
     // With nothing selected the message is all: the editor's own sound is not played instead.
     if (copy_to_editor(Mode::Play))
-        windows().get<Form1>().play_sound();
+        windows().get<EditorWindow>().play_sound();
 }
 
-void Form4::tick() {
-    if (!windows().is_visible<Form1>())
-        windows().unload<Form4>();
+void ArchiveWizard::tick() {
+    if (!windows().is_visible<EditorWindow>())
+        windows().unload<ArchiveWizard>();
 }
 
 } // namespace tonbrix

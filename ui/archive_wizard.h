@@ -16,65 +16,65 @@ class QTimer;
 namespace tonbrix {
 
 // The Archive Wizard: lists an archive's sounds, shows one, copies it into the editor.
-class Form4 : public Form {
+class ArchiveWizard : public Window {
     Q_OBJECT
 public:
     static constexpr WindowId window_id = WindowId::Form4;
 
-    Form4();
+    ArchiveWizard();
 
     // The part of src after its last folder separator.
     static void break_filestring(const QString& src, QString& newstring);
 
     // Lists the archive at name through the archive lister. When the lister fails, says why
     // and leaves the list as it was; returns whether the list was filled.
-    bool get_arc_data(const QString& name);
+    bool list_archive(const QString& name);
 
-    QLabel* Label22;
-    QLabel* Label23;
-    QLabel* Label20;
-    QLabel* Label21;
-    QListWidget* List1;
-    QLabel* Label11;
-    QLabel* Label12;
-    QGroupBox* Frame4;
-    QGroupBox* Frame2;
-    QGroupBox* Frame1;
-    QLabel* Label2;
-    QLabel* Label13;
-    QLabel* Label9;
-    QLabel* Label14;
-    QLabel* Label8;
-    QLabel* Label15;
-    QLabel* Label3;
-    QLabel* Label16;
-    QLabel* Label10;
-    QLabel* Label17;
-    QRadioButton* Option1; // Ascend
-    QRadioButton* Option2; // Descend
-    QGroupBox* Frame3;
-    QRadioButton* Option5; // Wave
-    QRadioButton* Option4; // Stagger
-    QRadioButton* Option3; // Normal
-    QLabel* Label1;
-    QLabel* Label4;
-    QLabel* Label7;
-    QLabel* Label6;
-    QLabel* Label18;
-    QLabel* Label5;
-    QLabel* Label19;
-    QPushButton* Command1; // PLAY
-    QPushButton* Command2; // EDIT
-    QTimer* Timer1;
+    QLabel* archive_caption;
+    QLabel* archive_name_label;
+    QLabel* sound_caption;
+    QLabel* sound_name_label;
+    QListWidget* sound_list;
+    QLabel* sound_count_caption;
+    QLabel* sound_count_label;
+    QGroupBox* menu_rule;
+    QGroupBox* sound_data_frame;
+    QGroupBox* specifications_frame;
+    QLabel* start_frequency_caption;
+    QLabel* start_frequency_label;
+    QLabel* delay_caption;
+    QLabel* delay_label;
+    QLabel* variance_caption;
+    QLabel* variance_label;
+    QLabel* num_notes_caption;
+    QLabel* num_notes_label;
+    QLabel* pause_caption;
+    QLabel* pause_label;
+    QRadioButton* ascend_option;  // Ascend
+    QRadioButton* descend_option; // Descend
+    QGroupBox* loop_frame;
+    QRadioButton* wave_option;    // Wave
+    QRadioButton* stagger_option; // Stagger
+    QRadioButton* normal_option;  // Normal
+    QLabel* loop_iterations_caption;
+    QLabel* loop_iterations_label;
+    QLabel* stagger_caption;
+    QLabel* stagger_iterations_caption;
+    QLabel* stagger_iterations_label;
+    QLabel* stagger_variance_caption;
+    QLabel* stagger_variance_label;
+    QPushButton* play_button; // PLAY
+    QPushButton* edit_button; // EDIT
+    QTimer* editor_watch_timer;
 
-    QAction* mnuloadarch;
-    QAction* mnucreate;
-    QAction* mnuexit;
-    QAction* mnueditsound;
-    QMenu* mnuplay;
-    QAction* mnuplayall;
-    QAction* mnuplayselected;
-    QAction* mnuhlp;
+    QAction* load_archive_item;
+    QAction* create_archive_item;
+    QAction* exit_item;
+    QAction* edit_sound_item;
+    QMenu* play_menu;
+    QAction* play_all_item;
+    QAction* play_selected_item;
+    QAction* help_item;
 
 private:
     enum class Mode { Play = 0, Edit = 1 };
@@ -85,7 +85,7 @@ private:
     void load_archive_command();
     void sound_selected();
     // Shows the sound of the list's row; says why and changes nothing when it cannot be read.
-    bool show_sound(int row);
+    bool show_listed_sound(int row);
     // Returns false, having said so, when no sound is selected.
     bool copy_to_editor(Mode mode);
     void play_command();

@@ -39,146 +39,150 @@ QFrame* decoration_line(QWidget* parent, const char* name, int top, QColor colou
 
 } // namespace
 
-Form1::Form1()
-    : Form(WindowId::Form1), synthesizer_(qt_path(windows().tool_folder().tonegen())),
+EditorWindow::EditorWindow()
+    : Window(WindowId::Form1), synthesizer_(qt_path(windows().tool_folder().tonegen())),
       archive_builder_(qt_path(windows().tool_folder().packmk())) {
     create_menus();
     create_controls();
     set_up_window(QStringLiteral("TONBRIX V1 - a sound effects editor"),
                   {.close_box = true, .minimize = true, .in_taskbar = true}, 3510, 2385, 5055,
                   4950);
-    connect(&synthesizer_, &ToolProcess::failed, this, &Form1::show_tool_failure);
-    connect(&archive_builder_, &ToolProcess::failed, this, &Form1::show_tool_failure);
+    connect(&synthesizer_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
+    connect(&archive_builder_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
 }
 
-Form1::~Form1() = default;
+EditorWindow::~EditorWindow() = default;
 
-void Form1::create_controls() {
+void EditorWindow::create_controls() {
     QWidget* form = area();
-    Line1 = decoration_line(form, "Line1", 0, QColor(0xFF, 0, 0));
-    Line2 = decoration_line(form, "Line2", 15, QColor(0xC0, 0xC0, 0xC0));
-    Line3 = decoration_line(form, "Line3", 30, QColor(0x80, 0x80, 0x80));
+    top_line = decoration_line(form, "Line1", 0, QColor(0xFF, 0, 0));
+    middle_line = decoration_line(form, "Line2", 15, QColor(0xC0, 0xC0, 0xC0));
+    bottom_line = decoration_line(form, "Line3", 30, QColor(0x80, 0x80, 0x80));
 
-    Frame1 = add_control<QGroupBox>(form, "Frame1", 240, 240, 4575, 3930);
-    Frame1->setTitle(QStringLiteral("Enter Sound Data"));
+    sound_frame = add_control<QGroupBox>(form, "Frame1", 240, 240, 4575, 3930);
+    sound_frame->setTitle(QStringLiteral("Enter Sound Data"));
 
     const auto field = [this](QLabel*& label, const char* label_name, const char* text, int top,
                               int label_width, int label_height, QLineEdit*& edit,
                               const char* edit_name, const QString& allowed) {
-        label = add_control<QLabel>(Frame1, label_name, 360, top, label_width, label_height);
+        label = add_control<QLabel>(sound_frame, label_name, 360, top, label_width, label_height);
         label->setText(QString::fromLatin1(text));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        edit = add_control<QLineEdit>(Frame1, edit_name, 2400, top + 240, 855, 375);
+        edit = add_control<QLineEdit>(sound_frame, edit_name, 2400, top + 240, 855, 375);
         new KeyFilter(edit, allowed);
     };
-    field(Label2, "Label2", "Starting Frequency", 360, 1935, 255, startfreq, "startfreq",
-          KeyFilter::decimal());
-    field(Label1, "Label1", "Number of Notes", 960, 2055, 375, numnotes, "numnotes",
+    field(start_frequency_label, "Label2", "Starting Frequency", 360, 1935, 255,
+          start_frequency_field, "startfreq", KeyFilter::decimal());
+    field(num_notes_label, "Label1", "Number of Notes", 960, 2055, 375, num_notes_field, "numnotes",
           KeyFilter::digits());
-    field(Label3, "Label3", "Variance Factor", 1560, 2055, 375, varfactor, "varfactor",
+    field(variance_label, "Label3", "Variance Factor", 1560, 2055, 375, variance_field, "varfactor",
           KeyFilter::decimal());
-    field(Label4, "Label4", "Delay", 2160, 1935, 375, delay, "delay", KeyFilter::digits());
-    field(Label5, "Label5", "Pause", 2760, 1695, 375, pause, "pause", KeyFilter::digits());
+    field(delay_label, "Label4", "Delay", 2160, 1935, 375, delay_field, "delay",
+          KeyFilter::digits());
+    field(pause_label, "Label5", "Pause", 2760, 1695, 375, pause_field, "pause",
+          KeyFilter::digits());
 
-    Option1 = add_control<QRadioButton>(Frame1, "Option1", 360, 3240, 2415, 255);
-    Option1->setText(QStringLiteral("Ascend"));
-    Option1->setChecked(true);
-    Option2 = add_control<QRadioButton>(Frame1, "Option2", 360, 3600, 1695, 255);
-    Option2->setText(QStringLiteral("Descend"));
-    on_selected(Option1, this, [this] { sound().set_Direction(1); });
-    on_selected(Option2, this, [this] { sound().set_Direction(0); });
+    ascend_option = add_control<QRadioButton>(sound_frame, "Option1", 360, 3240, 2415, 255);
+    ascend_option->setText(QStringLiteral("Ascend"));
+    ascend_option->setChecked(true);
+    descend_option = add_control<QRadioButton>(sound_frame, "Option2", 360, 3600, 1695, 255);
+    descend_option->setText(QStringLiteral("Descend"));
+    on_selected(ascend_option, this, [this] { sound().set_Direction(1); });
+    on_selected(descend_option, this, [this] { sound().set_Direction(0); });
 
-    Label7 = add_control<QLabel>(Frame1, "Label7", 3240, 3360, 1215, 255);
-    Label7->setText(QStringLiteral("Status:"));
-    Label7->setFont(ms_sans_serif(8.25, true));
-    Label6 = add_control<QLabel>(Frame1, "Label6", 3240, 3600, 1335, 255);
-    Label6->setText(looping_off());
+    status_caption = add_control<QLabel>(sound_frame, "Label7", 3240, 3360, 1215, 255);
+    status_caption->setText(QStringLiteral("Status:"));
+    status_caption->setFont(ms_sans_serif(8.25, true));
+    looping_status_label = add_control<QLabel>(sound_frame, "Label6", 3240, 3600, 1335, 255);
+    looping_status_label->setText(looping_off());
 
-    loopbut = add_control<QPushButton>(form, "loopbut", 2040, 3615, 1215, 375);
-    loopbut->setText(QStringLiteral("Loop Options"));
+    loop_options_button = add_control<QPushButton>(form, "loopbut", 2040, 3615, 1215, 375);
+    loop_options_button->setText(QStringLiteral("Loop Options"));
 
-    Command1 = add_control<QPushButton>(form, "Command1", 1305, 4320, 1230, 375);
-    Command1->setText(QStringLiteral("Play"));
-    Command2 = add_control<QPushButton>(form, "Command2", 2865, 4320, 1230, 375);
-    Command2->setText(QStringLiteral("Exit"));
+    play_button = add_control<QPushButton>(form, "Command1", 1305, 4320, 1230, 375);
+    play_button->setText(QStringLiteral("Play"));
+    exit_button = add_control<QPushButton>(form, "Command2", 2865, 4320, 1230, 375);
+    exit_button->setText(QStringLiteral("Exit"));
 
-    QWidget* order[] = {startfreq, numnotes, varfactor, delay,  pause,
-                        loopbut,   Command1, Command2,  Option1};
+    QWidget* order[] = {start_frequency_field, num_notes_field, variance_field,
+                        delay_field,           pause_field,     loop_options_button,
+                        play_button,           exit_button,     ascend_option};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
-    startfreq->setFocus();
+    start_frequency_field->setFocus();
 
-    connect(Command1, &QPushButton::clicked, this, &Form1::play_sound);
-    connect(Command2, &QPushButton::clicked, this, &Form1::exit_command);
-    connect(loopbut, &QPushButton::clicked, this, [] {
-        windows().set_enabled<Form1>(false);
-        windows().show<Form2>();
+    connect(play_button, &QPushButton::clicked, this, &EditorWindow::play_sound);
+    connect(exit_button, &QPushButton::clicked, this, &EditorWindow::exit_command);
+    connect(loop_options_button, &QPushButton::clicked, this, [] {
+        windows().set_enabled<EditorWindow>(false);
+        windows().show<LoopOptionsDialog>();
     });
 }
 
-void Form1::create_menus() {
+void EditorWindow::create_menus() {
     QMenu* file = add_menu(menu_bar(), "mnufile", QStringLiteral("&File"));
-    mnuopen = add_menu_item(file, "mnuopen", QStringLiteral("&Load"));
-    mnuopen->setShortcut(Qt::Key_F3);
-    mnuopen->setShortcutContext(Qt::WindowShortcut);
-    mnusave = add_menu_item(file, "mnusave", QStringLiteral("&Save"));
-    mnusamples = add_menu_item(file, "mnusamples", QStringLiteral("Sa&mples"));
-    mnuarch = add_menu_item(file, "mnuarch", QStringLiteral("&Archive Wizard"));
-    mnuexit = add_menu_item(file, "mnuexit", QStringLiteral("E&xit"));
+    load_item = add_menu_item(file, "mnuopen", QStringLiteral("&Load"));
+    load_item->setShortcut(Qt::Key_F3);
+    load_item->setShortcutContext(Qt::WindowShortcut);
+    save_item = add_menu_item(file, "mnusave", QStringLiteral("&Save"));
+    samples_item = add_menu_item(file, "mnusamples", QStringLiteral("Sa&mples"));
+    archive_wizard_item = add_menu_item(file, "mnuarch", QStringLiteral("&Archive Wizard"));
+    exit_item = add_menu_item(file, "mnuexit", QStringLiteral("E&xit"));
     QMenu* edit = add_menu(menu_bar(), "mnuedit", QStringLiteral("&Edit"));
-    mnustagger = add_menu_item(edit, "mnustagger", QStringLiteral("&Stagger"));
-    mnustagger->setEnabled(false);
+    stagger_item = add_menu_item(edit, "mnustagger", QStringLiteral("&Stagger"));
+    stagger_item->setEnabled(false);
     QMenu* help = add_menu(menu_bar(), "mnuhelp", QStringLiteral("&Help"));
-    mnuhlp = add_menu_item(help, "mnuhlp", QStringLiteral("&Help"));
-    mnuabout = add_menu_item(help, "mnuabout", QStringLiteral("&About"));
+    help_item = add_menu_item(help, "mnuhlp", QStringLiteral("&Help"));
+    about_item = add_menu_item(help, "mnuabout", QStringLiteral("&About"));
 
-    connect(mnuopen, &QAction::triggered, this, &Form1::load_command);
-    connect(mnusave, &QAction::triggered, this, &Form1::save_command);
-    connect(mnusamples, &QAction::triggered, this, &Form1::samples_command);
-    connect(mnuarch, &QAction::triggered, this, [] { windows().show<Form4>(); });
-    connect(mnuexit, &QAction::triggered, this, &Form1::exit_command);
-    connect(mnustagger, &QAction::triggered, this, [] {
-        windows().set_enabled<Form1>(false);
-        windows().show<Form3>();
+    connect(load_item, &QAction::triggered, this, &EditorWindow::load_command);
+    connect(save_item, &QAction::triggered, this, &EditorWindow::save_command);
+    connect(samples_item, &QAction::triggered, this, &EditorWindow::samples_command);
+    connect(archive_wizard_item, &QAction::triggered, this,
+            [] { windows().show<ArchiveWizard>(); });
+    connect(exit_item, &QAction::triggered, this, &EditorWindow::exit_command);
+    connect(stagger_item, &QAction::triggered, this, [] {
+        windows().set_enabled<EditorWindow>(false);
+        windows().show<StaggerDialog>();
     });
-    connect(mnuhlp, &QAction::triggered, this, [this] {
+    connect(help_item, &QAction::triggered, this, [this] {
         dialogs().message(this, QStringLiteral("One moment to load help file please."),
                           Dialogs::Icon::None);
-        windows().show<Form7>();
+        windows().show<HelpWindow>();
     });
-    connect(mnuabout, &QAction::triggered, this, [] {
-        windows().set_enabled<Form1>(false);
-        windows().show<Form5>();
+    connect(about_item, &QAction::triggered, this, [] {
+        windows().set_enabled<EditorWindow>(false);
+        windows().show<AboutWindow>();
     });
 }
 
-SoundEffect& Form1::sound() {
+SoundEffect& EditorWindow::sound() {
     if (!sound_)
         sound_ = std::make_unique<SoundEffect>();
     return *sound_;
 }
 
-void Form1::on_load() {
+void EditorWindow::on_load() {
     complete_ = false;
-    Command1->setEnabled(true);
+    play_button->setEnabled(true);
     sound_ = std::make_unique<SoundEffect>();
     sound_->init_sound(*sound_);
-    mnustagger->setEnabled(sound().stype() == 2);
+    stagger_item->setEnabled(sound().stype() == 2);
 }
 
-void Form1::on_unload() {
-    windows().unload<Form8>();
+void EditorWindow::on_unload() {
+    windows().unload<HelpPageStore>();
     synthesizer_.stop();
     windows().end_program();
 }
 
-void Form1::exit_command() {
-    if (windows().is_visible<Form4>())
-        windows().unload<Form4>();
-    windows().unload<Form1>();
+void EditorWindow::exit_command() {
+    if (windows().is_visible<ArchiveWizard>())
+        windows().unload<ArchiveWizard>();
+    windows().unload<EditorWindow>();
 }
 
-void Form1::play_sound() {
+void EditorWindow::play_sound() {
     int play_result = 0;
     check_fields(play_result);
     if (play_result != 1)
@@ -188,7 +192,7 @@ void Form1::play_sound() {
         show_tool_failure(reason);
 }
 
-void Form1::check_fields(int& play_result) {
+void EditorWindow::check_fields(int& play_result) {
     complete_ = false;
     struct Test {
         QLineEdit* field;
@@ -197,11 +201,12 @@ void Form1::check_fields(int& play_result) {
         void (SoundEffect::*store)(double);
     };
     // Number of notes is the one Integer; it is stored apart below.
-    const Test tests[] = {{startfreq, Label2, false, &SoundEffect::set_frequency},
-                          {numnotes, Label1, true, nullptr},
-                          {varfactor, Label3, false, &SoundEffect::set_mainvariance},
-                          {delay, Label4, false, &SoundEffect::set_fdelay},
-                          {pause, Label5, false, &SoundEffect::set_fpause}};
+    const Test tests[] = {
+        {start_frequency_field, start_frequency_label, false, &SoundEffect::set_frequency},
+        {num_notes_field, num_notes_label, true, nullptr},
+        {variance_field, variance_label, false, &SoundEffect::set_mainvariance},
+        {delay_field, delay_label, false, &SoundEffect::set_fdelay},
+        {pause_field, pause_label, false, &SoundEffect::set_fpause}};
     for (const Test& check : tests) {
         const std::string text = check.field->text().toStdString();
         if (text.empty())
@@ -223,7 +228,7 @@ void Form1::check_fields(int& play_result) {
                          check.whole ? NumberKind::Whole : NumberKind::Decimal);
             return;
         }
-        if (check.field == pause) {
+        if (check.field == pause_field) {
             complete_ = true;
             const QString reason = write_sound(qt_path(play_file));
             if (reason.isEmpty())
@@ -238,21 +243,21 @@ void Form1::check_fields(int& play_result) {
         dialogs().message(this,
                           QStringLiteral("You missed a field.  Please ensure all data is entered"),
                           Dialogs::Icon::Exclamation);
-        startfreq->setFocus();
+        start_frequency_field->setFocus();
     }
 }
 
-QString Form1::write_sound(const QString& path) {
-    const SoundLineSource source{numnotes->text().toStdString(),
-                                 delay->text().toStdString(),
-                                 pause->text().toStdString(),
+QString EditorWindow::write_sound(const QString& path) {
+    const SoundLineSource source{num_notes_field->text().toStdString(),
+                                 delay_field->text().toStdString(),
+                                 pause_field->text().toStdString(),
                                  sound().stype(),
                                  sound().Direction(),
                                  sound().nloops(),
                                  sound().staggernumiters(),
                                  sound().staggervarfactor(),
-                                 startfreq->text().toStdString(),
-                                 varfactor->text().toStdString()};
+                                 start_frequency_field->text().toStdString(),
+                                 variance_field->text().toStdString()};
     const std::string line = format_sound_line(source);
     QSaveFile file(path);
     // Unbuffered, a short write shows at once: a buffered one can be lost in the flush of
@@ -265,7 +270,7 @@ QString Form1::write_sound(const QString& path) {
     return {};
 }
 
-void Form1::save_command() {
+void EditorWindow::save_command() {
     const auto path = dialogs().choose_file(
         this, {QStringLiteral("Save Sound File"), sound_filter, /*save=*/true});
     if (!path)
@@ -276,7 +281,7 @@ void Form1::save_command() {
                           Dialogs::Icon::Exclamation);
 }
 
-void Form1::load_command() {
+void EditorWindow::load_command() {
     const auto path = dialogs().choose_file(
         this, {QStringLiteral("Load A Sound File"), sound_filter, /*save=*/false});
     if (!path)
@@ -302,51 +307,51 @@ void Form1::load_command() {
     s.set_frequency(line.start_frequency);
     s.set_mainvariance(line.variance);
 
-    Label6->setText(s.nloops() > 0 ? QStringLiteral("Looping On") : looping_off());
-    startfreq->setText(shown_number(s.frequency()));
-    numnotes->setText(shown_number(s.Num_Frequency()));
-    varfactor->setText(shown_number(s.mainvariance()));
-    delay->setText(shown_number(s.fdelay()));
-    pause->setText(shown_number(s.fpause()));
-    set_option(s.Direction() == 1 ? Option1 : Option2, true);
+    looping_status_label->setText(s.nloops() > 0 ? QStringLiteral("Looping On") : looping_off());
+    start_frequency_field->setText(shown_number(s.frequency()));
+    num_notes_field->setText(shown_number(s.Num_Frequency()));
+    variance_field->setText(shown_number(s.mainvariance()));
+    delay_field->setText(shown_number(s.fdelay()));
+    pause_field->setText(shown_number(s.fpause()));
+    set_option(s.Direction() == 1 ? ascend_option : descend_option, true);
 
-    auto& loop_options = windows().get<Form2>();
-    loop_options.Text1->setText(shown_number(s.nloops()));
+    auto& loop_options = windows().get<LoopOptionsDialog>();
+    loop_options.iterations_field->setText(shown_number(s.nloops()));
     switch (s.stype()) {
     case 0:
-        set_option(loop_options.Option3, true);
+        set_option(loop_options.normal_option, true);
         break;
     case 1:
-        set_option(loop_options.Option1, true);
+        set_option(loop_options.wave_option, true);
         break;
     case 2:
         test = 1;
-        set_option(loop_options.Option2, true);
+        set_option(loop_options.stagger_option, true);
         test = 0;
         break;
     default:
         break;
     }
-    auto& stagger = windows().get<Form3>();
-    stagger.Text1->setText(shown_number(s.staggernumiters()));
-    stagger.Text2->setText(shown_number(s.staggervarfactor()));
+    auto& stagger = windows().get<StaggerDialog>();
+    stagger.iterations_field->setText(shown_number(s.staggernumiters()));
+    stagger.variance_field->setText(shown_number(s.staggervarfactor()));
 }
 
-void Form1::samples_command() {
-    auto& wizard = windows().get<Form4>();
+void EditorWindow::samples_command() {
+    auto& wizard = windows().get<ArchiveWizard>();
     const QString path = qt_path(windows().tool_folder().samples());
     QString name;
-    Form4::break_filestring(path, name);
-    if (wizard.get_arc_data(path))
-        wizard.Label23->setText(name);
-    windows().show<Form4>();
+    ArchiveWizard::break_filestring(path, name);
+    if (wizard.list_archive(path))
+        wizard.archive_name_label->setText(name);
+    windows().show<ArchiveWizard>();
 }
 
-QString Form1::start_archive_builder() {
+QString EditorWindow::start_archive_builder() {
     return archive_builder_.launch_tool(false);
 }
 
-void Form1::show_tool_failure(const QString& reason) {
+void EditorWindow::show_tool_failure(const QString& reason) {
     dialogs().message(this, reason, Dialogs::Icon::Exclamation);
 }
 

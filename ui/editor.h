@@ -18,13 +18,13 @@ namespace tonbrix {
 
 // The sound editor, the program's main window: five fields, the direction, the status line
 // and the commands.
-class Form1 : public Form {
+class EditorWindow : public Window {
     Q_OBJECT
 public:
     static constexpr WindowId window_id = WindowId::Form1;
 
-    Form1();
-    ~Form1() override;
+    EditorWindow();
+    ~EditorWindow() override;
 
     void on_load() override;
     void on_unload() override;
@@ -45,36 +45,36 @@ public:
     static QString looping_on() { return QStringLiteral("     Looping On"); }
     static QString looping_off() { return QStringLiteral("     Looping Off"); }
 
-    QGroupBox* Frame1;
-    QLabel* Label2;
-    QLineEdit* startfreq;
-    QLabel* Label1;
-    QLineEdit* numnotes;
-    QLabel* Label3;
-    QLineEdit* varfactor;
-    QLabel* Label4;
-    QLineEdit* delay;
-    QLabel* Label5;
-    QLineEdit* pause;
-    QRadioButton* Option1;
-    QRadioButton* Option2;
-    QLabel* Label7;
-    QLabel* Label6;
-    QPushButton* loopbut;
-    QPushButton* Command1;
-    QPushButton* Command2;
-    QFrame* Line1;
-    QFrame* Line2;
-    QFrame* Line3;
+    QGroupBox* sound_frame;
+    QLabel* start_frequency_label;
+    QLineEdit* start_frequency_field;
+    QLabel* num_notes_label;
+    QLineEdit* num_notes_field;
+    QLabel* variance_label;
+    QLineEdit* variance_field;
+    QLabel* delay_label;
+    QLineEdit* delay_field;
+    QLabel* pause_label;
+    QLineEdit* pause_field;
+    QRadioButton* ascend_option;
+    QRadioButton* descend_option;
+    QLabel* status_caption;
+    QLabel* looping_status_label;
+    QPushButton* loop_options_button;
+    QPushButton* play_button;
+    QPushButton* exit_button;
+    QFrame* top_line;
+    QFrame* middle_line;
+    QFrame* bottom_line;
 
-    QAction* mnuopen;
-    QAction* mnusave;
-    QAction* mnusamples;
-    QAction* mnuarch;
-    QAction* mnuexit;
-    QAction* mnustagger;
-    QAction* mnuhlp;
-    QAction* mnuabout;
+    QAction* load_item;
+    QAction* save_item;
+    QAction* samples_item;
+    QAction* archive_wizard_item;
+    QAction* exit_item;
+    QAction* stagger_item;
+    QAction* help_item;
+    QAction* about_item;
 
 private:
     void create_controls();

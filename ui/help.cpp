@@ -148,58 +148,59 @@ void Hotspot::mouseReleaseEvent(QMouseEvent* event) {
         emit clicked();
 }
 
-Form7::Form7() : Form(WindowId::Form7) {
-    Picture1 = add_control<Picture>(area(), "Picture1", 135, 120, 8775, 7815);
-    Picture1->set_background(Qt::white);
-    Picture1->set_picture(svg_picture(QStringLiteral(":/assets/help/frame.svg")));
+HelpWindow::HelpWindow() : Window(WindowId::Form7) {
+    frame_picture = add_control<Picture>(area(), "Picture1", 135, 120, 8775, 7815);
+    frame_picture->set_background(Qt::white);
+    frame_picture->set_picture(svg_picture(QStringLiteral(":/assets/help/frame.svg")));
 
-    Timer1 = new QTimer(Picture1);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(50);
+    editor_watch_timer = new QTimer(frame_picture);
+    editor_watch_timer->setObjectName(QStringLiteral("Timer1"));
+    editor_watch_timer->setInterval(50);
     // Help belongs to the editor: once the editor is gone, so is help, shown or hidden.
-    connect(Timer1, &QTimer::timeout, this, [] {
-        if (!windows().is_visible<Form1>())
-            windows().unload<Form7>();
+    connect(editor_watch_timer, &QTimer::timeout, this, [] {
+        if (!windows().is_visible<EditorWindow>())
+            windows().unload<HelpWindow>();
     });
-    Timer1->start();
+    editor_watch_timer->start();
 
-    Image6 = add_control<Picture>(Picture1, "Image6", 0, 60, 3825, 8835);
-    Image6->set_picture(svg_picture(QStringLiteral(":/assets/help/sidebar.svg")));
+    sidebar_picture = add_control<Picture>(frame_picture, "Image6", 0, 60, 3825, 8835);
+    sidebar_picture->set_picture(svg_picture(QStringLiteral(":/assets/help/sidebar.svg")));
 
     const QCursor key = key_pointer();
     for (const HotspotPlace& place : hotspot_places) {
-        auto* hotspot = add_control<Hotspot>(Picture1, place.name, place.left, place.top,
+        auto* hotspot = add_control<Hotspot>(frame_picture, place.name, place.left, place.top,
                                              place.width, place.height);
         hotspot->setCursor(key);
         connect(hotspot, &Hotspot::clicked, this, [this, store_page = place.store_page] {
             if (store_page)
                 show_page(QString::fromLatin1(store_page));
             else
-                Picture3->show();
+                cover_picture->show();
         });
     }
 
     // Above the sidebar picture, as a picture box lies above an image.
-    Picture2 = add_control<Picture>(Picture1, "Picture2", 2610, 1545, 5955, 6090);
-    Picture2->set_background(Qt::white);
-    Image1 = add_control<Picture>(Picture2, "Image1", 165, 135, 0, 0);
-    Picture3 = add_control<Picture>(Picture2, "Picture3", -45, -15, 5955, 6495);
-    Picture3->set_background(Qt::black);
-    Picture3->set_picture(svg_picture(QStringLiteral(":/assets/help/cover.svg")));
-    Image21 = add_control<Picture>(Picture3, "Image21", 960, 3000, 4320, 3030);
-    Image21->set_picture(svg_picture(QStringLiteral(":/assets/help/cover_art.svg")),
-                         Picture::Fit::Stretch);
+    page_area = add_control<Picture>(frame_picture, "Picture2", 2610, 1545, 5955, 6090);
+    page_area->set_background(Qt::white);
+    page_picture = add_control<Picture>(page_area, "Image1", 165, 135, 0, 0);
+    cover_picture = add_control<Picture>(page_area, "Picture3", -45, -15, 5955, 6495);
+    cover_picture->set_background(Qt::black);
+    cover_picture->set_picture(svg_picture(QStringLiteral(":/assets/help/cover.svg")));
+    cover_art_picture = add_control<Picture>(cover_picture, "Image21", 960, 3000, 4320, 3030);
+    cover_art_picture->set_picture(svg_picture(QStringLiteral(":/assets/help/cover_art.svg")),
+                                   Picture::Fit::Stretch);
 
     set_up_window(QStringLiteral("TONBRIX HELP"), {.close_box = true}, 1005, 405, 9030, 8070);
 }
 
-void Form7::show_page(const QString& store_page) {
-    Picture3->hide();
+void HelpWindow::show_page(const QString& store_page) {
+    cover_picture->hide();
     // The page area cuts off what a long page has below its edge.
-    Image1->set_picture(windows().get<Form8>().page(store_page), Picture::Fit::AutoSize);
+    page_picture->set_picture(windows().get<HelpPageStore>().page(store_page),
+                              Picture::Fit::AutoSize);
 }
 
-Form8::Form8() : Form(WindowId::Form8) {
+HelpPageStore::HelpPageStore() : Window(WindowId::Form8) {
     for (const char* name : store_pages) {
         auto* image = add_control<Picture>(area(), name, 0, 0, 0, 0);
         image->set_picture(
@@ -208,7 +209,7 @@ Form8::Form8() : Form(WindowId::Form8) {
     }
 }
 
-QPixmap Form8::page(const QString& name) const {
+QPixmap HelpPageStore::page(const QString& name) const {
     const auto* image = area()->findChild<Picture*>(name, Qt::FindDirectChildrenOnly);
     if (!image)
         qFatal("help: no page %s in the store", qUtf8Printable(name));

@@ -54,20 +54,20 @@ private:
 
 // The help window: a sidebar of topics beside a page area showing the cover or one page.
 // Its fourteen hotspots over the sidebar's labels are found by their names.
-class Form7 : public Form {
+class HelpWindow : public Window {
     Q_OBJECT
 public:
     static constexpr WindowId window_id = WindowId::Form7;
 
-    Form7();
+    HelpWindow();
 
-    Picture* Picture1; // the frame
-    QTimer* Timer1;
-    Picture* Image6;   // the sidebar
-    Picture* Picture2; // the page area
-    Picture* Image1;   // the page shown
-    Picture* Picture3; // the cover, above the page
-    Picture* Image21;  // the cover's artwork
+    Picture* frame_picture; // the frame
+    QTimer* editor_watch_timer;
+    Picture* sidebar_picture;   // the sidebar
+    Picture* page_area;         // the page area
+    Picture* page_picture;      // the page shown
+    Picture* cover_picture;     // the cover, above the page
+    Picture* cover_art_picture; // the cover's artwork
 
 private:
     void show_page(const QString& store_page);
@@ -75,12 +75,12 @@ private:
 
 // The store of help pages, never shown: each page is kept under the name of the image that
 // carries it.
-class Form8 : public Form {
+class HelpPageStore : public Window {
     Q_OBJECT
 public:
     static constexpr WindowId window_id = WindowId::Form8;
 
-    Form8();
+    HelpPageStore();
 
     QPixmap page(const QString& name) const;
 };

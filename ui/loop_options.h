@@ -15,27 +15,27 @@ class QRadioButton;
 namespace tonbrix {
 
 // Loop Options: the loop type and the number of iterations.
-class Form2 : public Form {
+class LoopOptionsDialog : public Window {
     Q_OBJECT
 public:
     static constexpr WindowId window_id = WindowId::Form2;
 
-    Form2();
+    LoopOptionsDialog();
 
     void on_load() override;
     void on_unload() override;
 
-    QLabel* Label1;
-    QLineEdit* Text1;
-    QRadioButton* Option1; // Wave
-    QRadioButton* Option2; // Stagger
-    QRadioButton* Option3; // Normal
-    QPushButton* Command1; // OK
-    QPushButton* Command2; // CANCEL
+    QLabel* iterations_label;
+    QLineEdit* iterations_field;
+    QRadioButton* wave_option;    // Wave
+    QRadioButton* stagger_option; // Stagger
+    QRadioButton* normal_option;  // Normal
+    QPushButton* ok_button;       // OK
+    QPushButton* cancel_button;   // CANCEL
 
-    QMenu* mnustagopts;
-    QAction* mnustagger;
-    QAction* mnulooping;
+    QMenu* options_menu;
+    QAction* stagger_item;
+    QAction* looping_item;
 
 protected:
     // Text1's focus lost.

@@ -9,6 +9,6 @@ int main(int argc, char* argv[]) {
     app.setApplicationName(QStringLiteral("tonbrix"));
     app.setFont(tonbrix::ms_sans_serif(8.25));
     tonbrix::windows().tool_folder().make_folders();
-    tonbrix::windows().show<tonbrix::Form1>();
+    tonbrix::windows().show<tonbrix::EditorWindow>();
     return app.exec();
 }

@@ -14,7 +14,7 @@
 
 namespace tonbrix {
 
-Form3::Form3() : Form(WindowId::Form3) {
+StaggerDialog::StaggerDialog() : Window(WindowId::Form3) {
     QWidget* form = area();
     const auto field = [form](QLabel*& label, const char* label_name, const char* text, int top,
                               int label_width, QLineEdit*& edit, const char* edit_name,
@@ -27,74 +27,76 @@ Form3::Form3() : Form(WindowId::Form3) {
         edit = add_control<QLineEdit>(form, edit_name, 2160, top, 975, 375);
         new KeyFilter(edit, allowed);
     };
-    field(Label1, "Label1", "Number of Iterations", 360, 1455, Text1, "Text1", KeyFilter::digits());
-    field(Label2, "Label2", "Variance Factor", 1080, 1695, Text2, "Text2", KeyFilter::decimal());
+    field(iterations_label, "Label1", "Number of Iterations", 360, 1455, iterations_field, "Text1",
+          KeyFilter::digits());
+    field(variance_label, "Label2", "Variance Factor", 1080, 1695, variance_field, "Text2",
+          KeyFilter::decimal());
 
-    Command1 = add_control<QPushButton>(form, "Command1", 1560, 1800, 975, 375);
-    Command1->setText(QStringLiteral("OK"));
-    Command2 = add_control<QPushButton>(form, "Command2", 2880, 1800, 975, 375);
-    Command2->setText(QStringLiteral("Cancel"));
+    ok_button = add_control<QPushButton>(form, "Command1", 1560, 1800, 975, 375);
+    ok_button->setText(QStringLiteral("OK"));
+    cancel_button = add_control<QPushButton>(form, "Command2", 2880, 1800, 975, 375);
+    cancel_button->setText(QStringLiteral("Cancel"));
 
-    setTabOrder(Text1, Text2);
-    setTabOrder(Text2, Command1);
-    setTabOrder(Command1, Command2);
-    Text1->setFocus();
+    setTabOrder(iterations_field, variance_field);
+    setTabOrder(variance_field, ok_button);
+    setTabOrder(ok_button, cancel_button);
+    iterations_field->setFocus();
 
-    connect(Command1, &QPushButton::clicked, this, &Form3::ok_command);
-    connect(Command2, &QPushButton::clicked, this, &Form3::cancel_command);
+    connect(ok_button, &QPushButton::clicked, this, &StaggerDialog::ok_command);
+    connect(cancel_button, &QPushButton::clicked, this, &StaggerDialog::cancel_command);
 
     set_up_window(QStringLiteral("Stagger"), Border{}, 3345, 4455, 5505, 2280);
 }
 
-void Form3::on_load() {
-    const SoundEffect& sound = windows().get<Form1>().sound();
-    Text1->setText(shown_number(sound.staggernumiters()));
-    Text2->setText(shown_number(sound.staggervarfactor()));
+void StaggerDialog::on_load() {
+    const SoundEffect& sound = windows().get<EditorWindow>().sound();
+    iterations_field->setText(shown_number(sound.staggernumiters()));
+    variance_field->setText(shown_number(sound.staggervarfactor()));
 }
 
-void Form3::on_unload() {
-    if (!windows().is_visible<Form2>() && windows().is_visible<Form4>())
-        windows().set_enabled<Form4>(true);
+void StaggerDialog::on_unload() {
+    if (!windows().is_visible<LoopOptionsDialog>() && windows().is_visible<ArchiveWizard>())
+        windows().set_enabled<ArchiveWizard>(true);
 }
 
-void Form3::ok_command() {
-    if (Text1->text().isEmpty() || Text2->text().isEmpty()) {
+void StaggerDialog::ok_command() {
+    if (iterations_field->text().isEmpty() || variance_field->text().isEmpty()) {
         dialogs().message(this, QStringLiteral("Please Enter Data in all feilds."),
                           Dialogs::Icon::Exclamation);
-        Text1->setFocus();
+        iterations_field->setFocus();
         return;
     }
-    const auto iterations = text_to_integer(Text1->text().toStdString());
+    const auto iterations = text_to_integer(iterations_field->text().toStdString());
     if (!iterations) {
-        refuse_field(this, Label1, Text1, NumberKind::Whole);
+        refuse_field(this, iterations_label, iterations_field, NumberKind::Whole);
         return;
     }
-    const auto variance = text_to_double(Text2->text().toStdString());
+    const auto variance = text_to_double(variance_field->text().toStdString());
     if (!variance) {
-        refuse_field(this, Label2, Text2, NumberKind::Decimal);
+        refuse_field(this, variance_label, variance_field, NumberKind::Decimal);
         return;
     }
-    SoundEffect& sound = windows().get<Form1>().sound();
+    SoundEffect& sound = windows().get<EditorWindow>().sound();
     sound.set_staggernumiters(*iterations);
     sound.set_staggervarfactor(*variance);
-    if (windows().is_visible<Form2>())
-        windows().set_enabled<Form2>(true);
+    if (windows().is_visible<LoopOptionsDialog>())
+        windows().set_enabled<LoopOptionsDialog>(true);
     else
-        windows().set_enabled<Form1>(true);
-    windows().unload<Form3>();
+        windows().set_enabled<EditorWindow>(true);
+    windows().unload<StaggerDialog>();
 }
 
-void Form3::cancel_command() {
-    if (windows().is_visible<Form2>()) {
-        auto& loop_options = windows().get<Form2>();
-        windows().set_enabled<Form2>(true);
+void StaggerDialog::cancel_command() {
+    if (windows().is_visible<LoopOptionsDialog>()) {
+        auto& loop_options = windows().get<LoopOptionsDialog>();
+        windows().set_enabled<LoopOptionsDialog>(true);
         // Stagger was not set up, so the loop type goes back to Normal.
-        set_option(loop_options.Option3, true);
-        set_option(loop_options.Option2, false);
+        set_option(loop_options.normal_option, true);
+        set_option(loop_options.stagger_option, false);
     } else {
-        windows().set_enabled<Form1>(true);
+        windows().set_enabled<EditorWindow>(true);
     }
-    windows().unload<Form3>();
+    windows().unload<StaggerDialog>();
 }
 
 } // namespace tonbrix

@@ -9,22 +9,22 @@ class QPushButton;
 namespace tonbrix {
 
 // Stagger: the stagger iterations and the stagger variance factor.
-class Form3 : public Form {
+class StaggerDialog : public Window {
     Q_OBJECT
 public:
     static constexpr WindowId window_id = WindowId::Form3;
 
-    Form3();
+    StaggerDialog();
 
     void on_load() override;
     void on_unload() override;
 
-    QLabel* Label1;
-    QLineEdit* Text1;
-    QLabel* Label2;
-    QLineEdit* Text2;
-    QPushButton* Command1; // OK
-    QPushButton* Command2; // Cancel
+    QLabel* iterations_label;
+    QLineEdit* iterations_field;
+    QLabel* variance_label;
+    QLineEdit* variance_field;
+    QPushButton* ok_button;     // OK
+    QPushButton* cancel_button; // Cancel
 
 private:
     void ok_command();

@@ -12,7 +12,7 @@
 
 namespace tonbrix {
 
-Form::Form(WindowId id) : QWidget(nullptr), id_(id), area_(new QWidget(this)) {
+Window::Window(WindowId id) : QWidget(nullptr), id_(id), area_(new QWidget(this)) {
     area_->setObjectName(QStringLiteral("area"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -20,8 +20,8 @@ Form::Form(WindowId id) : QWidget(nullptr), id_(id), area_(new QWidget(this)) {
     layout->addWidget(area_);
 }
 
-void Form::set_up_window(const QString& caption, Border border, int left, int top, int width,
-                         int height) {
+void Window::set_up_window(const QString& caption, Border border, int left, int top, int width,
+                           int height) {
     setWindowTitle(caption);
     close_box_ = border.close_box;
     Qt::WindowFlags flags =
@@ -45,7 +45,7 @@ void Form::set_up_window(const QString& caption, Border border, int left, int to
     move(twips(left), twips(top));
 }
 
-QMenuBar* Form::menu_bar() {
+QMenuBar* Window::menu_bar() {
     if (!menu_bar_) {
         menu_bar_ = new QMenuBar(this);
         menu_bar_->setNativeMenuBar(false);
@@ -54,21 +54,21 @@ QMenuBar* Form::menu_bar() {
     return menu_bar_;
 }
 
-QMenu* Form::add_menu(QWidget* parent_menu, const char* name, const QString& text) {
+QMenu* Window::add_menu(QWidget* parent_menu, const char* name, const QString& text) {
     auto* menu = new QMenu(text, parent_menu);
     menu->setObjectName(QString::fromLatin1(name));
     parent_menu->addAction(menu->menuAction());
     return menu;
 }
 
-QAction* Form::add_menu_item(QWidget* menu, const char* name, const QString& text) {
+QAction* Window::add_menu_item(QWidget* menu, const char* name, const QString& text) {
     auto* action = new QAction(text, this);
     action->setObjectName(QString::fromLatin1(name));
     menu->addAction(action);
     return action;
 }
 
-void Form::closeEvent(QCloseEvent* event) {
+void Window::closeEvent(QCloseEvent* event) {
     // The registry discards windows itself; a close request comes from the user's close box.
     event->ignore();
     if (close_box_ && isEnabled())
@@ -84,11 +84,11 @@ Windows& Windows::instance() {
     return registry;
 }
 
-void Windows::show_form(Form& form) {
+void Windows::show_window(Window& form) {
     form.show();
     form.raise();
     form.activateWindow();
-    std::erase_if(shown_, [&](const QPointer<Form>& f) { return !f || f == &form; });
+    std::erase_if(shown_, [&](const QPointer<Window>& f) { return !f || f == &form; });
     shown_.emplace_back(&form);
 }
 
@@ -96,7 +96,7 @@ namespace {
 
 // A discarded window is gone at once for the program, though Qt deletes it later: its timers
 // must not tick in the meantime.
-void retire(Form* form) {
+void retire(Window* form) {
     for (QTimer* timer : form->findChildren<QTimer*>())
         timer->stop();
     form->hide();
@@ -105,15 +105,15 @@ void retire(Form* form) {
 
 } // namespace
 
-void Windows::discard(Form* form) {
+void Windows::discard(Window* form) {
     const bool was_active = form->isActiveWindow();
     retire(form);
-    std::erase_if(shown_, [&](const QPointer<Form>& f) { return !f || f == form; });
+    std::erase_if(shown_, [&](const QPointer<Window>& f) { return !f || f == form; });
     if (!was_active)
         return;
     // Without a window manager nobody else hands the keyboard on.
     for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
-        Form* next = *it;
+        Window* next = *it;
         if (next && next->isVisible() && next->isEnabled()) {
             next->activateWindow();
             break;
@@ -122,7 +122,7 @@ void Windows::discard(Form* form) {
 }
 
 void Windows::unload(WindowId id) {
-    Form* form = slots_[index(id)];
+    Window* form = slots_[index(id)];
     if (!form)
         return;
     form->on_unload();
@@ -134,7 +134,7 @@ void Windows::unload(WindowId id) {
 }
 
 void Windows::set_enabled(WindowId id, bool enabled) {
-    Form* form = slots_[index(id)];
+    Window* form = slots_[index(id)];
     if (!form || form->isEnabled() == enabled)
         return;
     // Disabling takes the focus from the window's controls; enabling gives it back to the
@@ -147,13 +147,13 @@ void Windows::set_enabled(WindowId id, bool enabled) {
 }
 
 bool Windows::is_visible(WindowId id) const {
-    const Form* form = slots_[index(id)];
+    const Window* form = slots_[index(id)];
     return form && form->isVisible();
 }
 
 void Windows::end_program() {
     for (auto& slot : slots_) {
-        if (Form* form = slot) {
+        if (Window* form = slot) {
             slot = nullptr;
             retire(form);
         }

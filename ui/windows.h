@@ -20,10 +20,10 @@ enum class WindowId { Form1, Form2, Form3, Form4, Form5, Form6, Form7, Form8 };
 
 // One of the program's eight single-instance windows. Its constructor lays out the design
 // state; on_load and on_unload are its load and unload handlers, run by the registry.
-class Form : public QWidget {
+class Window : public QWidget {
     Q_OBJECT
 public:
-    explicit Form(WindowId id);
+    explicit Window(WindowId id);
 
     WindowId id() const { return id_; }
 
@@ -79,7 +79,7 @@ public:
     }
     template <class F> void load() { get<F>(); }
     // Loads if absent, makes visible and brings to the front. Never blocks.
-    template <class F> void show() { show_form(get<F>()); }
+    template <class F> void show() { show_window(get<F>()); }
 
     // Runs the unload handler and discards the window; nothing when absent.
     void unload(WindowId id);
@@ -108,12 +108,12 @@ public:
 private:
     Windows();
     static std::size_t index(WindowId id) { return static_cast<std::size_t>(id); }
-    void show_form(Form& form);
-    void discard(Form* form);
+    void show_window(Window& form);
+    void discard(Window* form);
 
-    std::array<Form*, 8> slots_{};
+    std::array<Window*, 8> slots_{};
     // Most recently shown last: who takes the keyboard when the active window goes.
-    std::vector<QPointer<Form>> shown_;
+    std::vector<QPointer<Window>> shown_;
     std::function<void()> on_end_;
     ToolFolder tool_folder_;
 };

@@ -36,12 +36,12 @@ public:
 
 // The sample archive in the wizard, its third sound shown and copied into the editor.
 void show_samples() {
-    Form1& editor = windows().get<Form1>();
-    editor.mnusamples->trigger();
-    Form4& wizard = windows().get<Form4>();
-    if (wizard.List1->count() > 2) {
-        wizard.List1->setCurrentRow(2);
-        wizard.Command2->click(); // EDIT
+    EditorWindow& editor = windows().get<EditorWindow>();
+    editor.samples_item->trigger();
+    ArchiveWizard& wizard = windows().get<ArchiveWizard>();
+    if (wizard.sound_list->count() > 2) {
+        wizard.sound_list->setCurrentRow(2);
+        wizard.edit_button->click(); // EDIT
     }
 }
 
@@ -62,7 +62,7 @@ template <class F> bool save(const QDir& folder, const char* name) {
 
 // The help window on the page a click on one of its topics shows.
 bool save_help_page(const QDir& folder) {
-    Form7& help = windows().get<Form7>();
+    HelpWindow& help = windows().get<HelpWindow>();
     auto* topic = help.findChild<Hotspot*>(QStringLiteral("Image10"));
     const QPointF at = topic->rect().center();
     const QPointF global = topic->mapToGlobal(at);
@@ -91,9 +91,10 @@ int main(int argc, char* argv[]) {
         show_samples();
     }
     // The wizard before the dialogs, which disable it.
-    const bool saved = save<Form1>(folder, "editor") && save<Form4>(folder, "archive_wizard") &&
-                       save<Form5>(folder, "about") && save<Form2>(folder, "loop_options") &&
-                       save<Form3>(folder, "stagger") && save<Form6>(folder, "archive_make") &&
-                       save<Form7>(folder, "help") && save_help_page(folder);
+    const bool saved =
+        save<EditorWindow>(folder, "editor") && save<ArchiveWizard>(folder, "archive_wizard") &&
+        save<AboutWindow>(folder, "about") && save<LoopOptionsDialog>(folder, "loop_options") &&
+        save<StaggerDialog>(folder, "stagger") && save<ArchiveMakeDialog>(folder, "archive_make") &&
+        save<HelpWindow>(folder, "help") && save_help_page(folder);
     return saved ? 0 : 1;
 }

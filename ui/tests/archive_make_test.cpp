@@ -32,19 +32,21 @@ class ArchiveMakeTest : public QObject {
         file.write(line + "\r\n");
     }
     // File > Create Archive of a visible wizard, with the editor behind it.
-    Form6& open_dialog() {
-        windows().show<Form1>();
-        windows().show<Form4>();
-        windows().get<Form4>().mnucreate->trigger();
-        auto& dialog = windows().get<Form6>();
+    ArchiveMakeDialog& open_dialog() {
+        windows().show<EditorWindow>();
+        windows().show<ArchiveWizard>();
+        windows().get<ArchiveWizard>().create_archive_item->trigger();
+        auto& dialog = windows().get<ArchiveMakeDialog>();
         [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&dialog);
         return dialog;
     }
     static bool both_enabled() {
-        return windows().get<Form1>().isEnabled() && windows().get<Form4>().isEnabled();
+        return windows().get<EditorWindow>().isEnabled() &&
+               windows().get<ArchiveWizard>().isEnabled();
     }
     static bool neither_enabled() {
-        return !windows().get<Form1>().isEnabled() && !windows().get<Form4>().isEnabled();
+        return !windows().get<EditorWindow>().isEnabled() &&
+               !windows().get<ArchiveWizard>().isEnabled();
     }
 
 private slots:
@@ -52,26 +54,26 @@ private slots:
     void cleanup() { program.reset(); }
 
     void startsAsDesigned() {
-        Form6& dialog = open_dialog();
+        ArchiveMakeDialog& dialog = open_dialog();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Archive Make"));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
         QCOMPARE(dialog.windowFlags() & Qt::WindowType_Mask, Qt::Window); // in the task bar
         QCOMPARE(dialog.area()->size(), QSize(282, 113));
         QVERIFY(dialog.maximumSize().width() > 282); // a sizable border
-        QCOMPARE(dialog.Label1->text(),
+        QCOMPARE(dialog.prompt_label->text(),
                  QStringLiteral("Enter a name for your Archive (8 characters maximum)"));
-        QCOMPARE(dialog.Text1->geometry(), QRect(16, 40, 209, 25));
-        QCOMPARE(dialog.Command1->text(), QStringLiteral("Create"));
-        QCOMPARE(dialog.Command2->text(), QStringLiteral("Cancel"));
-        QCOMPARE(dialog.focusWidget(), dialog.Text1);
-        QCOMPARE(dialog.Text1->nextInFocusChain(), dialog.Command1);
-        QCOMPARE(dialog.Command1->nextInFocusChain(), dialog.Command2);
+        QCOMPARE(dialog.name_field->geometry(), QRect(16, 40, 209, 25));
+        QCOMPARE(dialog.create_button->text(), QStringLiteral("Create"));
+        QCOMPARE(dialog.cancel_button->text(), QStringLiteral("Cancel"));
+        QCOMPARE(dialog.focusWidget(), dialog.name_field);
+        QCOMPARE(dialog.name_field->nextInFocusChain(), dialog.create_button);
+        QCOMPARE(dialog.create_button->nextInFocusChain(), dialog.cancel_button);
         QVERIFY(neither_enabled());
 
         QCloseEvent close;
         QCoreApplication::sendEvent(&dialog, &close);
         QVERIFY(!close.isAccepted()); // no control box: only its buttons close it
-        QVERIFY(windows().is_visible<Form6>());
+        QVERIFY(windows().is_visible<ArchiveMakeDialog>());
     }
 
     void namesUpToEightCharacters_data() {
@@ -90,25 +92,25 @@ private slots:
         QFETCH(QString, builder_says);
         real_packmk();
         waiting_sound(QStringLiteral("laser"), "10,5,2,0,1,0,0,0,440.5,1.5");
-        Form6& dialog = open_dialog();
-        QTest::keyClicks(dialog.Text1, name);
-        dialog.Command1->setFocus();
-        QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+        ArchiveMakeDialog& dialog = open_dialog();
+        QTest::keyClicks(dialog.name_field, name);
+        dialog.create_button->setFocus();
+        QTest::mouseClick(dialog.create_button, Qt::LeftButton);
 
         if (!accepted) {
             QCOMPARE(program->fake.messages.size(), 1u);
             QCOMPARE(program->fake.last_message(),
                      QStringLiteral("Please enter a maximum of 8 characters"));
             QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
-            QVERIFY(windows().is_visible<Form6>());
-            QCOMPARE(dialog.focusWidget(), dialog.Text1);
+            QVERIFY(windows().is_visible<ArchiveMakeDialog>());
+            QCOMPARE(dialog.focusWidget(), dialog.name_field);
             QVERIFY(!QFile::exists(tool_path("tmp/farcname")));
             QVERIFY(neither_enabled());
             return;
         }
         QVERIFY(program->fake.messages.empty());
         QCOMPARE(program->read(tool_path("tmp/farcname")), (name + "\r\n").toUtf8());
-        QVERIFY(!windows().is_present<Form6>());
+        QVERIFY(!windows().is_present<ArchiveMakeDialog>());
         QVERIFY(both_enabled());
         if (builder_says.isEmpty()) {
             QTRY_VERIFY(QFile::exists(tool_path(name + ".tna")));
@@ -120,7 +122,7 @@ private slots:
                      qPrintable(program->fake.last_message()));
         }
         // The new archive is not listed; the user loads it.
-        QCOMPARE(windows().get<Form4>().List1->count(), 0);
+        QCOMPARE(windows().get<ArchiveWizard>().sound_list->count(), 0);
     }
 
     void createFailuresKeepTheDialogOpen_data() {
@@ -138,14 +140,14 @@ private slots:
             program->stub_tool(QStringLiteral("packmk"));
             QVERIFY(QDir().mkpath(tool_path("tmp/farcname")));
         }
-        Form6& dialog = open_dialog();
-        dialog.Text1->setText(QStringLiteral("mine"));
-        QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+        ArchiveMakeDialog& dialog = open_dialog();
+        dialog.name_field->setText(QStringLiteral("mine"));
+        QTest::mouseClick(dialog.create_button, Qt::LeftButton);
         QCOMPARE(program->fake.messages.size(), 1u);
         QVERIFY2(program->fake.last_message().startsWith(reason),
                  qPrintable(program->fake.last_message()));
-        QVERIFY(windows().is_visible<Form6>());
-        QCOMPARE(dialog.focusWidget(), dialog.Text1);
+        QVERIFY(windows().is_visible<ArchiveMakeDialog>());
+        QCOMPARE(dialog.focusWidget(), dialog.name_field);
         QVERIFY(neither_enabled());
         QTest::qWait(100);
         QVERIFY(program->runs_of("packmk").isEmpty());
@@ -153,10 +155,10 @@ private slots:
 
     void cancelMakesNothing() {
         program->stub_tool(QStringLiteral("packmk"));
-        Form6& dialog = open_dialog();
-        dialog.Text1->setText(QStringLiteral("mine"));
-        QTest::mouseClick(dialog.Command2, Qt::LeftButton);
-        QVERIFY(!windows().is_present<Form6>());
+        ArchiveMakeDialog& dialog = open_dialog();
+        dialog.name_field->setText(QStringLiteral("mine"));
+        QTest::mouseClick(dialog.cancel_button, Qt::LeftButton);
+        QVERIFY(!windows().is_present<ArchiveMakeDialog>());
         QVERIFY(both_enabled());
         QVERIFY(!QFile::exists(tool_path("tmp/farcname")));
         QTest::qWait(100);

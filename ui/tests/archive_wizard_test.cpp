@@ -87,42 +87,44 @@ class ArchiveWizardTest : public QObject {
         return made.filePath(file);
     }
 
-    Form1& editor() {
-        windows().show<Form1>();
-        return windows().get<Form1>();
+    EditorWindow& editor() {
+        windows().show<EditorWindow>();
+        return windows().get<EditorWindow>();
     }
     // The editor's File > Archive Wizard.
-    Form4& wizard() {
-        editor().mnuarch->trigger();
-        return windows().get<Form4>();
+    ArchiveWizard& wizard() {
+        editor().archive_wizard_item->trigger();
+        return windows().get<ArchiveWizard>();
     }
     // File > Load Archive, answering the chooser with path.
-    void load(Form4& form, const QString& path) {
+    void load(ArchiveWizard& form, const QString& path) {
         program->fake.file_answers.push_back(path);
-        form.mnuloadarch->trigger();
+        form.load_archive_item->trigger();
     }
-    static QPoint centre_of(Form4& form, int row) {
-        return form.List1->visualItemRect(form.List1->item(row)).center();
+    static QPoint centre_of(ArchiveWizard& form, int row) {
+        return form.sound_list->visualItemRect(form.sound_list->item(row)).center();
     }
     // QTest keeps separate clicks from making a double click.
-    static void click_row(Form4& form, int row) {
-        QTest::mouseClick(form.List1->viewport(), Qt::LeftButton, {}, centre_of(form, row));
+    static void click_row(ArchiveWizard& form, int row) {
+        QTest::mouseClick(form.sound_list->viewport(), Qt::LeftButton, {}, centre_of(form, row));
     }
     // What a person's double click delivers: a click, then the double click and its release.
-    static void double_click_row(Form4& form, int row) {
+    static void double_click_row(ArchiveWizard& form, int row) {
         click_row(form, row);
-        QTest::mouseDClick(form.List1->viewport(), Qt::LeftButton, {}, centre_of(form, row));
-        QTest::mouseRelease(form.List1->viewport(), Qt::LeftButton, {}, centre_of(form, row));
+        QTest::mouseDClick(form.sound_list->viewport(), Qt::LeftButton, {}, centre_of(form, row));
+        QTest::mouseRelease(form.sound_list->viewport(), Qt::LeftButton, {}, centre_of(form, row));
     }
     static bool closeBox(QWidget& window) {
         QCloseEvent event;
         QCoreApplication::sendEvent(&window, &event);
         return event.isAccepted();
     }
-    static QStringList shown_values(const Form4& form) {
+    static QStringList shown_values(const ArchiveWizard& form) {
         QStringList values;
-        for (const QLabel* label : {form.Label13, form.Label14, form.Label15, form.Label16,
-                                    form.Label17, form.Label4, form.Label18, form.Label19})
+        for (const QLabel* label :
+             {form.start_frequency_label, form.delay_label, form.variance_label,
+              form.num_notes_label, form.pause_label, form.loop_iterations_label,
+              form.stagger_iterations_label, form.stagger_variance_label})
             values << label->text();
         return values;
     }
@@ -132,39 +134,41 @@ private slots:
     void cleanup() { program.reset(); }
 
     void startsAsDesigned() {
-        Form4& form = wizard();
+        ArchiveWizard& form = wizard();
         QVERIFY(form.isVisible());
-        QVERIFY(windows().get<Form1>().isEnabled()); // not a dialog
+        QVERIFY(windows().get<EditorWindow>().isEnabled()); // not a dialog
         QCOMPARE(form.windowTitle(), QStringLiteral("TONBRIX Archive Wizard"));
         QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
         QCOMPARE(form.windowFlags() & Qt::WindowType_Mask, Qt::Tool); // not in the task bar
         QCOMPARE(form.area()->size(), QSize(464, 516));
-        QCOMPARE(form.List1->geometry(), QRect(272, 16, 177, 69));
-        QCOMPARE(form.Frame3->parentWidget(), form.Frame2);
-        QCOMPARE(form.Frame1->parentWidget(), form.area());
-        QCOMPARE(form.Frame1->geometry(), QRect(48, 136, 401, 153));
-        QCOMPARE(form.Command2->geometry(), QRect(232, 480, 65, 25));
-        QCOMPARE(form.Label8->text(), QStringLiteral("Variance  Factor"));
-        QCOMPARE(form.Label11->text(), QStringLiteral("Number of Sounds In Archive"));
+        QCOMPARE(form.sound_list->geometry(), QRect(272, 16, 177, 69));
+        QCOMPARE(form.loop_frame->parentWidget(), form.sound_data_frame);
+        QCOMPARE(form.specifications_frame->parentWidget(), form.area());
+        QCOMPARE(form.specifications_frame->geometry(), QRect(48, 136, 401, 153));
+        QCOMPARE(form.edit_button->geometry(), QRect(232, 480, 65, 25));
+        QCOMPARE(form.variance_caption->text(), QStringLiteral("Variance  Factor"));
+        QCOMPARE(form.sound_count_caption->text(), QStringLiteral("Number of Sounds In Archive"));
         for (QWidget* bold : std::initializer_list<QWidget*>{
-                 form.Label22, form.Label23, form.Label20, form.Frame1, form.Frame2, form.Frame3})
+                 form.archive_caption, form.archive_name_label, form.sound_caption,
+                 form.specifications_frame, form.sound_data_frame, form.loop_frame})
             QVERIFY2(bold->font().bold(), qPrintable(bold->objectName()));
-        for (QWidget* plain : std::initializer_list<QWidget*>{form.Label21, form.Label13,
-                                                              form.Option3, form.Label18})
+        for (QWidget* plain :
+             std::initializer_list<QWidget*>{form.sound_name_label, form.start_frequency_label,
+                                             form.normal_option, form.stagger_iterations_label})
             QVERIFY2(!plain->font().bold(), qPrintable(plain->objectName()));
-        QCOMPARE(form.Label12->font().pointSizeF(), 9.75);
+        QCOMPARE(form.sound_count_label->font().pointSizeF(), 9.75);
         QCOMPARE(shown_values(form), QStringList(8, QStringLiteral("0")));
-        for (QRadioButton* option :
-             {form.Option1, form.Option2, form.Option3, form.Option4, form.Option5})
+        for (QRadioButton* option : {form.ascend_option, form.descend_option, form.normal_option,
+                                     form.stagger_option, form.wave_option})
             QVERIFY(!option->isEnabled());
-        QVERIFY(form.Option3->isChecked());
-        QVERIFY(form.Timer1->isActive());
-        QCOMPARE(form.Timer1->interval(), 500);
+        QVERIFY(form.normal_option->isChecked());
+        QVERIFY(form.editor_watch_timer->isActive());
+        QCOMPARE(form.editor_watch_timer->interval(), 500);
 
-        QCOMPARE(form.focusWidget(), form.Command1);
+        QCOMPARE(form.focusWidget(), form.play_button);
         QStringList order;
-        for (QWidget* w = form.Command1; order.size() < 4; w = w->nextInFocusChain())
+        for (QWidget* w = form.play_button; order.size() < 4; w = w->nextInFocusChain())
             if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
                 order << w->objectName();
         QCOMPARE(order, QStringList({"Command1", "Command2", "List1", "Command1"}));
@@ -186,7 +190,7 @@ private slots:
                                      "mnucreate=&Create Archive", "mnuexit=E&xit", "=&Edit",
                                      "mnueditsound=&Sound", "=&Play", "mnuplayall=All (disabled)",
                                      "mnuplayselected=Selected", "mnuhlp=&Help"}));
-        QCOMPARE(form.mnuplay->menuAction()->text(), QStringLiteral("&Play"));
+        QCOMPARE(form.play_menu->menuAction()->text(), QStringLiteral("&Play"));
     }
 
     void breakFilestring_data() {
@@ -205,7 +209,7 @@ private slots:
         QFETCH(QString, src);
         QFETCH(QString, name);
         QString newstring = QStringLiteral("before");
-        Form4::break_filestring(src, newstring);
+        ArchiveWizard::break_filestring(src, newstring);
         QCOMPARE(newstring, name);
     }
 
@@ -214,7 +218,7 @@ private slots:
         const QString three = make_archive(QStringLiteral("three.tna"), {laser, siren, stagger});
         const QString two = make_archive(QStringLiteral("two.tna"), {coin, drip});
         QVERIFY(!three.isEmpty() && !two.isEmpty());
-        Form4& form = wizard();
+        ArchiveWizard& form = wizard();
 
         load(form, three);
         QCOMPARE(program->fake.choosers.size(), 1u);
@@ -222,26 +226,27 @@ private slots:
         QCOMPARE(program->fake.choosers[0].filter, QStringLiteral("Archive Files (*.tna)|*.tna"));
         QVERIFY(!program->fake.choosers[0].save);
         QCOMPARE(program->read(tool_path("tmp/aenq")), (three + "\r\n").toUtf8());
-        QCOMPARE(names_in(*form.List1), QStringList({"laser", "siren", "stag"}));
-        QCOMPARE(form.Label12->text(), QStringLiteral("3"));
-        QCOMPARE(form.Label23->text(), QStringLiteral("three.tna"));
+        QCOMPARE(names_in(*form.sound_list), QStringList({"laser", "siren", "stag"}));
+        QCOMPARE(form.sound_count_label->text(), QStringLiteral("3"));
+        QCOMPARE(form.archive_name_label->text(), QStringLiteral("three.tna"));
         click_row(form, 2);
-        QCOMPARE(form.Label21->text(), QStringLiteral("stag"));
+        QCOMPARE(form.sound_name_label->text(), QStringLiteral("stag"));
 
         // The second archive replaces the list; its first name reads member file 1.
         load(form, two);
-        QCOMPARE(names_in(*form.List1), QStringList({"coin", "drip"}));
-        QCOMPARE(form.Label12->text(), QStringLiteral("2"));
-        QCOMPARE(form.Label23->text(), QStringLiteral("two.tna"));
-        QCOMPARE(form.Label21->text(), QStringLiteral("stag")); // shown until another is chosen
+        QCOMPARE(names_in(*form.sound_list), QStringList({"coin", "drip"}));
+        QCOMPARE(form.sound_count_label->text(), QStringLiteral("2"));
+        QCOMPARE(form.archive_name_label->text(), QStringLiteral("two.tna"));
+        QCOMPARE(form.sound_name_label->text(),
+                 QStringLiteral("stag")); // shown until another is chosen
         click_row(form, 0);
-        QCOMPARE(form.Label21->text(), QStringLiteral("coin"));
-        QCOMPARE(form.Label13->text(), QStringLiteral("1200"));
+        QCOMPARE(form.sound_name_label->text(), QStringLiteral("coin"));
+        QCOMPARE(form.start_frequency_label->text(), QStringLiteral("1200"));
         QVERIFY(program->fake.messages.empty());
 
         program->fake.file_answers.push_back(std::nullopt); // cancel: nothing changes
-        form.mnuloadarch->trigger();
-        QCOMPARE(names_in(*form.List1), QStringList({"coin", "drip"}));
+        form.load_archive_item->trigger();
+        QCOMPARE(names_in(*form.sound_list), QStringList({"coin", "drip"}));
         QVERIFY(program->fake.messages.empty());
     }
 
@@ -255,12 +260,12 @@ private slots:
             QString::fromUtf8(lister.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QVERIFY(!expected.isEmpty());
 
-        editor().mnusamples->trigger();
-        QVERIFY(windows().is_visible<Form4>());
-        Form4& form = windows().get<Form4>();
-        QCOMPARE(form.Label23->text(), QStringLiteral("samples.tna"));
-        QCOMPARE(names_in(*form.List1), expected);
-        QCOMPARE(form.Label12->text(), QString::number(expected.size()));
+        editor().samples_item->trigger();
+        QVERIFY(windows().is_visible<ArchiveWizard>());
+        ArchiveWizard& form = windows().get<ArchiveWizard>();
+        QCOMPARE(form.archive_name_label->text(), QStringLiteral("samples.tna"));
+        QCOMPARE(names_in(*form.sound_list), expected);
+        QCOMPARE(form.sound_count_label->text(), QString::number(expected.size()));
         QVERIFY(program->fake.messages.empty());
     }
 
@@ -303,9 +308,9 @@ private slots:
         QFETCH(QString, reason);
         real_tool(QStringLiteral("packls"));
         const QString three = make_archive(QStringLiteral("three.tna"), {laser, siren, stagger});
-        Form4& form = wizard();
+        ArchiveWizard& form = wizard();
         load(form, three);
-        QCOMPARE(form.List1->count(), 3);
+        QCOMPARE(form.sound_list->count(), 3);
 
         QString next = program->folder.filePath(QStringLiteral("next.tna"));
         if (fault == "missing")
@@ -321,7 +326,7 @@ private slots:
                                "rm -f \"$(dirname \"$0\")/tmp/flist.tmp\"");
         }
         if (samples)
-            editor().mnusamples->trigger();
+            editor().samples_item->trigger();
         else
             load(form, next);
 
@@ -330,9 +335,9 @@ private slots:
                  qPrintable(program->fake.last_message()));
         QVERIFY(!program->fake.last_message().contains('\n'));
         QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
-        QCOMPARE(names_in(*form.List1), QStringList({"laser", "siren", "stag"}));
-        QCOMPARE(form.Label12->text(), QStringLiteral("3"));
-        QCOMPARE(form.Label23->text(), QStringLiteral("three.tna"));
+        QCOMPARE(names_in(*form.sound_list), QStringList({"laser", "siren", "stag"}));
+        QCOMPARE(form.sound_count_label->text(), QStringLiteral("3"));
+        QCOMPARE(form.archive_name_label->text(), QStringLiteral("three.tna"));
         QVERIFY(form.isVisible());
     }
 
@@ -362,11 +367,11 @@ private slots:
         source.close();
         program->stub_tool(QStringLiteral("packls"),
                            "cd \"$(dirname \"$0\")\" && cp list.source tmp/flist.tmp");
-        Form4& form = wizard();
+        ArchiveWizard& form = wizard();
         load(form, QStringLiteral("/somewhere/listed.tna"));
-        QCOMPARE(names_in(*form.List1), names);
-        QCOMPARE(form.Label12->text(), QString::number(names.size()));
-        QCOMPARE(form.Label23->text(), QStringLiteral("listed.tna"));
+        QCOMPARE(names_in(*form.sound_list), names);
+        QCOMPARE(form.sound_count_label->text(), QString::number(names.size()));
+        QCOMPARE(form.archive_name_label->text(), QStringLiteral("listed.tna"));
         if (cut_short) {
             QCOMPARE(program->fake.messages.size(), 1u);
             QVERIFY2(program->fake.last_message().contains(
@@ -379,27 +384,27 @@ private slots:
 
     void selectingShowsTheSound() {
         real_tool(QStringLiteral("packls"));
-        Form4& form = wizard();
+        ArchiveWizard& form = wizard();
         load(form, make_archive(QStringLiteral("mixed.tna"), {stagger, laser, siren}));
 
         click_row(form, 0);
         QCOMPARE(program->read(tool_path("tmp/tmp")), QByteArray("tmp\r\n"));
-        QCOMPARE(form.Label21->text(), QStringLiteral("stag"));
+        QCOMPARE(form.sound_name_label->text(), QStringLiteral("stag"));
         QCOMPARE(shown_values(form), QStringList({"500", "50", "3", "3", "10", "1", "4", "2.5"}));
-        QVERIFY(form.Option4->isChecked() && form.Option1->isChecked());
+        QVERIFY(form.stagger_option->isChecked() && form.ascend_option->isChecked());
 
         // A Normal sound after a Stagger one keeps the stagger values.
         click_row(form, 1);
-        QCOMPARE(form.Label21->text(), QStringLiteral("laser"));
+        QCOMPARE(form.sound_name_label->text(), QStringLiteral("laser"));
         QCOMPARE(shown_values(form),
                  QStringList({"440.5", "5", "1.5", "10", "2", "0", "4", "2.5"}));
-        QVERIFY(form.Option3->isChecked() && !form.Option4->isChecked());
+        QVERIFY(form.normal_option->isChecked() && !form.stagger_option->isChecked());
 
         // The keyboard selects as the mouse does.
-        QTest::keyClick(form.List1, Qt::Key_Down);
-        QCOMPARE(form.Label21->text(), QStringLiteral("siren"));
-        QVERIFY(form.Option5->isChecked() && form.Option2->isChecked());
-        QCOMPARE(form.Label4->text(), QStringLiteral("2"));
+        QTest::keyClick(form.sound_list, Qt::Key_Down);
+        QCOMPARE(form.sound_name_label->text(), QStringLiteral("siren"));
+        QVERIFY(form.wave_option->isChecked() && form.descend_option->isChecked());
+        QCOMPARE(form.loop_iterations_label->text(), QStringLiteral("2"));
         QVERIFY(program->fake.messages.empty());
     }
 
@@ -414,7 +419,7 @@ private slots:
         QFETCH(QString, error);
         real_tool(QStringLiteral("packls"));
         program->stub_tool(QStringLiteral("tonegen"));
-        Form4& form = wizard();
+        ArchiveWizard& form = wizard();
         load(form, make_archive(QStringLiteral("two.tna"), {laser, siren}));
         click_row(form, 0);
         const QStringList shown = shown_values(form);
@@ -434,13 +439,15 @@ private slots:
             qPrintable(message));
         QVERIFY(message.contains(error));
         QCOMPARE(shown_values(form), shown);
-        QCOMPARE(form.Label21->text(), QStringLiteral("laser"));
+        QCOMPARE(form.sound_name_label->text(), QStringLiteral("laser"));
         // The selection goes back to the sound shown, so PLAY plays what is shown.
-        QCOMPARE(form.List1->selectedItems(), QList<QListWidgetItem*>{form.List1->item(0)});
+        QCOMPARE(form.sound_list->selectedItems(),
+                 QList<QListWidgetItem*>{form.sound_list->item(0)});
 
         // A double click on it plays nothing: its first click could not show it.
         double_click_row(form, 1);
-        QCOMPARE(form.List1->selectedItems(), QList<QListWidgetItem*>{form.List1->item(0)});
+        QCOMPARE(form.sound_list->selectedItems(),
+                 QList<QListWidgetItem*>{form.sound_list->item(0)});
         QTest::qWait(100);
         QVERIFY(program->runs_of("tonegen").isEmpty());
         QVERIFY(!QFile::exists(program->work_path("snd.tmp")));
@@ -457,9 +464,9 @@ private slots:
         QFETCH(QString, command);
         real_tool(QStringLiteral("packls"));
         program->stub_tool(QStringLiteral("tonegen"));
-        Form4& form = wizard();
-        Form1& edit = windows().get<Form1>();
-        edit.startfreq->setText(QStringLiteral("99"));
+        ArchiveWizard& form = wizard();
+        EditorWindow& edit = windows().get<EditorWindow>();
+        edit.start_frequency_field->setText(QStringLiteral("99"));
         load(form, make_archive(QStringLiteral("one.tna"), {siren}));
         if (auto* button = form.findChild<QPushButton*>(command))
             QTest::mouseClick(button, Qt::LeftButton);
@@ -469,9 +476,9 @@ private slots:
         QCOMPARE(program->fake.last_message(),
                  QStringLiteral("Make sure you have an archive loaded and a sound selected."));
         QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
-        QCOMPARE(edit.startfreq->text(), QStringLiteral("99"));
-        QVERIFY(edit.numnotes->text().isEmpty());
-        QCOMPARE(edit.Label6->text(), Form1::looping_off());
+        QCOMPARE(edit.start_frequency_field->text(), QStringLiteral("99"));
+        QVERIFY(edit.num_notes_field->text().isEmpty());
+        QCOMPARE(edit.looping_status_label->text(), EditorWindow::looping_off());
         QTest::qWait(100);
         QVERIFY(program->runs_of("tonegen").isEmpty());
     }
@@ -497,29 +504,31 @@ private slots:
         QFETCH(QString, status);
         QFETCH(bool, stagger_menu);
         real_tool(QStringLiteral("packls"));
-        Form4& form = wizard();
-        Form1& edit = windows().get<Form1>();
-        edit.Command1->setEnabled(false);
+        ArchiveWizard& form = wizard();
+        EditorWindow& edit = windows().get<EditorWindow>();
+        edit.play_button->setEnabled(false);
         // Descend when the sound ascends and back, so that each option's handler must run.
-        set_option(ascend ? edit.Option2 : edit.Option1, true);
-        edit.Label6->setText(status == Form1::looping_on() ? Form1::looping_off()
-                                                           : Form1::looping_on());
+        set_option(ascend ? edit.descend_option : edit.ascend_option, true);
+        edit.looping_status_label->setText(status == EditorWindow::looping_on()
+                                               ? EditorWindow::looping_off()
+                                               : EditorWindow::looping_on());
         load(form, make_archive(QStringLiteral("mixed.tna"), {stagger, siren, laser}));
         click_row(form, row);
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
 
-        QTest::mouseClick(form.Command2, Qt::LeftButton);
+        QTest::mouseClick(form.edit_button, Qt::LeftButton);
         QVERIFY(program->fake.messages.empty());
-        QCOMPARE(QStringList({edit.startfreq->text(), edit.numnotes->text(), edit.varfactor->text(),
-                              edit.delay->text(), edit.pause->text()}),
+        QCOMPARE(QStringList({edit.start_frequency_field->text(), edit.num_notes_field->text(),
+                              edit.variance_field->text(), edit.delay_field->text(),
+                              edit.pause_field->text()}),
                  fields);
-        QCOMPARE(edit.Option1->isChecked(), ascend);
-        QCOMPARE(edit.Option2->isChecked(), !ascend);
+        QCOMPARE(edit.ascend_option->isChecked(), ascend);
+        QCOMPARE(edit.descend_option->isChecked(), !ascend);
         QCOMPARE(edit.sound().Direction(), static_cast<Integer>(ascend ? 1 : 0));
-        QCOMPARE(edit.Label6->text(), status);
-        QCOMPARE(edit.mnustagger->isEnabled(), stagger_menu);
-        QVERIFY(edit.Command1->isEnabled());
+        QCOMPARE(edit.looping_status_label->text(), status);
+        QCOMPARE(edit.stagger_item->isEnabled(), stagger_menu);
+        QVERIFY(edit.play_button->isEnabled());
         // The loop settings stay in the wizard; Loop Options picks them up from there.
         QCOMPARE(edit.sound().stype(), Integer{0});
         QCOMPARE(edit.sound().nloops(), Integer{0});
@@ -536,8 +545,8 @@ private slots:
         QFETCH(QString, way);
         real_tool(QStringLiteral("packls"));
         program->stub_tool(QStringLiteral("tonegen"));
-        Form4& form = wizard();
-        Form1& edit = windows().get<Form1>();
+        ArchiveWizard& form = wizard();
+        EditorWindow& edit = windows().get<EditorWindow>();
         edit.sound().set_stype(1);
         edit.sound().set_nloops(3);
         load(form, make_archive(QStringLiteral("two.tna"), {stagger, laser}));
@@ -546,13 +555,13 @@ private slots:
         } else {
             click_row(form, 1);
             if (way == "button")
-                QTest::mouseClick(form.Command1, Qt::LeftButton);
+                QTest::mouseClick(form.play_button, Qt::LeftButton);
             else
-                form.mnuplayselected->trigger();
+                form.play_selected_item->trigger();
         }
         QVERIFY(program->fake.messages.empty());
-        QCOMPARE(form.Label21->text(), QStringLiteral("laser"));
-        QCOMPARE(edit.startfreq->text(), QStringLiteral("440.5"));
+        QCOMPARE(form.sound_name_label->text(), QStringLiteral("laser"));
+        QCOMPARE(edit.start_frequency_field->text(), QStringLiteral("440.5"));
         // The archive's Normal type and 0 loops are shown, the sound object's are played.
         const auto played =
             parse_sound_line(program->read(program->work_path("snd.tmp")).toStdString());
@@ -563,17 +572,17 @@ private slots:
     }
 
     void closesItselfWhenTheEditorIsHidden() {
-        Form4& form = wizard();
+        ArchiveWizard& form = wizard();
         QTest::qWait(700); // a tick has passed with the editor visible
-        QVERIFY(windows().is_present<Form4>());
-        windows().get<Form1>().hide();
-        QTRY_VERIFY_WITH_TIMEOUT(!windows().is_present<Form4>(), 1000);
+        QVERIFY(windows().is_present<ArchiveWizard>());
+        windows().get<EditorWindow>().hide();
+        QTRY_VERIFY_WITH_TIMEOUT(!windows().is_present<ArchiveWizard>(), 1000);
         Q_UNUSED(form);
         // Hidden, it still closes itself.
-        windows().get<Form1>().show();
-        windows().load<Form4>();
-        windows().get<Form1>().hide();
-        QTRY_VERIFY_WITH_TIMEOUT(!windows().is_present<Form4>(), 1000);
+        windows().get<EditorWindow>().show();
+        windows().load<ArchiveWizard>();
+        windows().get<EditorWindow>().hide();
+        QTRY_VERIFY_WITH_TIMEOUT(!windows().is_present<ArchiveWizard>(), 1000);
         QCOMPARE(program->ends, 0);
     }
 
@@ -585,31 +594,31 @@ private slots:
     }
     void exitWithTheWizardOpen() {
         QFETCH(QString, way);
-        Form4& form = wizard();
+        ArchiveWizard& form = wizard();
         if (way == "wizard")
-            form.mnuexit->trigger();
+            form.exit_item->trigger();
         else if (way == "close box")
             closeBox(form);
         else
-            QTest::mouseClick(windows().get<Form1>().Command2, Qt::LeftButton);
-        QVERIFY(!windows().is_present<Form4>());
+            QTest::mouseClick(windows().get<EditorWindow>().exit_button, Qt::LeftButton);
+        QVERIFY(!windows().is_present<ArchiveWizard>());
         QCOMPARE(program->ends, way == "editor" ? 1 : 0);
-        QCOMPARE(windows().is_present<Form1>(), way != "editor");
+        QCOMPARE(windows().is_present<EditorWindow>(), way != "editor");
     }
 
     void createArchiveAndHelp() {
-        Form4& form = wizard();
-        Form1& edit = windows().get<Form1>();
-        form.mnucreate->trigger();
-        QVERIFY(windows().is_visible<Form6>());
+        ArchiveWizard& form = wizard();
+        EditorWindow& edit = windows().get<EditorWindow>();
+        form.create_archive_item->trigger();
+        QVERIFY(windows().is_visible<ArchiveMakeDialog>());
         QVERIFY(!form.isEnabled() && !edit.isEnabled());
         QVERIFY(!closeBox(form)); // a disabled window's close box does nothing
-        QTest::mouseClick(windows().get<Form6>().Command2, Qt::LeftButton);
-        QVERIFY(!windows().is_present<Form6>());
+        QTest::mouseClick(windows().get<ArchiveMakeDialog>().cancel_button, Qt::LeftButton);
+        QVERIFY(!windows().is_present<ArchiveMakeDialog>());
         QVERIFY(form.isEnabled() && edit.isEnabled());
 
-        form.mnuhlp->trigger();
-        QVERIFY(windows().is_visible<Form7>());
+        form.help_item->trigger();
+        QVERIFY(windows().is_visible<HelpWindow>());
         QVERIFY(program->fake.messages.empty()); // not the editor's "One moment" message
         QVERIFY(form.isEnabled() && edit.isEnabled());
     }
@@ -642,74 +651,76 @@ private slots:
         QFETCH(QString, looping_caption);
         QFETCH(QString, close_with);
         real_tool(QStringLiteral("packls"));
-        Form4& form = wizard();
-        Form1& edit = windows().get<Form1>();
+        ArchiveWizard& form = wizard();
+        EditorWindow& edit = windows().get<EditorWindow>();
         load(form, make_archive(QStringLiteral("mixed.tna"), {stagger, siren, laser}));
         click_row(form, row);
 
-        QTest::mouseClick(edit.loopbut, Qt::LeftButton);
-        auto& loop = windows().get<Form2>();
+        QTest::mouseClick(edit.loop_options_button, Qt::LeftButton);
+        auto& loop = windows().get<LoopOptionsDialog>();
         QVERIFY(loop.isVisible());
         QVERIFY(loop.findChild<QRadioButton*>(selected)->isChecked());
-        QCOMPARE(loop.Text1->text(), iterations);
-        QCOMPARE(loop.mnulooping->text(), looping_caption);
-        QVERIFY(!windows().is_present<Form3>()); // a shown Stagger sound opens no Stagger dialog
+        QCOMPARE(loop.iterations_field->text(), iterations);
+        QCOMPARE(loop.looping_item->text(), looping_caption);
+        QVERIFY(!windows()
+                     .is_present<StaggerDialog>()); // a shown Stagger sound opens no Stagger dialog
         QVERIFY(!form.isEnabled() && !edit.isEnabled());
 
         QTest::mouseClick(loop.findChild<QPushButton*>(close_with), Qt::LeftButton);
-        QVERIFY(!windows().is_present<Form2>());
+        QVERIFY(!windows().is_present<LoopOptionsDialog>());
         QVERIFY(form.isEnabled() && edit.isEnabled());
     }
 
     void staggerFromLoopOptionsLeavesTheWizardDisabled() {
-        Form4& form = wizard();
-        Form1& edit = windows().get<Form1>();
-        QTest::mouseClick(edit.loopbut, Qt::LeftButton);
-        auto& loop = windows().get<Form2>();
-        loop.mnustagger->trigger();
-        auto& stagger_dialog = windows().get<Form3>();
+        ArchiveWizard& form = wizard();
+        EditorWindow& edit = windows().get<EditorWindow>();
+        QTest::mouseClick(edit.loop_options_button, Qt::LeftButton);
+        auto& loop = windows().get<LoopOptionsDialog>();
+        loop.stagger_item->trigger();
+        auto& stagger_dialog = windows().get<StaggerDialog>();
         QVERIFY(stagger_dialog.isVisible() && !loop.isEnabled() && !form.isEnabled());
-        QTest::mouseClick(stagger_dialog.Command1, Qt::LeftButton);
-        QVERIFY(!windows().is_present<Form3>());
+        QTest::mouseClick(stagger_dialog.ok_button, Qt::LeftButton);
+        QVERIFY(!windows().is_present<StaggerDialog>());
         QVERIFY(loop.isEnabled());
         QVERIFY(!form.isEnabled()); // Loop Options is still open over it
-        QTest::mouseClick(loop.Command2, Qt::LeftButton);
+        QTest::mouseClick(loop.cancel_button, Qt::LeftButton);
         QVERIFY(form.isEnabled() && edit.isEnabled());
     }
 
     void aboutReenablesTheWizard() {
-        Form4& form = wizard();
-        Form1& edit = windows().get<Form1>();
-        edit.mnuabout->trigger();
+        ArchiveWizard& form = wizard();
+        EditorWindow& edit = windows().get<EditorWindow>();
+        edit.about_item->trigger();
         QVERIFY(!form.isEnabled() && !edit.isEnabled());
-        QTest::mouseClick(windows().get<Form5>().Command1, Qt::LeftButton);
+        QTest::mouseClick(windows().get<AboutWindow>().ok_button, Qt::LeftButton);
         QVERIFY(form.isEnabled() && edit.isEnabled());
     }
 
     // Load prepares the hidden Loop Options through its wizard branch, which disables the
     // wizard; the next dialog to close gives it back.
     void loadWhileTheWizardIsVisibleLeavesItDisabled() {
-        Form4& form = wizard();
-        Form1& edit = windows().get<Form1>();
+        ArchiveWizard& form = wizard();
+        EditorWindow& edit = windows().get<EditorWindow>();
         const QString file = program->folder.filePath(QStringLiteral("wave.tnf"));
         QFile tnf(file);
         QVERIFY(tnf.open(QIODevice::WriteOnly));
         tnf.write(siren.line + "\r\n");
         tnf.close();
         program->fake.file_answers.push_back(file);
-        edit.mnuopen->trigger();
+        edit.load_item->trigger();
         QVERIFY(program->fake.messages.empty());
-        QCOMPARE(edit.startfreq->text(), QStringLiteral("800"));
-        QVERIFY(windows().is_present<Form2>() && !windows().is_visible<Form2>());
+        QCOMPARE(edit.start_frequency_field->text(), QStringLiteral("800"));
+        QVERIFY(windows().is_present<LoopOptionsDialog>() &&
+                !windows().is_visible<LoopOptionsDialog>());
         QVERIFY(!form.isEnabled());
         QVERIFY(edit.isEnabled());
         QTest::qWait(600);
         QVERIFY(!form.isEnabled());
 
         // The Stagger dialog's unload gives it back when Loop Options is not visible.
-        edit.mnustagger->setEnabled(true);
-        edit.mnustagger->trigger();
-        QTest::mouseClick(windows().get<Form3>().Command2, Qt::LeftButton);
+        edit.stagger_item->setEnabled(true);
+        edit.stagger_item->trigger();
+        QTest::mouseClick(windows().get<StaggerDialog>().cancel_button, Qt::LeftButton);
         QVERIFY(form.isEnabled() && edit.isEnabled());
     }
 };

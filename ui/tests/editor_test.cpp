@@ -26,14 +26,14 @@ class EditorTest : public QObject {
 
     std::unique_ptr<ProgramFixture> program;
 
-    Form1& editor() { return shown<Form1>(); }
-    void fill(Form1& form, const QString& f, const QString& n, const QString& v, const QString& d,
-              const QString& p) {
-        form.startfreq->setText(f);
-        form.numnotes->setText(n);
-        form.varfactor->setText(v);
-        form.delay->setText(d);
-        form.pause->setText(p);
+    EditorWindow& editor() { return shown<EditorWindow>(); }
+    void fill(EditorWindow& form, const QString& f, const QString& n, const QString& v,
+              const QString& d, const QString& p) {
+        form.start_frequency_field->setText(f);
+        form.num_notes_field->setText(n);
+        form.variance_field->setText(v);
+        form.delay_field->setText(d);
+        form.pause_field->setText(p);
     }
     static bool closeBox(QWidget& window) {
         QCloseEvent event;
@@ -46,22 +46,22 @@ private slots:
     void cleanup() { program.reset(); }
 
     void startsAsDesigned() {
-        Form1& form = editor();
+        EditorWindow& form = editor();
         QCOMPARE(form.sound().Direction(), Integer{1});
         QCOMPARE(form.sound().stype(), Integer{0});
-        QVERIFY(form.Command1->isEnabled());
-        QVERIFY(!form.mnustagger->isEnabled());
-        QVERIFY(form.Option1->isChecked());
-        QCOMPARE(form.Label6->text(), QStringLiteral("     Looping Off"));
-        QCOMPARE(form.Frame1->title(), QStringLiteral("Enter Sound Data"));
-        QCOMPARE(form.startfreq->geometry(), QRect(160, 40, 57, 25));
-        QCOMPARE(form.Command2->geometry(), QRect(191, 288, 82, 25));
+        QVERIFY(form.play_button->isEnabled());
+        QVERIFY(!form.stagger_item->isEnabled());
+        QVERIFY(form.ascend_option->isChecked());
+        QCOMPARE(form.looping_status_label->text(), QStringLiteral("     Looping Off"));
+        QCOMPARE(form.sound_frame->title(), QStringLiteral("Enter Sound Data"));
+        QCOMPARE(form.start_frequency_field->geometry(), QRect(160, 40, 57, 25));
+        QCOMPARE(form.exit_button->geometry(), QRect(191, 288, 82, 25));
         QCOMPARE(form.area()->size(), QSize(337, 330));
         QVERIFY(form.windowTitle().startsWith(QStringLiteral("TONBRIX V1")));
-        QCOMPARE(form.mnuopen->shortcut(), QKeySequence(Qt::Key_F3));
-        QCOMPARE(form.focusWidget(), form.startfreq);
+        QCOMPARE(form.load_item->shortcut(), QKeySequence(Qt::Key_F3));
+        QCOMPARE(form.focusWidget(), form.start_frequency_field);
         QStringList order;
-        QWidget* w = form.startfreq;
+        QWidget* w = form.start_frequency_field;
         while (order.size() < 9) {
             if (w->focusPolicy() & Qt::TabFocus)
                 order << w->objectName();
@@ -105,7 +105,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, typed);
         QFETCH(QString, shown);
-        Form1& form = editor();
+        EditorWindow& form = editor();
         auto* edit = form.findChild<QLineEdit*>(field);
         edit->setFocus();
         QTest::keyClicks(edit, typed);
@@ -119,33 +119,33 @@ private slots:
     }
 
     void textFromCodeIsNotFiltered() {
-        Form1& form = editor();
-        form.numnotes->setText(QStringLiteral("-3"));
-        QCOMPARE(form.numnotes->text(), QStringLiteral("-3"));
+        EditorWindow& form = editor();
+        form.num_notes_field->setText(QStringLiteral("-3"));
+        QCOMPARE(form.num_notes_field->text(), QStringLiteral("-3"));
     }
 
     void directionOptions() {
-        Form1& form = editor();
-        QTest::mouseClick(form.Option2, Qt::LeftButton, {}, QPoint(8, 8));
+        EditorWindow& form = editor();
+        QTest::mouseClick(form.descend_option, Qt::LeftButton, {}, QPoint(8, 8));
         QCOMPARE(form.sound().Direction(), Integer{0});
         // On the button's circle, apart by more than a double click, as a person clicks.
-        QTest::mouseClick(form.Option1, Qt::LeftButton, {}, QPoint(8, 8),
+        QTest::mouseClick(form.ascend_option, Qt::LeftButton, {}, QPoint(8, 8),
                           QApplication::doubleClickInterval() + 50);
         QCOMPARE(form.sound().Direction(), Integer{1});
         form.sound().set_Direction(5);
-        form.Option1->setChecked(true); // selected already: no handler
+        form.ascend_option->setChecked(true); // selected already: no handler
         QCOMPARE(form.sound().Direction(), Integer{5});
     }
 
     void visibilityTestNeverCreates() {
         editor();
-        QVERIFY(!windows().is_visible<Form4>());
-        QVERIFY(!windows().is_present<Form4>());
-        windows().unload<Form4>(); // absent: nothing
-        QVERIFY(!windows().is_present<Form4>());
-        windows().get<Form4>(); // touching it loads it, hidden
-        QVERIFY(windows().is_present<Form4>());
-        QVERIFY(!windows().is_visible<Form4>());
+        QVERIFY(!windows().is_visible<ArchiveWizard>());
+        QVERIFY(!windows().is_present<ArchiveWizard>());
+        windows().unload<ArchiveWizard>(); // absent: nothing
+        QVERIFY(!windows().is_present<ArchiveWizard>());
+        windows().get<ArchiveWizard>(); // touching it loads it, hidden
+        QVERIFY(windows().is_present<ArchiveWizard>());
+        QVERIFY(!windows().is_visible<ArchiveWizard>());
     }
 
     void aboutUnderTheDisablingRule_data() {
@@ -155,48 +155,48 @@ private slots:
     }
     void aboutUnderTheDisablingRule() {
         QFETCH(bool, wizard_open);
-        Form1& form = editor();
+        EditorWindow& form = editor();
         if (wizard_open)
-            windows().show<Form4>();
-        form.mnuabout->trigger();
-        auto& about = windows().get<Form5>();
+            windows().show<ArchiveWizard>();
+        form.about_item->trigger();
+        auto& about = windows().get<AboutWindow>();
         QVERIFY(about.isVisible());
         QCOMPARE(about.windowTitle(), QStringLiteral("About TONBRIXv1"));
-        QVERIFY(about.Label1->text().startsWith(QStringLiteral("TONBRIX V1")));
+        QVERIFY(about.title_label->text().startsWith(QStringLiteral("TONBRIX V1")));
         QCOMPARE(about.area()->size(), QSize(320, 101));
         QVERIFY(!form.isEnabled());
         if (wizard_open)
-            QVERIFY(!windows().get<Form4>().isEnabled());
+            QVERIFY(!windows().get<ArchiveWizard>().isEnabled());
         QVERIFY(!closeBox(about)); // no control box
         QVERIFY(!closeBox(form));  // disabled: its close box does nothing
         QCOMPARE(program->ends, 0);
 
-        QTest::mouseClick(about.Command1, Qt::LeftButton);
-        QVERIFY(!windows().is_present<Form5>());
+        QTest::mouseClick(about.ok_button, Qt::LeftButton);
+        QVERIFY(!windows().is_present<AboutWindow>());
         QVERIFY(form.isEnabled());
         if (wizard_open)
-            QVERIFY(windows().get<Form4>().isEnabled());
+            QVERIFY(windows().get<ArchiveWizard>().isEnabled());
     }
 
     void disabledEditorTakesNoMenuKey() {
-        Form1& form = editor();
-        windows().set_enabled<Form1>(false);
-        QSignalSpy triggered(form.mnuopen, &QAction::triggered);
+        EditorWindow& form = editor();
+        windows().set_enabled<EditorWindow>(false);
+        QSignalSpy triggered(form.load_item, &QAction::triggered);
         QTest::keyClick(&form, Qt::Key_F3);
         QCOMPARE(triggered.count(), 0);
         QVERIFY(program->fake.choosers.empty());
     }
 
     void focusReturnsWhenEnabledAgain() {
-        Form1& form = editor();
-        form.varfactor->setFocus();
-        QTest::mouseClick(form.loopbut, Qt::LeftButton);
+        EditorWindow& form = editor();
+        form.variance_field->setFocus();
+        QTest::mouseClick(form.loop_options_button, Qt::LeftButton);
         QVERIFY(!form.isEnabled());
-        windows().set_enabled<Form1>(true);
-        windows().unload<Form2>();
+        windows().set_enabled<EditorWindow>(true);
+        windows().unload<LoopOptionsDialog>();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(form.focusWidget(), form.loopbut);
-        QCOMPARE(QApplication::focusWidget(), form.loopbut);
+        QCOMPARE(form.focusWidget(), form.loop_options_button);
+        QCOMPARE(QApplication::focusWidget(), form.loop_options_button);
     }
 
     void threeWaysToEnd_data() {
@@ -207,13 +207,13 @@ private slots:
     }
     void threeWaysToEnd() {
         QFETCH(QString, way);
-        Form1& form = editor();
-        windows().show<Form4>();
-        windows().get<Form2>();
+        EditorWindow& form = editor();
+        windows().show<ArchiveWizard>();
+        windows().get<LoopOptionsDialog>();
         if (way == "button")
-            QTest::mouseClick(form.Command2, Qt::LeftButton);
+            QTest::mouseClick(form.exit_button, Qt::LeftButton);
         else if (way == "menu")
-            form.mnuexit->trigger();
+            form.exit_item->trigger();
         else
             closeBox(form);
         QCOMPARE(program->ends, 1);
@@ -224,9 +224,9 @@ private slots:
     // Play: the fields are tested in order and stored as each passes.
     void playWritesTheLineAndStartsTheSynthesizer() {
         program->stub_tool(QStringLiteral("tonegen"));
-        Form1& form = editor();
+        EditorWindow& form = editor();
         fill(form, "440", "10", "1.5", "5", "2");
-        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QTest::mouseClick(form.play_button, Qt::LeftButton);
         QVERIFY(program->fake.messages.empty());
         QCOMPARE(
             program->read(program->work_path("snd.tmp")),
@@ -245,15 +245,15 @@ private slots:
 
     void missingFieldKeepsWhatPassed() {
         program->stub_tool(QStringLiteral("tonegen"));
-        Form1& form = editor();
+        EditorWindow& form = editor();
         fill(form, "300", "7", "", "5", "2");
-        form.pause->setFocus();
-        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        form.pause_field->setFocus();
+        QTest::mouseClick(form.play_button, Qt::LeftButton);
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.last_message(),
                  QStringLiteral("You missed a field.  Please ensure all data is entered"));
         QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
-        QCOMPARE(form.focusWidget(), form.startfreq);
+        QCOMPARE(form.focusWidget(), form.start_frequency_field);
         QCOMPARE(form.sound().frequency(), 300.0);
         QCOMPARE(form.sound().Num_Frequency(), Integer{7});
         QCOMPARE(form.sound().fdelay(), 0.0);
@@ -264,7 +264,7 @@ private slots:
         // A second Play after a good one asks again.
         fill(form, "300", "7", "2", "5", "2");
         form.play_sound();
-        form.delay->clear();
+        form.delay_field->clear();
         form.play_sound();
         QCOMPARE(program->fake.messages.size(), 2u);
     }
@@ -301,7 +301,7 @@ private slots:
         QFETCH(QString, focus);
         QFETCH(QString, message);
         program->stub_tool(QStringLiteral("tonegen"));
-        Form1& form = editor();
+        EditorWindow& form = editor();
         fill(form, startfreq, numnotes, varfactor, "5", "5");
         form.play_sound();
         QCOMPARE(program->fake.messages.size(), 1u);
@@ -312,7 +312,7 @@ private slots:
 
     void playFileThatCannotBeWritten() {
         program->stub_tool(QStringLiteral("tonegen"));
-        Form1& form = editor();
+        EditorWindow& form = editor();
         QDir().mkdir(program->work_path("snd.tmp")); // a folder where the file belongs
         fill(form, "440", "3", "2", "50", "0");
         form.play_sound();
@@ -325,7 +325,7 @@ private slots:
     }
 
     void synthesizerFailuresAreShown() {
-        Form1& form = editor();
+        EditorWindow& form = editor();
         fill(form, "440", "3", "2", "50", "0");
         form.play_sound(); // no tonegen in the tool folder
         QVERIFY2(program->fake.last_message().startsWith(QStringLiteral("cannot start tonegen")),
@@ -340,7 +340,7 @@ private slots:
     void newPlayStopsTheSoundStillPlaying() {
         program->stub_tool(QStringLiteral("tonegen"),
                            "echo $$ >> \"$(dirname \"$0\")/tonegen.pids\"; exec sleep 30");
-        Form1& form = editor();
+        EditorWindow& form = editor();
         fill(form, "440", "3", "2", "50", "0");
         const auto pids = [this] {
             return program->read(program->folder.filePath("tonegen.pids")).split('\n');

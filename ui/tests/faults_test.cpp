@@ -34,13 +34,13 @@ class FaultsTest : public QObject {
     QString disk;
     bool size_limited = false;
 
-    Form1& editor() {
-        auto& form = windows().get<Form1>();
-        form.startfreq->setText("440");
-        form.numnotes->setText("12");
-        form.varfactor->setText("1.5");
-        form.delay->setText("40");
-        form.pause->setText("10");
+    EditorWindow& editor() {
+        auto& form = windows().get<EditorWindow>();
+        form.start_frequency_field->setText("440");
+        form.num_notes_field->setText("12");
+        form.variance_field->setText("1.5");
+        form.delay_field->setText("40");
+        form.pause_field->setText("10");
         return form;
     }
 
@@ -72,9 +72,9 @@ private slots:
     }
 
     void saveKeepsTheEarlierFile() {
-        Form1& form = editor();
+        EditorWindow& form = editor();
         program->fake.file_answers.push_back(disk + "/earlier.tnf");
-        form.mnusave->trigger();
+        form.save_item->trigger();
         QCOMPARE(program->read(disk + "/earlier.tnf"), earlier_sound);
         QCOMPARE(program->fake.messages.size(), 1u);
         QVERIFY2(program->fake.last_message().contains("earlier.tnf"),
@@ -86,7 +86,7 @@ private slots:
 
     void playKeepsTheEarlierPlayFile() {
         program->stub_tool("tonegen");
-        Form1& form = editor();
+        EditorWindow& form = editor();
         form.play_sound();
         QCOMPARE(program->read(disk + "/work/snd.tmp"), earlier_play);
         QVERIFY2(program->fake.last_message().startsWith("Cannot write the play file"),

@@ -17,34 +17,36 @@ class HelpTest : public QObject {
 
     std::unique_ptr<ProgramFixture> program;
 
-    Form1& editor() { return shown<Form1>(); }
+    EditorWindow& editor() { return shown<EditorWindow>(); }
     // Help > Help of the editor, as the user chooses it.
-    Form7& open_help() {
-        editor().mnuhlp->trigger();
-        auto& help = windows().get<Form7>();
+    HelpWindow& open_help() {
+        editor().help_item->trigger();
+        auto& help = windows().get<HelpWindow>();
         [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(&help);
         return help;
     }
-    static QWidget* control(Form7& help, const QString& name) {
+    static QWidget* control(HelpWindow& help, const QString& name) {
         return help.findChild<QWidget*>(name);
     }
     // A click at a point of the window: the control under it takes it.
-    static void click(Form7& help, QWidget* target, QPoint at) {
+    static void click(HelpWindow& help, QWidget* target, QPoint at) {
         QTest::mouseClick(help.windowHandle(), Qt::LeftButton, {}, target->mapTo(&help, at));
     }
-    static void click(Form7& help, const QString& hotspot) {
+    static void click(HelpWindow& help, const QString& hotspot) {
         QWidget* spot = control(help, hotspot);
         QVERIFY2(spot, qPrintable(hotspot));
         click(help, spot, spot->rect().center());
     }
-    static QPixmap store_page(const QString& name) { return windows().get<Form8>().page(name); }
+    static QPixmap store_page(const QString& name) {
+        return windows().get<HelpPageStore>().page(name);
+    }
 
 private slots:
     void init() { program = std::make_unique<ProgramFixture>(); }
     void cleanup() { program.reset(); }
 
     void opensAsDesignedWithoutDisablingAnything() {
-        Form7& help = open_help();
+        HelpWindow& help = open_help();
         QCOMPARE(program->fake.last_message(),
                  QStringLiteral("One moment to load help file please."));
         QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::None);
@@ -56,17 +58,17 @@ private slots:
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool); // kept out of the taskbar
         QCOMPARE(help.area()->size(), QSize(602, 538));
         QCOMPARE(help.pos(), QPoint(67, 27));
-        QCOMPARE(help.Picture1->geometry(), QRect(9, 8, 585, 521));
-        QCOMPARE(help.Image6->geometry(), QRect(0, 4, 255, 589));
-        QCOMPARE(help.Picture2->geometry(), QRect(174, 103, 397, 406));
-        QCOMPARE(help.Picture3->geometry(), QRect(-3, -1, 397, 433));
-        QCOMPARE(help.Image21->geometry(), QRect(64, 200, 288, 202));
-        QCOMPARE(help.Timer1->interval(), 50);
-        QVERIFY(help.Timer1->isActive());
+        QCOMPARE(help.frame_picture->geometry(), QRect(9, 8, 585, 521));
+        QCOMPARE(help.sidebar_picture->geometry(), QRect(0, 4, 255, 589));
+        QCOMPARE(help.page_area->geometry(), QRect(174, 103, 397, 406));
+        QCOMPARE(help.cover_picture->geometry(), QRect(-3, -1, 397, 433));
+        QCOMPARE(help.cover_art_picture->geometry(), QRect(64, 200, 288, 202));
+        QCOMPARE(help.editor_watch_timer->interval(), 50);
+        QVERIFY(help.editor_watch_timer->isActive());
         QCOMPARE(help.findChildren<Hotspot*>().size(), 14);
-        QVERIFY(windows().get<Form1>().isEnabled());
+        QVERIFY(windows().get<EditorWindow>().isEnabled());
         QVERIFY(help.isEnabled());
-        QVERIFY(!windows().is_present<Form8>());
+        QVERIFY(!windows().is_present<HelpPageStore>());
     }
 
     // What a run of clicks on hotspots leaves: the cover or a page, and the page held by
@@ -99,19 +101,19 @@ private slots:
         QFETCH(QStringList, clicks);
         QFETCH(bool, cover);
         QFETCH(QString, page);
-        Form7& help = open_help();
+        HelpWindow& help = open_help();
         for (const QString& hotspot : clicks)
             click(help, hotspot);
-        QCOMPARE(help.Picture3->isVisible(), cover);
-        QCOMPARE(windows().is_present<Form8>(), !page.isEmpty());
+        QCOMPARE(help.cover_picture->isVisible(), cover);
+        QCOMPARE(windows().is_present<HelpPageStore>(), !page.isEmpty());
         if (page.isEmpty()) {
-            QVERIFY(help.Image1->picture().isNull());
+            QVERIFY(help.page_picture->picture().isNull());
             return;
         }
-        QCOMPARE(help.Image1->picture().toImage(), store_page(page).toImage());
-        QCOMPARE(help.Image1->geometry(),
+        QCOMPARE(help.page_picture->picture().toImage(), store_page(page).toImage());
+        QCOMPARE(help.page_picture->geometry(),
                  QRect(QPoint(11, 9), store_page(page).deviceIndependentSize().toSize()));
-        QVERIFY(!windows().get<Form8>().isVisible());
+        QVERIFY(!windows().get<HelpPageStore>().isVisible());
     }
 
     void storePagesAtTheirSizes_data() {
@@ -144,28 +146,28 @@ private slots:
     }
 
     void windowPicturesAtTheirSizes() {
-        Form7& help = open_help();
+        HelpWindow& help = open_help();
         const auto natural = [](const QPixmap& picture) {
             return picture.deviceIndependentSize().toSize();
         };
-        QCOMPARE(natural(help.Picture1->picture()), QSize(583, 520));
-        QCOMPARE(natural(help.Image6->picture()), QSize(255, 589));
-        QCOMPARE(natural(help.Picture3->picture()), QSize(400, 237));
-        QCOMPARE(natural(help.Image21->picture()), QSize(400, 237));
+        QCOMPARE(natural(help.frame_picture->picture()), QSize(583, 520));
+        QCOMPARE(natural(help.sidebar_picture->picture()), QSize(255, 589));
+        QCOMPARE(natural(help.cover_picture->picture()), QSize(400, 237));
+        QCOMPARE(natural(help.cover_art_picture->picture()), QSize(400, 237));
         QCOMPARE(QSvgRenderer(QStringLiteral(":/assets/help/cursor_key_32.svg")).defaultSize(),
                  QSize(32, 32));
         QCOMPARE(QSvgRenderer(QStringLiteral(":/assets/help/cursor_key_16.svg")).defaultSize(),
                  QSize(16, 16));
         // The sidebar shows through where it has no ink, and the cover's black around its
         // artwork, top left and bottom left.
-        QCOMPARE(help.Image6->picture().toImage().pixelColor(250, 580).alpha(), 0);
+        QCOMPARE(help.sidebar_picture->picture().toImage().pixelColor(250, 580).alpha(), 0);
         const QImage window = help.grab().toImage();
-        const QPoint cover = help.Picture3->mapTo(&help, QPoint(5, 380));
+        const QPoint cover = help.cover_picture->mapTo(&help, QPoint(5, 380));
         QCOMPARE(window.pixelColor(cover), QColor(Qt::black));
     }
 
     void keyPointerOverHotspotsOnly() {
-        Form7& help = open_help();
+        HelpWindow& help = open_help();
         for (Hotspot* hotspot : help.findChildren<Hotspot*>()) {
             const QPoint centre = hotspot->mapTo(&help, hotspot->rect().center());
             QWidget* under = help.childAt(centre);
@@ -189,10 +191,10 @@ private slots:
         QVERIFY(qAlpha(key.pixel(31, 0)) == 0);
 
         const QPoint off_hotspots[] = {
-            help.Picture1->mapTo(&help, QPoint(578, 60)),  // the frame
-            help.Picture1->mapTo(&help, QPoint(40, 170)),  // DATA FIELDS heading
-            help.Picture1->mapTo(&help, QPoint(60, 512)),  // the sidebar below Normal
-            help.Picture2->mapTo(&help, QPoint(200, 100)), // the cover
+            help.frame_picture->mapTo(&help, QPoint(578, 60)), // the frame
+            help.frame_picture->mapTo(&help, QPoint(40, 170)), // DATA FIELDS heading
+            help.frame_picture->mapTo(&help, QPoint(60, 512)), // the sidebar below Normal
+            help.page_area->mapTo(&help, QPoint(200, 100)),    // the cover
         };
         for (const QPoint& at : off_hotspots) {
             QWidget* under = help.childAt(at);
@@ -224,78 +226,80 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, target);
         QFETCH(QPoint, at);
-        Form7& help = open_help();
+        HelpWindow& help = open_help();
         if (!first.isEmpty())
             click(help, first);
-        const bool cover = help.Picture3->isVisible();
-        const QImage page = help.Image1->picture().toImage();
-        const bool store = windows().is_present<Form8>();
+        const bool cover = help.cover_picture->isVisible();
+        const QImage page = help.page_picture->picture().toImage();
+        const bool store = windows().is_present<HelpPageStore>();
         click(help, control(help, target), at);
         click(help, control(help, target), at);
-        QCOMPARE(help.Picture3->isVisible(), cover);
-        QCOMPARE(help.Image1->picture().toImage(), page);
-        QCOMPARE(windows().is_present<Form8>(), store);
-        QVERIFY(windows().is_present<Form7>());
+        QCOMPARE(help.cover_picture->isVisible(), cover);
+        QCOMPARE(help.page_picture->picture().toImage(), page);
+        QCOMPARE(windows().is_present<HelpPageStore>(), store);
+        QVERIFY(windows().is_present<HelpWindow>());
     }
 
     void everyOpeningStartsOnTheCoverWhileTheStoreStays() {
-        Form7* help = &open_help();
+        HelpWindow* help = &open_help();
         click(*help, QStringLiteral("Image18"));
-        QVERIFY(!help->Picture3->isVisible());
-        Form8* store = &windows().get<Form8>();
+        QVERIFY(!help->cover_picture->isVisible());
+        HelpPageStore* store = &windows().get<HelpPageStore>();
 
         QCloseEvent close_box;
         QCoreApplication::sendEvent(help, &close_box);
-        QVERIFY(!windows().is_present<Form7>());
-        QVERIFY(windows().is_present<Form8>());
+        QVERIFY(!windows().is_present<HelpWindow>());
+        QVERIFY(windows().is_present<HelpPageStore>());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         help = &open_help();
-        QVERIFY(help->Picture3->isVisible());
-        QVERIFY(help->Image1->picture().isNull());
-        QVERIFY(windows().is_present<Form8>());
-        QCOMPARE(&windows().get<Form8>(), store);
+        QVERIFY(help->cover_picture->isVisible());
+        QVERIFY(help->page_picture->picture().isNull());
+        QVERIFY(windows().is_present<HelpPageStore>());
+        QCOMPARE(&windows().get<HelpPageStore>(), store);
         QCOMPARE(program->fake.messages.size(), std::size_t{2});
     }
 
     void helpAgainKeepsThePageAndComesToTheFront() {
-        Form7& help = open_help();
+        HelpWindow& help = open_help();
         click(help, QStringLiteral("Image9"));
         editor().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&windows().get<Form1>()));
-        windows().get<Form1>().mnuhlp->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(&windows().get<EditorWindow>()));
+        windows().get<EditorWindow>().help_item->trigger();
         QCOMPARE(program->fake.messages.size(), std::size_t{2});
-        QCOMPARE(&windows().get<Form7>(), &help);
+        QCOMPARE(&windows().get<HelpWindow>(), &help);
         QVERIFY(QTest::qWaitForWindowActive(&help));
-        QVERIFY(!help.Picture3->isVisible());
-        QCOMPARE(help.Image1->picture().toImage(), store_page(QStringLiteral("Image11")).toImage());
+        QVERIFY(!help.cover_picture->isVisible());
+        QCOMPARE(help.page_picture->picture().toImage(),
+                 store_page(QStringLiteral("Image11")).toImage());
     }
 
     void closesItselfOnceTheEditorIsGone() {
-        Form7& help = open_help();
+        HelpWindow& help = open_help();
         click(help, QStringLiteral("Image7"));
         // While the editor is visible the ticks leave help alone.
         QTest::qWait(150);
-        QVERIFY(windows().is_visible<Form7>());
-        windows().get<Form1>().hide();
-        QTRY_VERIFY_WITH_TIMEOUT(!windows().is_present<Form7>(), 200);
-        QVERIFY(windows().is_present<Form8>());
+        QVERIFY(windows().is_visible<HelpWindow>());
+        windows().get<EditorWindow>().hide();
+        QTRY_VERIFY_WITH_TIMEOUT(!windows().is_present<HelpWindow>(), 200);
+        QVERIFY(windows().is_present<HelpPageStore>());
         // A hidden help window ticks too.
-        windows().load<Form7>();
-        QTRY_VERIFY_WITH_TIMEOUT(!windows().is_present<Form7>(), 200);
+        windows().load<HelpWindow>();
+        QTRY_VERIFY_WITH_TIMEOUT(!windows().is_present<HelpWindow>(), 200);
     }
 
     void takesClicksWhileAboutDisablesTheEditor() {
-        Form7& help = open_help();
-        windows().get<Form1>().mnuabout->trigger();
-        QVERIFY(windows().is_visible<Form5>());
-        QVERIFY(!windows().get<Form1>().isEnabled());
+        HelpWindow& help = open_help();
+        windows().get<EditorWindow>().about_item->trigger();
+        QVERIFY(windows().is_visible<AboutWindow>());
+        QVERIFY(!windows().get<EditorWindow>().isEnabled());
         QVERIFY(help.isEnabled());
         click(help, QStringLiteral("Image13"));
-        QVERIFY(!help.Picture3->isVisible());
-        QCOMPARE(help.Image1->picture().toImage(), store_page(QStringLiteral("Image12")).toImage());
+        QVERIFY(!help.cover_picture->isVisible());
+        QCOMPARE(help.page_picture->picture().toImage(),
+                 store_page(QStringLiteral("Image12")).toImage());
         click(help, QStringLiteral("Image3"));
-        QVERIFY(help.Picture3->isVisible());
+        QVERIFY(help.cover_picture->isVisible());
     }
 };
 

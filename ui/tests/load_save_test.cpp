@@ -43,17 +43,17 @@ class LoadSaveTest : public QObject {
 
     std::unique_ptr<ProgramFixture> program;
 
-    Form1& editor() {
-        windows().show<Form1>();
-        return windows().get<Form1>();
+    EditorWindow& editor() {
+        windows().show<EditorWindow>();
+        return windows().get<EditorWindow>();
     }
     void load(const QString& path) {
         program->fake.file_answers.push_back(path);
-        editor().mnuopen->trigger();
+        editor().load_item->trigger();
     }
     void save(const QString& path) {
         program->fake.file_answers.push_back(path);
-        editor().mnusave->trigger();
+        editor().save_item->trigger();
     }
 
 private slots:
@@ -61,13 +61,13 @@ private slots:
     void cleanup() { program.reset(); }
 
     void saveThenLoadGivesBackTheSound() {
-        Form1& form = editor();
-        form.startfreq->setText(QStringLiteral("440.50"));
-        form.numnotes->setText(QStringLiteral("12"));
-        form.varfactor->setText(QStringLiteral(".5"));
-        form.delay->setText(QStringLiteral("30"));
-        form.pause->setText(QStringLiteral("007"));
-        QTest::mouseClick(form.Option2, Qt::LeftButton, {}, QPoint(8, 8));
+        EditorWindow& form = editor();
+        form.start_frequency_field->setText(QStringLiteral("440.50"));
+        form.num_notes_field->setText(QStringLiteral("12"));
+        form.variance_field->setText(QStringLiteral(".5"));
+        form.delay_field->setText(QStringLiteral("30"));
+        form.pause_field->setText(QStringLiteral("007"));
+        QTest::mouseClick(form.descend_option, Qt::LeftButton, {}, QPoint(8, 8));
         SoundEffect& sound = form.sound();
         sound.set_stype(1);
         sound.set_nloops(3);
@@ -85,9 +85,10 @@ private slots:
                        "       3             2             1.25         440.50        .5\r\n"));
 
         // Another sound in between, then the saved one back.
-        for (QLineEdit* field : {form.startfreq, form.numnotes, form.varfactor, form.delay})
+        for (QLineEdit* field : {form.start_frequency_field, form.num_notes_field,
+                                 form.variance_field, form.delay_field})
             field->setText(QStringLiteral("1"));
-        QTest::mouseClick(form.Option1, Qt::LeftButton, {}, QPoint(8, 8),
+        QTest::mouseClick(form.ascend_option, Qt::LeftButton, {}, QPoint(8, 8),
                           QApplication::doubleClickInterval() + 50);
         sound = SoundEffect();
         load(first);
@@ -97,12 +98,12 @@ private slots:
         QVERIFY(!program->fake.choosers[1].save);
         QVERIFY(program->fake.messages.empty());
         // The fields show number texts of what was read.
-        QCOMPARE(form.startfreq->text(), QStringLiteral("440.5"));
-        QCOMPARE(form.numnotes->text(), QStringLiteral("12"));
-        QCOMPARE(form.varfactor->text(), QStringLiteral("0.5"));
-        QCOMPARE(form.delay->text(), QStringLiteral("30"));
-        QCOMPARE(form.pause->text(), QStringLiteral("7"));
-        QVERIFY(form.Option2->isChecked());
+        QCOMPARE(form.start_frequency_field->text(), QStringLiteral("440.5"));
+        QCOMPARE(form.num_notes_field->text(), QStringLiteral("12"));
+        QCOMPARE(form.variance_field->text(), QStringLiteral("0.5"));
+        QCOMPARE(form.delay_field->text(), QStringLiteral("30"));
+        QCOMPARE(form.pause_field->text(), QStringLiteral("7"));
+        QVERIFY(form.descend_option->isChecked());
         QCOMPARE(sound.Direction(), Integer{0});
         QCOMPARE(sound.stype(), Integer{1});
         QCOMPARE(sound.nloops(), Integer{3});
@@ -117,8 +118,8 @@ private slots:
         const SoundLineRead after = read_sound(second.toStdString());
         QVERIFY(before.line && after.line);
         QCOMPARE(*after.line, *before.line);
-        QVERIFY(!windows().is_visible<Form2>());
-        QVERIFY(!windows().is_visible<Form3>());
+        QVERIFY(!windows().is_visible<LoopOptionsDialog>());
+        QVERIFY(!windows().is_visible<StaggerDialog>());
     }
 
     void loadPreparesTheLoopDialogsHidden_data() {
@@ -142,25 +143,25 @@ private slots:
         QFETCH(QString, status);
         const QString path = program->work_path("sound.tnf");
         write_file(path, line(loop_type, 1, loops));
-        Form1& form = editor();
+        EditorWindow& form = editor();
         load(path);
         QVERIFY(program->fake.messages.empty());
-        QCOMPARE(form.Label6->text(), status);
+        QCOMPARE(form.looping_status_label->text(), status);
         QCOMPARE(form.sound().stype(), Integer(loop_type));
         QCOMPARE(form.test, Integer{0});
         QVERIFY(form.isEnabled());
 
-        QVERIFY(windows().is_present<Form2>());
-        QVERIFY(!windows().is_visible<Form2>());
-        auto& loop_options = windows().get<Form2>();
-        QCOMPARE(loop_options.Text1->text(), QString::number(loops));
+        QVERIFY(windows().is_present<LoopOptionsDialog>());
+        QVERIFY(!windows().is_visible<LoopOptionsDialog>());
+        auto& loop_options = windows().get<LoopOptionsDialog>();
+        QCOMPARE(loop_options.iterations_field->text(), QString::number(loops));
         QVERIFY(loop_options.findChild<QRadioButton*>(loop_option)->isChecked());
         QVERIFY(loop_options.isEnabled()); // Stagger chosen without opening its dialog
-        QVERIFY(windows().is_present<Form3>());
-        QVERIFY(!windows().is_visible<Form3>());
-        auto& stagger = windows().get<Form3>();
-        QCOMPARE(stagger.Text1->text(), QStringLiteral("4"));
-        QCOMPARE(stagger.Text2->text(), QStringLiteral("0.5"));
+        QVERIFY(windows().is_present<StaggerDialog>());
+        QVERIFY(!windows().is_visible<StaggerDialog>());
+        auto& stagger = windows().get<StaggerDialog>();
+        QCOMPARE(stagger.iterations_field->text(), QStringLiteral("4"));
+        QCOMPARE(stagger.variance_field->text(), QStringLiteral("0.5"));
     }
 
     void direction_data() {
@@ -178,9 +179,9 @@ private slots:
         QFETCH(bool, descending_before);
         QFETCH(QString, selected);
         QFETCH(int, stored);
-        Form1& form = editor();
+        EditorWindow& form = editor();
         if (descending_before)
-            form.Option2->setChecked(true);
+            form.descend_option->setChecked(true);
         const QString path = program->work_path("sound.tnf");
         write_file(path, line(0, direction, 0));
         load(path);
@@ -193,45 +194,45 @@ private slots:
         const QString once = program->work_path("once.tnf");
         write_file(looping, line(1, 1, 3));
         write_file(once, line(0, 1, 0));
-        Form1& form = editor();
+        EditorWindow& form = editor();
         load(looping);
-        auto& loop_options = windows().get<Form2>();
-        QVERIFY(loop_options.Option1->isEnabled());
+        auto& loop_options = windows().get<LoopOptionsDialog>();
+        QVERIFY(loop_options.wave_option->isEnabled());
         load(once);
-        QCOMPARE(form.Label6->text(), QStringLiteral("     Looping Off"));
+        QCOMPARE(form.looping_status_label->text(), QStringLiteral("     Looping Off"));
         // The dialog was present: its change handler ran on the new text.
-        QCOMPARE(loop_options.Text1->text(), QStringLiteral("0"));
-        QVERIFY(!loop_options.Option1->isEnabled());
-        QVERIFY(loop_options.Option3->isChecked());
-        QCOMPARE(loop_options.mnulooping->text(), QStringLiteral("&Looping On"));
+        QCOMPARE(loop_options.iterations_field->text(), QStringLiteral("0"));
+        QVERIFY(!loop_options.wave_option->isEnabled());
+        QVERIFY(loop_options.normal_option->isChecked());
+        QCOMPARE(loop_options.looping_item->text(), QStringLiteral("&Looping On"));
     }
 
     void loopDialogsOpenAsLoadLeftThem() {
         const QString path = program->work_path("stagger.tnf");
         write_file(path, line(2, 1, 3));
-        Form1& form = editor();
+        EditorWindow& form = editor();
         load(path);
         // Changed after the Load: the dialogs' load handlers must not run again.
         form.sound().set_staggernumiters(9);
         form.sound().set_nloops(8);
 
-        QTest::mouseClick(form.loopbut, Qt::LeftButton);
-        auto& loop_options = windows().get<Form2>();
+        QTest::mouseClick(form.loop_options_button, Qt::LeftButton);
+        auto& loop_options = windows().get<LoopOptionsDialog>();
         QVERIFY(loop_options.isVisible());
-        QCOMPARE(loop_options.Text1->text(), QStringLiteral("3"));
-        QVERIFY(loop_options.Option2->isChecked());
-        loop_options.mnustagger->trigger();
-        auto& stagger = windows().get<Form3>();
+        QCOMPARE(loop_options.iterations_field->text(), QStringLiteral("3"));
+        QVERIFY(loop_options.stagger_option->isChecked());
+        loop_options.stagger_item->trigger();
+        auto& stagger = windows().get<StaggerDialog>();
         QVERIFY(stagger.isVisible());
-        QCOMPARE(stagger.Text1->text(), QStringLiteral("4"));
-        QCOMPARE(stagger.Text2->text(), QStringLiteral("0.5"));
+        QCOMPARE(stagger.iterations_field->text(), QStringLiteral("4"));
+        QCOMPARE(stagger.variance_field->text(), QStringLiteral("0.5"));
         QVERIFY(!loop_options.isEnabled());
     }
 
     void saveWithEmptyFieldsIsRefusedOnLoad() {
-        Form1& form = editor();
-        form.startfreq->setText(QStringLiteral("300"));
-        form.numnotes->setText(QStringLiteral("4"));
+        EditorWindow& form = editor();
+        form.start_frequency_field->setText(QStringLiteral("300"));
+        form.num_notes_field->setText(QStringLiteral("4"));
         const QString path = program->work_path("gaps.tnf");
         save(path);
         QVERIFY(program->fake.messages.empty());
@@ -245,8 +246,8 @@ private slots:
                      QStringLiteral("Cannot load the sound file \"%1\": ").arg(path)),
                  qPrintable(program->fake.last_message()));
         QCOMPARE(form.sound().nloops(), Integer{6});
-        QCOMPARE(form.startfreq->text(), QStringLiteral("300"));
-        QVERIFY(!windows().is_present<Form2>());
+        QCOMPARE(form.start_frequency_field->text(), QStringLiteral("300"));
+        QVERIFY(!windows().is_present<LoopOptionsDialog>());
     }
 
     void cancelChangesNothing_data() {
@@ -256,13 +257,13 @@ private slots:
     }
     void cancelChangesNothing() {
         QFETCH(bool, saving);
-        Form1& form = editor();
-        form.numnotes->setText(QStringLiteral("5"));
-        (saving ? form.mnusave : form.mnuopen)->trigger(); // no answer: cancelled
+        EditorWindow& form = editor();
+        form.num_notes_field->setText(QStringLiteral("5"));
+        (saving ? form.save_item : form.load_item)->trigger(); // no answer: cancelled
         QCOMPARE(program->fake.choosers.size(), 1u);
         QVERIFY(program->fake.messages.empty());
-        QCOMPARE(form.numnotes->text(), QStringLiteral("5"));
-        QVERIFY(!windows().is_present<Form2>());
+        QCOMPARE(form.num_notes_field->text(), QStringLiteral("5"));
+        QVERIFY(!windows().is_present<LoopOptionsDialog>());
         QCOMPARE(QDir(program->work_path({})).entryList(QDir::Files), QStringList());
     }
 
@@ -275,8 +276,8 @@ private slots:
     }
     void failedSaveSaysWhyAndKeepsTheEarlierFile() {
         QFETCH(QString, way);
-        Form1& form = editor();
-        form.numnotes->setText(QStringLiteral("5"));
+        EditorWindow& form = editor();
+        form.num_notes_field->setText(QStringLiteral("5"));
         const QByteArray earlier = line(0, 1, 0);
         QString path;
         if (way == "missing folder") {

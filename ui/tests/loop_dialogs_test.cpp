@@ -56,26 +56,26 @@ class LoopDialogsTest : public QObject {
 
     std::unique_ptr<ProgramFixture> program;
 
-    Form1& editor() { return windows().get<Form1>(); }
+    EditorWindow& editor() { return windows().get<EditorWindow>(); }
 
     // The editor shown, then Loop Options opened from its button.
-    Form2& open_loop_options() {
-        windows().show<Form1>();
+    LoopOptionsDialog& open_loop_options() {
+        windows().show<EditorWindow>();
         [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&editor());
-        QTest::mouseClick(editor().loopbut, Qt::LeftButton);
-        auto& dialog = windows().get<Form2>();
+        QTest::mouseClick(editor().loop_options_button, Qt::LeftButton);
+        auto& dialog = windows().get<LoopOptionsDialog>();
         [[maybe_unused]] const bool shown = QTest::qWaitForWindowActive(&dialog);
         return dialog;
     }
-    Form3& open_stagger_from(const QString& opener) {
+    StaggerDialog& open_stagger_from(const QString& opener) {
         if (opener == "editor") {
-            windows().show<Form1>();
-            editor().mnustagger->setEnabled(true);
-            editor().mnustagger->trigger();
+            windows().show<EditorWindow>();
+            editor().stagger_item->setEnabled(true);
+            editor().stagger_item->trigger();
         } else {
-            open_loop_options().mnustagger->trigger();
+            open_loop_options().stagger_item->trigger();
         }
-        auto& dialog = windows().get<Form3>();
+        auto& dialog = windows().get<StaggerDialog>();
         [[maybe_unused]] const bool shown = QTest::qWaitForWindowActive(&dialog);
         return dialog;
     }
@@ -85,89 +85,91 @@ private slots:
     void cleanup() { program.reset(); }
 
     void loopOptionsOnAFreshSound() {
-        Form2& dialog = open_loop_options();
+        LoopOptionsDialog& dialog = open_loop_options();
         QVERIFY(dialog.isVisible());
         QVERIFY(!editor().isEnabled());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Loop Options"));
         QCOMPARE(dialog.area()->size(), QSize(224, 234));
-        QCOMPARE(dialog.Label1->text(), QStringLiteral("Number of Iterations"));
-        QCOMPARE(dialog.Text1->geometry(), QRect(128, 24, 57, 25));
-        QCOMPARE(dialog.Option3->geometry(), QRect(16, 136, 161, 41));
-        QCOMPARE(dialog.Command2->text(), QStringLiteral("CANCEL"));
-        QCOMPARE(dialog.Text1->text(), QStringLiteral("0"));
-        for (QRadioButton* option : {dialog.Option1, dialog.Option2, dialog.Option3})
+        QCOMPARE(dialog.iterations_label->text(), QStringLiteral("Number of Iterations"));
+        QCOMPARE(dialog.iterations_field->geometry(), QRect(128, 24, 57, 25));
+        QCOMPARE(dialog.normal_option->geometry(), QRect(16, 136, 161, 41));
+        QCOMPARE(dialog.cancel_button->text(), QStringLiteral("CANCEL"));
+        QCOMPARE(dialog.iterations_field->text(), QStringLiteral("0"));
+        for (QRadioButton* option :
+             {dialog.wave_option, dialog.stagger_option, dialog.normal_option})
             QVERIFY(!option->isEnabled());
-        QVERIFY(dialog.Option3->isChecked());
-        QVERIFY(!dialog.Command1->isEnabled());
-        QVERIFY(!dialog.mnustagger->isEnabled());
+        QVERIFY(dialog.normal_option->isChecked());
+        QVERIFY(!dialog.ok_button->isEnabled());
+        QVERIFY(!dialog.stagger_item->isEnabled());
         QCOMPARE(menu_items(dialog), QStringList({"mnustagopts=&Options", "mnustagger=&Stagger",
                                                   "mnulooping=&Looping On"}));
-        QCOMPARE(dialog.focusWidget(), dialog.Text1);
+        QCOMPARE(dialog.focusWidget(), dialog.iterations_field);
         QVERIFY(!close_box(dialog));
-        QVERIFY(windows().is_present<Form2>());
+        QVERIFY(windows().is_present<LoopOptionsDialog>());
 
-        dialog.Text1->setText(QStringLiteral("2"));
-        dialog.Command1->setEnabled(true);
-        QCOMPARE(tab_stops(dialog.Text1, 6),
+        dialog.iterations_field->setText(QStringLiteral("2"));
+        dialog.ok_button->setEnabled(true);
+        QCOMPARE(tab_stops(dialog.iterations_field, 6),
                  QStringList({"Text1", "Command1", "Command2", "Option1", "Option2", "Option3"}));
     }
 
     void loopingOnAndOffFromTheMenu() {
-        Form2& dialog = open_loop_options();
-        dialog.mnulooping->trigger();
-        QCOMPARE(dialog.Text1->text(), QStringLiteral("1"));
-        QCOMPARE(dialog.mnulooping->text(), QStringLiteral("&Looping Off"));
-        QCOMPARE(editor().Label6->text(), QStringLiteral("     Looping On"));
-        QVERIFY(dialog.Command1->isEnabled());
-        for (QRadioButton* option : {dialog.Option1, dialog.Option2, dialog.Option3})
+        LoopOptionsDialog& dialog = open_loop_options();
+        dialog.looping_item->trigger();
+        QCOMPARE(dialog.iterations_field->text(), QStringLiteral("1"));
+        QCOMPARE(dialog.looping_item->text(), QStringLiteral("&Looping Off"));
+        QCOMPARE(editor().looping_status_label->text(), QStringLiteral("     Looping On"));
+        QVERIFY(dialog.ok_button->isEnabled());
+        for (QRadioButton* option :
+             {dialog.wave_option, dialog.stagger_option, dialog.normal_option})
             QVERIFY(option->isEnabled());
 
-        click_option(dialog.Option1);
-        QVERIFY(dialog.Option1->isChecked());
+        click_option(dialog.wave_option);
+        QVERIFY(dialog.wave_option->isChecked());
         editor().sound().set_stype(1);
-        dialog.Command1->setEnabled(false);
-        dialog.mnulooping->trigger();
-        QCOMPARE(dialog.Text1->text(), QStringLiteral("0"));
-        QCOMPARE(dialog.mnulooping->text(), QStringLiteral("&Looping On"));
-        QCOMPARE(editor().Label6->text(), QStringLiteral("     Looping Off"));
-        QVERIFY(dialog.Option3->isChecked());
-        QVERIFY(!dialog.Option1->isChecked());
-        QVERIFY(!dialog.Option1->isEnabled());
-        QVERIFY(dialog.Command1->isEnabled());
+        dialog.ok_button->setEnabled(false);
+        dialog.looping_item->trigger();
+        QCOMPARE(dialog.iterations_field->text(), QStringLiteral("0"));
+        QCOMPARE(dialog.looping_item->text(), QStringLiteral("&Looping On"));
+        QCOMPARE(editor().looping_status_label->text(), QStringLiteral("     Looping Off"));
+        QVERIFY(dialog.normal_option->isChecked());
+        QVERIFY(!dialog.wave_option->isChecked());
+        QVERIFY(!dialog.wave_option->isEnabled());
+        QVERIFY(dialog.ok_button->isEnabled());
         // Switched off at once; CANCEL does not undo it.
         QCOMPARE(editor().sound().stype(), Integer{0});
-        QTest::mouseClick(dialog.Command2, Qt::LeftButton);
+        QTest::mouseClick(dialog.cancel_button, Qt::LeftButton);
         QCOMPARE(editor().sound().stype(), Integer{0});
-        QCOMPARE(editor().Label6->text(), QStringLiteral("     Looping Off"));
+        QCOMPARE(editor().looping_status_label->text(), QStringLiteral("     Looping Off"));
     }
 
     void iterationsField() {
-        Form2& dialog = open_loop_options();
-        QTest::keyClicks(dialog.Text1, QStringLiteral("a-"));
-        QCOMPARE(dialog.Text1->text(), QStringLiteral("0"));
-        QVERIFY(!dialog.Command1->isEnabled()); // a refused key enables nothing
-        QTest::keyClicks(dialog.Text1, QStringLiteral("5"));
-        QCOMPARE(dialog.Text1->text(), QStringLiteral("05"));
-        QVERIFY(dialog.Command1->isEnabled());
-        QVERIFY(dialog.Option2->isEnabled());
-        QCOMPARE(dialog.mnulooping->text(), QStringLiteral("&Looping Off"));
+        LoopOptionsDialog& dialog = open_loop_options();
+        QTest::keyClicks(dialog.iterations_field, QStringLiteral("a-"));
+        QCOMPARE(dialog.iterations_field->text(), QStringLiteral("0"));
+        QVERIFY(!dialog.ok_button->isEnabled()); // a refused key enables nothing
+        QTest::keyClicks(dialog.iterations_field, QStringLiteral("5"));
+        QCOMPARE(dialog.iterations_field->text(), QStringLiteral("05"));
+        QVERIFY(dialog.ok_button->isEnabled());
+        QVERIFY(dialog.stagger_option->isEnabled());
+        QCOMPARE(dialog.looping_item->text(), QStringLiteral("&Looping Off"));
 
         // Cleared, it still counts as looping until the focus leaves it and "0" comes back.
-        QTest::keyClick(dialog.Text1, Qt::Key_Backspace);
-        QTest::keyClick(dialog.Text1, Qt::Key_Backspace);
-        QCOMPARE(dialog.Text1->text(), QString());
-        QVERIFY(dialog.Option2->isEnabled());
+        QTest::keyClick(dialog.iterations_field, Qt::Key_Backspace);
+        QTest::keyClick(dialog.iterations_field, Qt::Key_Backspace);
+        QCOMPARE(dialog.iterations_field->text(), QString());
+        QVERIFY(dialog.stagger_option->isEnabled());
         // Opening the menu or another window is not leaving the field.
         for (Qt::FocusReason reason : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason}) {
             QFocusEvent away(QEvent::FocusOut, reason);
-            QCoreApplication::sendEvent(dialog.Text1, &away);
-            QCOMPARE(dialog.Text1->text(), QString());
+            QCoreApplication::sendEvent(dialog.iterations_field, &away);
+            QCOMPARE(dialog.iterations_field->text(), QString());
         }
-        QTest::keyClick(dialog.Text1, Qt::Key_Tab);
-        QCOMPARE(dialog.focusWidget(), dialog.Command1);
-        QCOMPARE(dialog.Text1->text(), QStringLiteral("0"));
-        QVERIFY(!dialog.Option2->isEnabled());
-        QCOMPARE(dialog.mnulooping->text(), QStringLiteral("&Looping On"));
+        QTest::keyClick(dialog.iterations_field, Qt::Key_Tab);
+        QCOMPARE(dialog.focusWidget(), dialog.ok_button);
+        QCOMPARE(dialog.iterations_field->text(), QStringLiteral("0"));
+        QVERIFY(!dialog.stagger_option->isEnabled());
+        QCOMPARE(dialog.looping_item->text(), QStringLiteral("&Looping On"));
     }
 
     void okStoresTheLoop_data() {
@@ -189,17 +191,17 @@ private slots:
         QFETCH(QString, iterations);
         QFETCH(int, stype);
         QFETCH(QString, status);
-        Form2& dialog = open_loop_options();
-        dialog.Text1->clear();
-        QTest::keyClicks(dialog.Text1, iterations);
+        LoopOptionsDialog& dialog = open_loop_options();
+        dialog.iterations_field->clear();
+        QTest::keyClicks(dialog.iterations_field, iterations);
         click_option(dialog.findChild<QRadioButton*>(option));
-        QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+        QTest::mouseClick(dialog.ok_button, Qt::LeftButton);
         QVERIFY(program->fake.messages.empty());
-        QVERIFY(!windows().is_present<Form2>());
+        QVERIFY(!windows().is_present<LoopOptionsDialog>());
         QVERIFY(editor().isEnabled());
         QCOMPARE(editor().sound().stype(), Integer(stype));
         QCOMPARE(editor().sound().nloops(), Integer(iterations.toInt()));
-        QCOMPARE(editor().Label6->text(), status);
+        QCOMPARE(editor().looping_status_label->text(), status);
     }
 
     void okRefusesIterationsThatDoNotFit_data() {
@@ -209,12 +211,12 @@ private slots:
     }
     void okRefusesIterationsThatDoNotFit() {
         QFETCH(QString, text);
-        Form2& dialog = open_loop_options();
+        LoopOptionsDialog& dialog = open_loop_options();
         editor().sound().set_nloops(4);
-        dialog.Text1->setText(text);
-        dialog.Command1->setEnabled(true);
-        dialog.Text1->setFocus();
-        dialog.Command1->click(); // from code: the focus stays in the field
+        dialog.iterations_field->setText(text);
+        dialog.ok_button->setEnabled(true);
+        dialog.iterations_field->setFocus();
+        dialog.ok_button->click(); // from code: the focus stays in the field
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
         QCOMPARE(program->fake.last_message(),
@@ -222,7 +224,7 @@ private slots:
                                 "not \"%1\".")
                      .arg(text));
         QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.focusWidget(), dialog.Text1);
+        QCOMPARE(dialog.focusWidget(), dialog.iterations_field);
         QVERIFY(!editor().isEnabled());
         QCOMPARE(editor().sound().nloops(), Integer{4});
     }
@@ -230,24 +232,24 @@ private slots:
     void cancelPutsNormalBackAndStoresNothing() {
         editor().sound().set_stype(2);
         editor().sound().set_nloops(5);
-        editor().mnustagger->setEnabled(true);
-        Form2& dialog = open_loop_options();
+        editor().stagger_item->setEnabled(true);
+        LoopOptionsDialog& dialog = open_loop_options();
         // A Stagger sound opens on "Stagger" without opening the Stagger dialog.
-        QVERIFY(dialog.Option2->isChecked());
-        QVERIFY(!windows().is_present<Form3>());
+        QVERIFY(dialog.stagger_option->isChecked());
+        QVERIFY(!windows().is_present<StaggerDialog>());
         QVERIFY(dialog.isEnabled());
-        QVERIFY(dialog.mnustagger->isEnabled());
-        QVERIFY(dialog.Command1->isEnabled());
-        QCOMPARE(dialog.mnulooping->text(), QStringLiteral("&Looping Off"));
-        QTest::keyClicks(dialog.Text1, QStringLiteral("9"));
+        QVERIFY(dialog.stagger_item->isEnabled());
+        QVERIFY(dialog.ok_button->isEnabled());
+        QCOMPARE(dialog.looping_item->text(), QStringLiteral("&Looping Off"));
+        QTest::keyClicks(dialog.iterations_field, QStringLiteral("9"));
 
-        QTest::mouseClick(dialog.Command2, Qt::LeftButton);
-        QVERIFY(!windows().is_present<Form2>());
+        QTest::mouseClick(dialog.cancel_button, Qt::LeftButton);
+        QVERIFY(!windows().is_present<LoopOptionsDialog>());
         QVERIFY(editor().isEnabled());
         QCOMPARE(editor().sound().stype(), Integer{2});
         QCOMPARE(editor().sound().nloops(), Integer{5});
         // Normal's handler ran as the design state came back.
-        QVERIFY(!editor().mnustagger->isEnabled());
+        QVERIFY(!editor().stagger_item->isEnabled());
         QVERIFY(program->fake.messages.empty());
     }
 
@@ -261,63 +263,63 @@ private slots:
         // Options > Stagger is offered once the sound is a Stagger sound.
         if (by_menu)
             editor().sound().set_stype(2);
-        Form2& dialog = open_loop_options();
-        dialog.mnulooping->trigger();
+        LoopOptionsDialog& dialog = open_loop_options();
+        dialog.looping_item->trigger();
         if (by_menu) {
-            dialog.mnustagger->trigger();
+            dialog.stagger_item->trigger();
         } else {
-            click_option(dialog.Option2);
-            QVERIFY(dialog.mnustagger->isEnabled());
-            QVERIFY(editor().mnustagger->isEnabled());
+            click_option(dialog.stagger_option);
+            QVERIFY(dialog.stagger_item->isEnabled());
+            QVERIFY(editor().stagger_item->isEnabled());
         }
-        auto& stagger = windows().get<Form3>();
+        auto& stagger = windows().get<StaggerDialog>();
         QVERIFY(stagger.isVisible());
         QVERIFY(!dialog.isEnabled());
         QVERIFY(!editor().isEnabled());
 
         // Cancel gives Loop Options back, on "Normal".
-        QTest::mouseClick(stagger.Command2, Qt::LeftButton);
-        QVERIFY(!windows().is_present<Form3>());
+        QTest::mouseClick(stagger.cancel_button, Qt::LeftButton);
+        QVERIFY(!windows().is_present<StaggerDialog>());
         QVERIFY(dialog.isEnabled());
         QVERIFY(!editor().isEnabled());
-        QVERIFY(dialog.Option3->isChecked());
-        QVERIFY(!dialog.Option2->isChecked());
-        QVERIFY(!editor().mnustagger->isEnabled());
-        QVERIFY(!dialog.mnustagger->isEnabled());
+        QVERIFY(dialog.normal_option->isChecked());
+        QVERIFY(!dialog.stagger_option->isChecked());
+        QVERIFY(!editor().stagger_item->isEnabled());
+        QVERIFY(!dialog.stagger_item->isEnabled());
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
 
         // Chosen again by hand, it opens the dialog again.
-        click_option(dialog.Option2);
-        QVERIFY(windows().is_visible<Form3>());
+        click_option(dialog.stagger_option);
+        QVERIFY(windows().is_visible<StaggerDialog>());
     }
 
     void staggerDialogAsOpened() {
         editor().sound().set_staggernumiters(3);
         editor().sound().set_staggervarfactor(0.5);
-        Form3& dialog = open_stagger_from("editor");
+        StaggerDialog& dialog = open_stagger_from("editor");
         QVERIFY(!editor().isEnabled());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Stagger"));
         QCOMPARE(dialog.area()->size(), QSize(367, 152));
-        QCOMPARE(dialog.Label1->text(), QStringLiteral("Number of Iterations"));
-        QCOMPARE(dialog.Label2->text(), QStringLiteral("Variance Factor"));
-        QCOMPARE(dialog.Text2->geometry(), QRect(144, 72, 65, 25));
-        QCOMPARE(dialog.Command2->geometry(), QRect(192, 120, 65, 25));
-        QCOMPARE(dialog.Command2->text(), QStringLiteral("Cancel"));
-        QCOMPARE(dialog.Text1->text(), QStringLiteral("3"));
-        QCOMPARE(dialog.Text2->text(), QStringLiteral("0.5"));
-        QCOMPARE(dialog.focusWidget(), dialog.Text1);
-        QCOMPARE(tab_stops(dialog.Text1, 4),
+        QCOMPARE(dialog.iterations_label->text(), QStringLiteral("Number of Iterations"));
+        QCOMPARE(dialog.variance_label->text(), QStringLiteral("Variance Factor"));
+        QCOMPARE(dialog.variance_field->geometry(), QRect(144, 72, 65, 25));
+        QCOMPARE(dialog.cancel_button->geometry(), QRect(192, 120, 65, 25));
+        QCOMPARE(dialog.cancel_button->text(), QStringLiteral("Cancel"));
+        QCOMPARE(dialog.iterations_field->text(), QStringLiteral("3"));
+        QCOMPARE(dialog.variance_field->text(), QStringLiteral("0.5"));
+        QCOMPARE(dialog.focusWidget(), dialog.iterations_field);
+        QCOMPARE(tab_stops(dialog.iterations_field, 4),
                  QStringList({"Text1", "Text2", "Command1", "Command2"}));
         QVERIFY(!close_box(dialog));
 
-        dialog.Text1->clear();
-        dialog.Text2->clear();
-        QTest::keyClicks(dialog.Text1, QStringLiteral("1.a-2"));
-        QTest::keyClicks(dialog.Text2, QStringLiteral("1.5x.,"));
-        QCOMPARE(dialog.Text1->text(), QStringLiteral("12"));
-        QCOMPARE(dialog.Text2->text(), QStringLiteral("1.5."));
-        QTest::keyClick(dialog.Text2, Qt::Key_Backspace);
-        QCOMPARE(dialog.Text2->text(), QStringLiteral("1.5"));
+        dialog.iterations_field->clear();
+        dialog.variance_field->clear();
+        QTest::keyClicks(dialog.iterations_field, QStringLiteral("1.a-2"));
+        QTest::keyClicks(dialog.variance_field, QStringLiteral("1.5x.,"));
+        QCOMPARE(dialog.iterations_field->text(), QStringLiteral("12"));
+        QCOMPARE(dialog.variance_field->text(), QStringLiteral("1.5."));
+        QTest::keyClick(dialog.variance_field, Qt::Key_Backspace);
+        QCOMPARE(dialog.variance_field->text(), QStringLiteral("1.5"));
     }
 
     void staggerOkReturnsToItsOpener_data() {
@@ -327,30 +329,30 @@ private slots:
     }
     void staggerOkReturnsToItsOpener() {
         QFETCH(QString, opener);
-        Form3& dialog = open_stagger_from(opener);
-        dialog.Text1->setText(QStringLiteral("4"));
-        dialog.Text2->setText(QStringLiteral("1.25"));
-        QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+        StaggerDialog& dialog = open_stagger_from(opener);
+        dialog.iterations_field->setText(QStringLiteral("4"));
+        dialog.variance_field->setText(QStringLiteral("1.25"));
+        QTest::mouseClick(dialog.ok_button, Qt::LeftButton);
         QVERIFY(program->fake.messages.empty());
-        QVERIFY(!windows().is_present<Form3>());
+        QVERIFY(!windows().is_present<StaggerDialog>());
         QCOMPARE(editor().sound().staggernumiters(), Integer{4});
         QCOMPARE(editor().sound().staggervarfactor(), 1.25);
         if (opener == "editor") {
             QVERIFY(editor().isEnabled());
-            QVERIFY(!windows().is_present<Form2>());
+            QVERIFY(!windows().is_present<LoopOptionsDialog>());
         } else {
-            QVERIFY(windows().get<Form2>().isEnabled());
+            QVERIFY(windows().get<LoopOptionsDialog>().isEnabled());
             QVERIFY(!editor().isEnabled());
         }
     }
 
     void staggerCancelFromTheEditor() {
-        Form3& dialog = open_stagger_from("editor");
-        dialog.Text1->setText(QStringLiteral("4"));
-        QTest::mouseClick(dialog.Command2, Qt::LeftButton);
-        QVERIFY(!windows().is_present<Form3>());
+        StaggerDialog& dialog = open_stagger_from("editor");
+        dialog.iterations_field->setText(QStringLiteral("4"));
+        QTest::mouseClick(dialog.cancel_button, Qt::LeftButton);
+        QVERIFY(!windows().is_present<StaggerDialog>());
         QVERIFY(editor().isEnabled());
-        QVERIFY(!windows().is_present<Form2>());
+        QVERIFY(!windows().is_present<LoopOptionsDialog>());
         QCOMPARE(editor().sound().staggernumiters(), Integer{0});
     }
 
@@ -387,11 +389,11 @@ private slots:
         QFETCH(QString, variance);
         QFETCH(QString, focus);
         QFETCH(QString, message);
-        Form3& dialog = open_stagger_from("editor");
-        dialog.Text1->setText(iterations);
-        dialog.Text2->setText(variance);
-        dialog.Command2->setFocus();
-        QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+        StaggerDialog& dialog = open_stagger_from("editor");
+        dialog.iterations_field->setText(iterations);
+        dialog.variance_field->setText(variance);
+        dialog.cancel_button->setFocus();
+        QTest::mouseClick(dialog.ok_button, Qt::LeftButton);
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.last_message(), message);
         QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
