@@ -176,7 +176,7 @@ ArchiveRead read_archive_bytes(std::string_view bytes, const std::string& label)
 }
 
 std::string member_text(const SoundLine& line) {
-    return format_sound_line(source_of(line));
+    return format_sound_line(line);
 }
 
 ArchiveWrite make_archive(const std::vector<ArchiveSound>& sounds) {

@@ -7,57 +7,38 @@ namespace tonbrix {
 // A 16-bit signed whole number, as every Integer of a sound is.
 using Integer = std::int16_t;
 
-// Every parameter of the sound being edited. A plain record: it stores what it is given
-// and tests nothing; the windows filter what can be typed.
-class SoundEffect {
-public:
-    double frequency() const { return frequency_; }
-    void set_frequency(double value) { frequency_ = value; }
+// How a sound repeats, numbered as a sound file numbers it. A file may hold any other
+// number: it is kept as it is, written back unchanged, and plays as Normal.
+enum class LoopType : Integer { normal = 0, wave = 1, stagger = 2 };
 
-    Integer Num_Frequency() const { return Num_Frequency_; }
-    void set_Num_Frequency(Integer value) { Num_Frequency_ = value; }
+// Whether the notes rise or fall, numbered as a sound file numbers it. Any number other
+// than ascend's is kept as it is and falls.
+enum class Direction : Integer { descend = 0, ascend = 1 };
 
-    double mainvariance() const { return mainvariance_; }
-    void set_mainvariance(double value) { mainvariance_ = value; }
+// The number a sound file holds for a loop type or a direction.
+constexpr Integer file_number(LoopType type) {
+    return static_cast<Integer>(type);
+}
+constexpr Integer file_number(Direction direction) {
+    return static_cast<Integer>(direction);
+}
 
-    double fdelay() const { return fdelay_; }
-    void set_fdelay(double value) { fdelay_ = value; }
-
-    double fpause() const { return fpause_; }
-    void set_fpause(double value) { fpause_ = value; }
-
-    // 0 Normal, 1 Wave, 2 Stagger.
-    Integer stype() const { return stype_; }
-    void set_stype(Integer value) { stype_ = value; }
-
-    // 1 ascend, 0 descend.
-    Integer Direction() const { return Direction_; }
-    void set_Direction(Integer value) { Direction_ = value; }
-
-    // The times the sound is played; 0 means no looping.
-    Integer nloops() const { return nloops_; }
-    void set_nloops(Integer value) { nloops_ = value; }
-
-    Integer staggernumiters() const { return staggernumiters_; }
-    void set_staggernumiters(Integer value) { staggernumiters_ = value; }
-
-    double staggervarfactor() const { return staggervarfactor_; }
-    void set_staggervarfactor(double value) { staggervarfactor_ = value; }
-
+// The sound being edited, in the same words as the sound line. A plain record: it stores
+// what it is given and tests nothing; the windows filter what can be typed. Delay and pause
+// are kept as the numbers typed, which a sound file then holds as whole numbers.
+struct SoundEffect {
+    double start_frequency = 0;
+    Integer num_notes = 0;
+    double variance = 0;
+    double delay = 0;
+    double pause = 0;
+    LoopType loop_type = LoopType::normal;
     // A new sound ascends, matching the editor's initially selected "Ascend".
-    void init_sound(SoundEffect& soundt) const;
-
-private:
-    double frequency_ = 0;
-    Integer Num_Frequency_ = 0;
-    double mainvariance_ = 0;
-    double fdelay_ = 0;
-    double fpause_ = 0;
-    Integer stype_ = 0;
-    Integer Direction_ = 0;
-    Integer nloops_ = 0;
-    Integer staggernumiters_ = 0;
-    double staggervarfactor_ = 0;
+    Direction direction = Direction::ascend;
+    // The times the sound is played; 0 means no looping.
+    Integer loop_iterations = 0;
+    Integer stagger_iterations = 0;
+    double stagger_variance = 0;
 };
 
 } // namespace tonbrix

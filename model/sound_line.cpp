@@ -22,30 +22,39 @@ bool is_separator(char c) {
 
 } // namespace
 
-SoundLineSource source_of(const SoundLine& line) {
-    return {number_text(line.num_notes),
-            number_text(line.delay),
-            number_text(line.pause),
-            line.loop_type,
-            line.direction,
-            line.loop_iterations,
-            line.stagger_iterations,
-            line.stagger_variance,
-            number_text(line.start_frequency),
-            number_text(line.variance)};
+SoundTexts texts_of(const SoundLine& line) {
+    return {number_text(line.start_frequency), number_text(line.num_notes),
+            number_text(line.variance), number_text(line.delay), number_text(line.pause)};
 }
 
-std::string format_sound_line(const SoundLineSource& source) {
-    const std::array<std::string, 10> fields = {source.numnotes,
-                                                source.delay,
-                                                source.pause,
-                                                print_form(source.stype),
-                                                print_form(source.Direction),
-                                                print_form(source.nloops),
-                                                print_form(source.staggernumiters),
-                                                print_form(source.staggervarfactor),
-                                                source.startfreq,
-                                                source.varfactor};
+SoundEffect sound_of(const SoundLine& line) {
+    return {.start_frequency = line.start_frequency,
+            .num_notes = line.num_notes,
+            .variance = line.variance,
+            .delay = static_cast<double>(line.delay),
+            .pause = static_cast<double>(line.pause),
+            .loop_type = line.loop_type,
+            .direction = line.direction,
+            .loop_iterations = line.loop_iterations,
+            .stagger_iterations = line.stagger_iterations,
+            .stagger_variance = line.stagger_variance};
+}
+
+std::string format_sound_line(const SoundLine& line) {
+    return format_sound_line(texts_of(line), sound_of(line));
+}
+
+std::string format_sound_line(const SoundTexts& texts, const SoundEffect& sound) {
+    const std::array<std::string, 10> fields = {texts.num_notes,
+                                                texts.delay,
+                                                texts.pause,
+                                                print_form(file_number(sound.loop_type)),
+                                                print_form(file_number(sound.direction)),
+                                                print_form(sound.loop_iterations),
+                                                print_form(sound.stagger_iterations),
+                                                print_form(sound.stagger_variance),
+                                                texts.start_frequency,
+                                                texts.variance};
     std::string line;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         line += fields[i];
@@ -60,10 +69,16 @@ std::string format_sound_line(const SoundLineSource& source) {
 
 SoundLineRead parse_sound_line(std::string_view text) {
     SoundLine line;
-    std::array<Integer*, 7> integers = {
-        &line.num_notes,         &line.delay,     &line.pause,
-        &line.loop_type,         &line.direction, &line.loop_iterations,
-        &line.stagger_iterations};
+    // Loop type and direction are read as the Integers they are in the file, any value kept.
+    Integer loop_type = 0;
+    Integer direction = 0;
+    std::array<Integer*, 7> integers = {&line.num_notes,
+                                        &line.delay,
+                                        &line.pause,
+                                        &loop_type,
+                                        &direction,
+                                        &line.loop_iterations,
+                                        &line.stagger_iterations};
     std::array<double*, 3> doubles = {&line.stagger_variance, &line.start_frequency,
                                       &line.variance};
     std::size_t pos = 0;
@@ -100,6 +115,8 @@ SoundLineRead parse_sound_line(std::string_view text) {
                     (field < integers.size() ? "a whole number from -32768 to 32767" : "a number")};
         }
     }
+    line.loop_type = static_cast<LoopType>(loop_type);
+    line.direction = static_cast<Direction>(direction);
     return {line, {}};
 }
 

@@ -14,8 +14,8 @@ struct SoundLine {
     Integer num_notes = 0;
     Integer delay = 0;
     Integer pause = 0;
-    Integer loop_type = 0; // 0 Normal, 1 Wave, 2 Stagger
-    Integer direction = 0; // 1 ascend, otherwise descend
+    LoopType loop_type = LoopType::normal;
+    Direction direction = Direction::descend;
     Integer loop_iterations = 0;
     Integer stagger_iterations = 0;
     double stagger_variance = 0;
@@ -25,26 +25,28 @@ struct SoundLine {
     bool operator==(const SoundLine&) const = default;
 };
 
-// What a sound line is written from: five field texts as typed, five numbers of the sound.
-struct SoundLineSource {
-    std::string numnotes;
+// The five values a person types, as texts: what the editor's fields and the Archive
+// Wizard's labels show, and what a sound line holds for them.
+struct SoundTexts {
+    std::string start_frequency;
+    std::string num_notes;
+    std::string variance;
     std::string delay;
     std::string pause;
-    Integer stype = 0;
-    Integer Direction = 0;
-    Integer nloops = 0;
-    Integer staggernumiters = 0;
-    double staggervarfactor = 0;
-    std::string startfreq;
-    std::string varfactor;
 };
 
-// The texts a written line would hold for a parsed line (number texts of its values).
-SoundLineSource source_of(const SoundLine& line);
+// The number texts of a line's five typed values.
+SoundTexts texts_of(const SoundLine& line);
 
-// One line in 14-column print zones, ending in CR LF. The texts are written unchecked:
-// an empty one leaves only blanks in its zone.
-std::string format_sound_line(const SoundLineSource& source);
+// The sound a line describes.
+SoundEffect sound_of(const SoundLine& line);
+
+// One line in 14-column print zones, ending in CR LF: the five typed values as the texts
+// give them, the other five from the sound. The texts are written unchecked: an empty one
+// leaves only blanks in its zone.
+std::string format_sound_line(const SoundTexts& texts, const SoundEffect& sound);
+// The line that reads back as this one.
+std::string format_sound_line(const SoundLine& line);
 
 // The longest text a sound line can be read from; nothing we write comes near it.
 constexpr std::size_t max_sound_text = 64 * 1024;

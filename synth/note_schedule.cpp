@@ -10,9 +10,6 @@ namespace {
 // The PC speaker's timer clock, in hertz.
 constexpr double timer_clock = 1193182;
 
-constexpr Integer wave = 1;
-constexpr Integer stagger = 2;
-
 } // namespace
 
 std::optional<double> timer_pitch(double frequency) {
@@ -32,9 +29,9 @@ NoteSchedule::NoteSchedule(const SoundLine& sound)
       pause_samples_(samples_of(sound.pause)) {
     if (sound.num_notes <= 0)
         return;
-    notes_per_pass_ = sound.num_notes * (sound.loop_type == wave ? 2 : 1);
+    notes_per_pass_ = sound.num_notes * (sound.loop_type == LoopType::wave ? 2 : 1);
     passes_ = loop_passes();
-    if (sound.loop_type == stagger)
+    if (sound.loop_type == LoopType::stagger)
         passes_ += std::max<std::int64_t>(sound.stagger_iterations, 0);
     pass_frequency_ = pass_start_frequency();
 }
@@ -59,7 +56,7 @@ std::optional<Note> NoteSchedule::next() {
     const std::int64_t index = position_ < n ? position_ : 2 * n - 1 - position_;
     const double step = std::pow(sound_.variance, static_cast<double>(index));
     const double frequency =
-        sound_.direction == 1 ? pass_frequency_ * step : pass_frequency_ / step;
+        sound_.direction == Direction::ascend ? pass_frequency_ * step : pass_frequency_ / step;
     const Note note{frequency,      timer_pitch(frequency),
                     sound_samples_, pause_samples_,
                     pass_,          std::max<std::int64_t>(pass_ - loop_passes() + 1, 0)};

@@ -178,17 +178,35 @@ void ArchiveWizard::create_menus() {
     connect(help_item, &QAction::triggered, this, [] { windows().show<HelpWindow>(); });
 }
 
-void ArchiveWizard::break_filestring(const QString& src, QString& newstring) {
-    newstring = src.section(QLatin1Char('/'), -1);
+QString ArchiveWizard::file_name_of(const QString& path) {
+    return path.section(QLatin1Char('/'), -1);
 }
 
-bool ArchiveWizard::list_archive(const QString& name) {
+bool ArchiveWizard::open_archive(const QString& path) {
+    // A failed listing keeps the name of the archive the list still shows.
+    if (!list_archive(path))
+        return false;
+    archive_name_label->setText(file_name_of(path));
+    return true;
+}
+
+LoopType ArchiveWizard::shown_loop_type() const {
+    if (wave_option->isChecked())
+        return LoopType::wave;
+    return stagger_option->isChecked() ? LoopType::stagger : LoopType::normal;
+}
+
+QString ArchiveWizard::shown_loop_iterations() const {
+    return loop_iterations_label->text();
+}
+
+bool ArchiveWizard::list_archive(const QString& path) {
     const ToolFolder& folder = windows().tool_folder();
     const auto say = [this](const QString& text) {
         dialogs().message(this, text, Dialogs::Icon::Exclamation);
     };
     const std::string written =
-        write_exchange_file(folder.aenq(), QFile::encodeName(name).toStdString());
+        write_exchange_file(folder.aenq(), QFile::encodeName(path).toStdString());
     if (!written.empty()) {
         say(QStringLiteral("Cannot name the archive for packls: %1")
                 .arg(QString::fromStdString(written)));
@@ -225,11 +243,7 @@ void ArchiveWizard::load_archive_command() {
                                                    /*save=*/false});
     if (!path)
         return;
-    QString name;
-    break_filestring(*path, name);
-    // A failed listing keeps the name of the archive the list still shows.
-    if (list_archive(*path))
-        archive_name_label->setText(name);
+    open_archive(*path);
 }
 
 void ArchiveWizard::sound_selected() {
@@ -266,21 +280,23 @@ bool ArchiveWizard::show_listed_sound(int row) {
         return false;
     }
     const SoundLine& sound = *read.line;
-    start_frequency_label->setText(shown_number(sound.start_frequency));
-    delay_label->setText(shown_number(sound.delay));
-    variance_label->setText(shown_number(sound.variance));
-    num_notes_label->setText(shown_number(sound.num_notes));
-    pause_label->setText(shown_number(sound.pause));
+    const SoundTexts texts = texts_of(sound);
+    start_frequency_label->setText(QString::fromStdString(texts.start_frequency));
+    delay_label->setText(QString::fromStdString(texts.delay));
+    variance_label->setText(QString::fromStdString(texts.variance));
+    num_notes_label->setText(QString::fromStdString(texts.num_notes));
+    pause_label->setText(QString::fromStdString(texts.pause));
     loop_iterations_label->setText(shown_number(sound.loop_iterations));
-    set_option(sound.direction == 1 ? ascend_option : descend_option, true);
+    set_option(sound.direction == Direction::ascend ? ascend_option : descend_option, true);
+    // Another loop type leaves the options as they were.
     switch (sound.loop_type) {
-    case 0:
+    case LoopType::normal:
         set_option(normal_option, true);
         break;
-    case 1:
+    case LoopType::wave:
         set_option(wave_option, true);
         break;
-    case 2:
+    case LoopType::stagger:
         set_option(stagger_option, true);
         stagger_iterations_label->setText(shown_number(sound.stagger_iterations));
         stagger_variance_label->setText(shown_number(sound.stagger_variance));
@@ -302,20 +318,15 @@ bool ArchiveWizard::copy_to_editor(Mode mode) {
         return false;
     }
     EditorWindow& editor = windows().get<EditorWindow>();
-    editor.play_button->setEnabled(true);
-    editor.start_frequency_field->setText(start_frequency_label->text());
-    editor.num_notes_field->setText(num_notes_label->text());
-    editor.variance_field->setText(variance_label->text());
-    editor.delay_field->setText(delay_label->text());
-    editor.pause_field->setText(pause_label->text());
-    // Clearing an option runs nothing; the one that becomes selected stores the direction.
-    set_option(editor.ascend_option, ascend_option->isChecked());
-    set_option(editor.descend_option, descend_option->isChecked());
+    editor.show_sound({start_frequency_label->text().toStdString(),
+                       num_notes_label->text().toStdString(), variance_label->text().toStdString(),
+                       delay_label->text().toStdString(), pause_label->text().toStdString()},
+                      ascend_option->isChecked() ? Direction::ascend : Direction::descend);
     const auto iterations = text_to_integer(loop_iterations_label->text().toStdString());
-    editor.looping_status_label->setText(iterations.value_or(0) > 0 ? EditorWindow::looping_on()
-                                                                    : EditorWindow::looping_off());
+    editor.set_looping_status(iterations.value_or(0) > 0);
+    // The editor's Stagger menu is enabled for a Stagger sound, and otherwise left as it is.
     if (stagger_option->isChecked())
-        editor.stagger_item->setEnabled(true);
+        editor.enable_stagger_menu(true);
     if (mode == Mode::Edit)
         windows().show<EditorWindow>();
     return true;

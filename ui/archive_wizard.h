@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/sound_effect.h"
 #include "tools/launch_tool.h"
 #include "ui/windows.h"
 
@@ -23,12 +24,17 @@ public:
 
     ArchiveWizard();
 
-    // The part of src after its last folder separator.
-    static void break_filestring(const QString& src, QString& newstring);
+    // The part of path after its last folder separator.
+    static QString file_name_of(const QString& path);
 
-    // Lists the archive at name through the archive lister. When the lister fails, says why
-    // and leaves the list as it was; returns whether the list was filled.
-    bool list_archive(const QString& name);
+    // Lists the archive at path through the archive lister and shows its name. When the
+    // lister fails, says why and leaves the list and the name as they were; returns whether
+    // the list was filled.
+    bool open_archive(const QString& path);
+
+    // What the Loop Options dialog takes over from the sound shown.
+    LoopType shown_loop_type() const;
+    QString shown_loop_iterations() const;
 
     QLabel* archive_caption;
     QLabel* archive_name_label;
@@ -82,6 +88,8 @@ private:
     void create_controls();
     void create_menus();
 
+    // Lists the archive at path; see open_archive.
+    bool list_archive(const QString& path);
     void load_archive_command();
     void sound_selected();
     // Shows the sound of the list's row; says why and changes nothing when it cannot be read.

@@ -87,8 +87,8 @@ void EditorWindow::create_controls() {
     ascend_option->setChecked(true);
     descend_option = add_control<QRadioButton>(sound_frame, "Option2", 360, 3600, 1695, 255);
     descend_option->setText(QStringLiteral("Descend"));
-    on_selected(ascend_option, this, [this] { sound().set_Direction(1); });
-    on_selected(descend_option, this, [this] { sound().set_Direction(0); });
+    on_selected(ascend_option, this, [this] { sound().direction = Direction::ascend; });
+    on_selected(descend_option, this, [this] { sound().direction = Direction::descend; });
 
     status_caption = add_control<QLabel>(sound_frame, "Label7", 3240, 3360, 1215, 255);
     status_caption->setText(QStringLiteral("Status:"));
@@ -166,8 +166,7 @@ void EditorWindow::on_load() {
     complete_ = false;
     play_button->setEnabled(true);
     sound_ = std::make_unique<SoundEffect>();
-    sound_->init_sound(*sound_);
-    stagger_item->setEnabled(sound().stype() == 2);
+    enable_stagger_menu(sound().loop_type == LoopType::stagger);
 }
 
 void EditorWindow::on_unload() {
@@ -198,15 +197,15 @@ void EditorWindow::check_fields(int& play_result) {
         QLineEdit* field;
         QLabel* label;
         bool whole;
-        void (SoundEffect::*store)(double);
+        double SoundEffect::*store;
     };
     // Number of notes is the one Integer; it is stored apart below.
     const Test tests[] = {
-        {start_frequency_field, start_frequency_label, false, &SoundEffect::set_frequency},
+        {start_frequency_field, start_frequency_label, false, &SoundEffect::start_frequency},
         {num_notes_field, num_notes_label, true, nullptr},
-        {variance_field, variance_label, false, &SoundEffect::set_mainvariance},
-        {delay_field, delay_label, false, &SoundEffect::set_fdelay},
-        {pause_field, pause_label, false, &SoundEffect::set_fpause}};
+        {variance_field, variance_label, false, &SoundEffect::variance},
+        {delay_field, delay_label, false, &SoundEffect::delay},
+        {pause_field, pause_label, false, &SoundEffect::pause}};
     for (const Test& check : tests) {
         const std::string text = check.field->text().toStdString();
         if (text.empty())
@@ -216,12 +215,12 @@ void EditorWindow::check_fields(int& play_result) {
             const auto value = text_to_integer(text);
             converted = value.has_value();
             if (converted)
-                sound().set_Num_Frequency(*value);
+                sound().num_notes = *value;
         } else {
             const auto value = text_to_double(text);
             converted = value.has_value();
             if (converted)
-                (sound().*check.store)(*value);
+                sound().*check.store = *value;
         }
         if (!converted) {
             refuse_field(this, check.label, check.field,
@@ -248,17 +247,7 @@ void EditorWindow::check_fields(int& play_result) {
 }
 
 QString EditorWindow::write_sound(const QString& path) {
-    const SoundLineSource source{num_notes_field->text().toStdString(),
-                                 delay_field->text().toStdString(),
-                                 pause_field->text().toStdString(),
-                                 sound().stype(),
-                                 sound().Direction(),
-                                 sound().nloops(),
-                                 sound().staggernumiters(),
-                                 sound().staggervarfactor(),
-                                 start_frequency_field->text().toStdString(),
-                                 variance_field->text().toStdString()};
-    const std::string line = format_sound_line(source);
+    const std::string line = format_sound_line(field_texts(), sound());
     QSaveFile file(path);
     // Unbuffered, a short write shows at once: a buffered one can be lost in the flush of
     // commit(), which then puts a truncated file in place of the earlier one.
@@ -295,55 +284,40 @@ void EditorWindow::load_command() {
         return;
     }
     const SoundLine& line = *read.line;
-    SoundEffect& s = sound();
-    s.set_Num_Frequency(line.num_notes);
-    s.set_fdelay(line.delay);
-    s.set_fpause(line.pause);
-    s.set_stype(line.loop_type);
-    s.set_Direction(line.direction);
-    s.set_nloops(line.loop_iterations);
-    s.set_staggernumiters(line.stagger_iterations);
-    s.set_staggervarfactor(line.stagger_variance);
-    s.set_frequency(line.start_frequency);
-    s.set_mainvariance(line.variance);
+    sound() = sound_of(line);
+    looping_status_label->setText(line.loop_iterations > 0 ? QStringLiteral("Looping On")
+                                                           : looping_off());
+    show_sound(texts_of(line), line.direction);
+    windows().get<LoopOptionsDialog>().show_loop(line.loop_type, line.loop_iterations);
+    windows().get<StaggerDialog>().show_stagger(line.stagger_iterations, line.stagger_variance);
+}
 
-    looping_status_label->setText(s.nloops() > 0 ? QStringLiteral("Looping On") : looping_off());
-    start_frequency_field->setText(shown_number(s.frequency()));
-    num_notes_field->setText(shown_number(s.Num_Frequency()));
-    variance_field->setText(shown_number(s.mainvariance()));
-    delay_field->setText(shown_number(s.fdelay()));
-    pause_field->setText(shown_number(s.fpause()));
-    set_option(s.Direction() == 1 ? ascend_option : descend_option, true);
+SoundTexts EditorWindow::field_texts() const {
+    return {start_frequency_field->text().toStdString(), num_notes_field->text().toStdString(),
+            variance_field->text().toStdString(), delay_field->text().toStdString(),
+            pause_field->text().toStdString()};
+}
 
-    auto& loop_options = windows().get<LoopOptionsDialog>();
-    loop_options.iterations_field->setText(shown_number(s.nloops()));
-    switch (s.stype()) {
-    case 0:
-        set_option(loop_options.normal_option, true);
-        break;
-    case 1:
-        set_option(loop_options.wave_option, true);
-        break;
-    case 2:
-        test = 1;
-        set_option(loop_options.stagger_option, true);
-        test = 0;
-        break;
-    default:
-        break;
-    }
-    auto& stagger = windows().get<StaggerDialog>();
-    stagger.iterations_field->setText(shown_number(s.staggernumiters()));
-    stagger.variance_field->setText(shown_number(s.staggervarfactor()));
+void EditorWindow::show_sound(const SoundTexts& texts, Direction direction) {
+    play_button->setEnabled(true);
+    start_frequency_field->setText(QString::fromStdString(texts.start_frequency));
+    num_notes_field->setText(QString::fromStdString(texts.num_notes));
+    variance_field->setText(QString::fromStdString(texts.variance));
+    delay_field->setText(QString::fromStdString(texts.delay));
+    pause_field->setText(QString::fromStdString(texts.pause));
+    set_option(direction == Direction::ascend ? ascend_option : descend_option, true);
+}
+
+void EditorWindow::set_looping_status(bool on) {
+    looping_status_label->setText(on ? looping_on() : looping_off());
+}
+
+void EditorWindow::enable_stagger_menu(bool enabled) {
+    stagger_item->setEnabled(enabled);
 }
 
 void EditorWindow::samples_command() {
-    auto& wizard = windows().get<ArchiveWizard>();
-    const QString path = qt_path(windows().tool_folder().samples());
-    QString name;
-    ArchiveWizard::break_filestring(path, name);
-    if (wizard.list_archive(path))
-        wizard.archive_name_label->setText(name);
+    windows().get<ArchiveWizard>().open_archive(qt_path(windows().tool_folder().samples()));
     windows().show<ArchiveWizard>();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/sound_effect.h"
+#include "model/sound_line.h"
 #include "tools/launch_tool.h"
 #include "ui/windows.h"
 
@@ -32,8 +32,11 @@ public:
     // The sound being edited; it creates itself on first use.
     SoundEffect& sound();
 
-    // While 1, the Loop Options dialog's Stagger option does nothing when selected.
-    Integer test = 0;
+    // What other windows ask of the editor. Each sets the controls as a person would, so
+    // that their handlers run: selecting the direction stores it in the sound.
+    void show_sound(const SoundTexts& texts, Direction direction);
+    void set_looping_status(bool on);
+    void enable_stagger_menu(bool enabled);
 
     // Tests and stores the five fields, writes snd.tmp and starts the synthesizer.
     void play_sound();
@@ -81,6 +84,8 @@ private:
     void create_menus();
 
     void check_fields(int& play_result);
+    // The five fields' texts as typed.
+    SoundTexts field_texts() const;
     // Writes the sound line; returns the reason when the file cannot be written.
     QString write_sound(const QString& path);
     void save_command();

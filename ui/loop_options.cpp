@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 namespace tonbrix {
 
@@ -86,8 +87,7 @@ void LoopOptionsDialog::create_menu() {
 void LoopOptionsDialog::on_load() {
     // The dialog as created, not the sound: CANCEL returns to it.
     saved_looping_caption = looping_item->text();
-    saved_stagger_menu =
-        stagger_item->isEnabled() ? QStringLiteral("True") : QStringLiteral("False");
+    saved_stagger_menu = stagger_item->isEnabled();
     saved_wave = wave_option->isChecked();
     saved_stagger = stagger_option->isChecked();
     saved_normal = normal_option->isChecked();
@@ -103,45 +103,53 @@ void LoopOptionsDialog::on_load() {
 }
 
 void LoopOptionsDialog::fill_from_wizard() {
-    auto& wizard = windows().get<ArchiveWizard>();
-    set_option(wave_option, wizard.wave_option->isChecked());
-    const bool stagger = wizard.stagger_option->isChecked();
+    const auto& wizard = windows().get<ArchiveWizard>();
     // The wizard's sound is a Stagger sound already: no Stagger dialog for it.
-    if (stagger)
-        editor().test = 1;
-    set_option(stagger_option, stagger);
-    editor().test = 0;
-    set_option(normal_option, wizard.normal_option->isChecked());
-    iterations_field->setText(wizard.loop_iterations_label->text());
-    const double shown =
-        text_to_double(wizard.loop_iterations_label->text().toStdString()).value_or(0);
+    select_loop_type(wizard.shown_loop_type());
+    const QString shown_iterations = wizard.shown_loop_iterations();
+    iterations_field->setText(shown_iterations);
+    const double shown = text_to_double(shown_iterations.toStdString()).value_or(0);
     looping_item->setText(shown > 0 ? looping_off_caption : looping_on_caption);
     windows().set_enabled<ArchiveWizard>(false);
 }
 
 void LoopOptionsDialog::fill_from_sound() {
     const SoundEffect& sound = editor().sound();
-    iterations_field->setText(shown_number(sound.nloops()));
-    if (sound.nloops() > 0)
+    iterations_field->setText(shown_number(sound.loop_iterations));
+    if (sound.loop_iterations > 0)
         ok_button->setEnabled(true);
-    switch (sound.stype()) {
-    case 0:
+    select_loop_type(sound.loop_type);
+    stagger_item->setEnabled(sound.loop_type == LoopType::stagger);
+    set_options_enabled(iterations().value_or(0) != 0);
+    looping_item->setText(sound.loop_iterations <= 0 ? looping_on_caption : looping_off_caption);
+}
+
+void LoopOptionsDialog::show_loop(LoopType type, Integer iterations) {
+    iterations_field->setText(shown_number(iterations));
+    select_loop_type(type);
+}
+
+void LoopOptionsDialog::stagger_cancelled() {
+    set_option(normal_option, true);
+    set_option(stagger_option, false);
+}
+
+void LoopOptionsDialog::select_loop_type(LoopType type) {
+    switch (type) {
+    case LoopType::normal:
         set_option(normal_option, true);
         break;
-    case 1:
+    case LoopType::wave:
         set_option(wave_option, true);
         break;
-    case 2:
-        editor().test = 1;
+    case LoopType::stagger: {
+        const QScopedValueRollback suppressed(stagger_dialog_suppressed_, true);
         set_option(stagger_option, true);
-        editor().test = 0;
         break;
+    }
     default:
         break;
     }
-    stagger_item->setEnabled(sound.stype() == 2);
-    set_options_enabled(iterations().value_or(0) != 0);
-    looping_item->setText(sound.nloops() <= 0 ? looping_on_caption : looping_off_caption);
 }
 
 void LoopOptionsDialog::on_unload() {
@@ -171,14 +179,14 @@ std::optional<Integer> LoopOptionsDialog::iterations() const {
 
 void LoopOptionsDialog::wave_or_normal_selected() {
     stagger_item->setEnabled(false);
-    editor().stagger_item->setEnabled(false);
+    editor().enable_stagger_menu(false);
 }
 
 void LoopOptionsDialog::stagger_selected() {
-    if (editor().test == 1)
+    if (stagger_dialog_suppressed_)
         return;
     stagger_item->setEnabled(true);
-    editor().stagger_item->setEnabled(true);
+    editor().enable_stagger_menu(true);
     open_stagger();
 }
 
@@ -190,16 +198,16 @@ void LoopOptionsDialog::open_stagger() {
 void LoopOptionsDialog::looping_command() {
     if (looping_item->text() == looping_on_caption) {
         looping_item->setText(looping_off_caption);
-        editor().looping_status_label->setText(EditorWindow::looping_on());
+        editor().set_looping_status(true);
         iterations_field->setText(QStringLiteral("1"));
     } else {
-        editor().looping_status_label->setText(EditorWindow::looping_off());
+        editor().set_looping_status(false);
         looping_item->setText(looping_on_caption);
         iterations_field->setText(QStringLiteral("0"));
         set_option(wave_option, false);
         set_option(stagger_option, false);
         set_option(normal_option, true);
-        editor().sound().set_stype(0);
+        editor().sound().loop_type = LoopType::normal;
     }
     ok_button->setEnabled(true);
 }
@@ -218,14 +226,13 @@ void LoopOptionsDialog::ok_command() {
     }
     SoundEffect& sound = editor().sound();
     if (wave_option->isChecked())
-        sound.set_stype(1);
+        sound.loop_type = LoopType::wave;
     else if (stagger_option->isChecked())
-        sound.set_stype(2);
+        sound.loop_type = LoopType::stagger;
     else if (normal_option->isChecked())
-        sound.set_stype(0);
-    sound.set_nloops(*value);
-    editor().looping_status_label->setText(*value > 0 ? EditorWindow::looping_on()
-                                                      : EditorWindow::looping_off());
+        sound.loop_type = LoopType::normal;
+    sound.loop_iterations = *value;
+    editor().set_looping_status(*value > 0);
     windows().set_enabled<EditorWindow>(true);
     windows().unload<LoopOptionsDialog>();
 }
@@ -235,7 +242,7 @@ void LoopOptionsDialog::cancel_command() {
     set_option(stagger_option, saved_stagger);
     set_option(normal_option, saved_normal);
     iterations_field->setText(shown_number(saved_iterations));
-    stagger_item->setEnabled(saved_stagger_menu == QStringLiteral("True"));
+    stagger_item->setEnabled(saved_stagger_menu);
     looping_item->setText(saved_looping_caption);
     windows().set_enabled<EditorWindow>(true);
     windows().unload<LoopOptionsDialog>();

@@ -25,20 +25,26 @@ public:
     void on_load() override;
     void on_unload() override;
 
+    // Shows a loaded sound's loop setting. A Stagger sound has its stagger values already:
+    // selecting Stagger for it opens no Stagger dialog. Another loop type changes no option.
+    void show_loop(LoopType type, Integer iterations);
+    // The Stagger dialog was cancelled: the loop type goes back to Normal.
+    void stagger_cancelled();
+
     QLabel* iterations_label;
     QLineEdit* iterations_field;
-    QRadioButton* wave_option;    // Wave
-    QRadioButton* stagger_option; // Stagger
-    QRadioButton* normal_option;  // Normal
-    QPushButton* ok_button;       // OK
-    QPushButton* cancel_button;   // CANCEL
+    QRadioButton* wave_option;
+    QRadioButton* stagger_option;
+    QRadioButton* normal_option;
+    QPushButton* ok_button;
+    QPushButton* cancel_button;
 
     QMenu* options_menu;
     QAction* stagger_item;
     QAction* looping_item;
 
 protected:
-    // Text1's focus lost.
+    // The iterations field's focus lost.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -48,7 +54,10 @@ private:
     void fill_from_wizard();
     void fill_from_sound();
     void set_options_enabled(bool enabled);
-    // The value of Text1, or nothing when it is not a whole number that fits an Integer.
+    // Selects the option of a loop type, Stagger without opening the Stagger dialog; another
+    // loop type changes nothing.
+    void select_loop_type(LoopType type);
+    // The iterations field's value, or nothing when it is not a whole number that fits an Integer.
     std::optional<Integer> iterations() const;
 
     void wave_or_normal_selected();
@@ -65,7 +74,10 @@ private:
     bool saved_normal = false;
     Integer saved_iterations = 0;
     QString saved_looping_caption;
-    QString saved_stagger_menu;
+    bool saved_stagger_menu = false;
+
+    // Set while code selects Stagger for a sound that has its stagger values already.
+    bool stagger_dialog_suppressed_ = false;
 };
 
 } // namespace tonbrix

@@ -50,8 +50,12 @@ StaggerDialog::StaggerDialog() : Window(WindowId::Form3) {
 
 void StaggerDialog::on_load() {
     const SoundEffect& sound = windows().get<EditorWindow>().sound();
-    iterations_field->setText(shown_number(sound.staggernumiters()));
-    variance_field->setText(shown_number(sound.staggervarfactor()));
+    show_stagger(sound.stagger_iterations, sound.stagger_variance);
+}
+
+void StaggerDialog::show_stagger(Integer iterations, double variance) {
+    iterations_field->setText(shown_number(iterations));
+    variance_field->setText(shown_number(variance));
 }
 
 void StaggerDialog::on_unload() {
@@ -77,8 +81,8 @@ void StaggerDialog::ok_command() {
         return;
     }
     SoundEffect& sound = windows().get<EditorWindow>().sound();
-    sound.set_staggernumiters(*iterations);
-    sound.set_staggervarfactor(*variance);
+    sound.stagger_iterations = *iterations;
+    sound.stagger_variance = *variance;
     if (windows().is_visible<LoopOptionsDialog>())
         windows().set_enabled<LoopOptionsDialog>(true);
     else
@@ -88,11 +92,8 @@ void StaggerDialog::ok_command() {
 
 void StaggerDialog::cancel_command() {
     if (windows().is_visible<LoopOptionsDialog>()) {
-        auto& loop_options = windows().get<LoopOptionsDialog>();
         windows().set_enabled<LoopOptionsDialog>(true);
-        // Stagger was not set up, so the loop type goes back to Normal.
-        set_option(loop_options.normal_option, true);
-        set_option(loop_options.stagger_option, false);
+        windows().get<LoopOptionsDialog>().stagger_cancelled();
     } else {
         windows().set_enabled<EditorWindow>(true);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/sound_effect.h"
 #include "ui/windows.h"
 
 class QLabel;
@@ -19,12 +20,15 @@ public:
     void on_load() override;
     void on_unload() override;
 
+    // Shows a loaded sound's stagger values.
+    void show_stagger(Integer iterations, double variance);
+
     QLabel* iterations_label;
     QLineEdit* iterations_field;
     QLabel* variance_label;
     QLineEdit* variance_field;
-    QPushButton* ok_button;     // OK
-    QPushButton* cancel_button; // Cancel
+    QPushButton* ok_button;
+    QPushButton* cancel_button;
 
 private:
     void ok_command();

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 SoundLine sound(Integer notes) {
-    return {notes, 40, 5, 2, 0, 3, 4, 0.5, 523.25, 1.059463};
+    return {notes, 40, 5, LoopType::stagger, Direction::descend, 3, 4, 0.5, 523.25, 1.059463};
 }
 
 } // namespace
@@ -43,7 +43,8 @@ TEST(Archive, MemberTextIsTheLineAsTheEditorWritesIt) {
     const auto line = parse_sound_line("5,100,0\n1,0,2,0,0,800.50,1.2");
     ASSERT_TRUE(line.line) << line.error;
     EXPECT_EQ(member_text(*line.line),
-              format_sound_line({"5", "100", "0", 1, 0, 2, 0, 0, "800.5", "1.2"}));
+              format_sound_line(
+                  SoundLine{5, 100, 0, LoopType::wave, Direction::descend, 2, 0, 0, 800.5, 1.2}));
 }
 
 TEST(Archive, WriterRefusesWhatNoReaderWouldTake) {
@@ -84,8 +85,8 @@ TEST(SampleArchive, HoldsSoundsOfEveryKind) {
     std::set<Integer> loop_types, directions;
     bool loops = false;
     for (const ArchiveSound& s : *read.sounds) {
-        loop_types.insert(s.line.loop_type);
-        directions.insert(s.line.direction == 1 ? 1 : 0);
+        loop_types.insert(file_number(s.line.loop_type));
+        directions.insert(s.line.direction == Direction::ascend ? 1 : 0);
         loops = loops || s.line.loop_iterations > 0;
     }
     EXPECT_EQ(loop_types, (std::set<Integer>{0, 1, 2}));

@@ -28,7 +28,7 @@ struct ToolRun {
 };
 
 SoundLine sound(Integer notes) {
-    return {notes, 30, 0, 1, 1, 2, 0, 0, 880, 1.5};
+    return {notes, 30, 0, LoopType::wave, Direction::ascend, 2, 0, 0, 880, 1.5};
 }
 
 // Every file under a folder with its content, to show that a run changed nothing.

@@ -26,7 +26,7 @@ void render_note(benchmark::State& state) {
     SoundLine line;
     line.num_notes = 1;
     line.delay = 32767;
-    line.direction = 1;
+    line.direction = Direction::ascend;
     line.start_frequency = static_cast<double>(state.range(0));
     line.variance = 1;
     render_blocks(state, line);
@@ -39,8 +39,8 @@ void render_short_notes(benchmark::State& state) {
     line.num_notes = 2000;
     line.delay = 5;
     line.pause = 1;
-    line.loop_type = 1;
-    line.direction = 1;
+    line.loop_type = LoopType::wave;
+    line.direction = Direction::ascend;
     line.start_frequency = 30;
     line.variance = 1.003;
     render_blocks(state, line);

@@ -18,7 +18,7 @@ SoundLine sound(Integer notes, double start, double factor, Integer delay, Integ
     line.num_notes = notes;
     line.delay = delay;
     line.pause = pause;
-    line.direction = 1;
+    line.direction = Direction::ascend;
     line.start_frequency = start;
     line.variance = factor;
     return line;
@@ -139,7 +139,7 @@ TEST(Renderer, HighNotesDoNotAlias) {
 
 TEST(Renderer, BlockSizesDoNotChangeTheSamples) {
     SoundLine line = sound(7, 150, 1.9, 1, 2);
-    line.loop_type = 1;
+    line.loop_type = LoopType::wave;
     line.loop_iterations = 2;
     const auto whole = render_all(line, 1 << 20);
     ASSERT_EQ(whole.size(), 2u * 14 * (44 + 88));
@@ -161,7 +161,7 @@ TEST(Renderer, SoundsWithoutSamples) {
 
 TEST(Renderer, TheLongestSoundStartsAtOnce) {
     SoundLine line = sound(32767, 440, 1.0001, 32767, 32767);
-    line.loop_type = 2;
+    line.loop_type = LoopType::stagger;
     line.loop_iterations = 32767;
     line.stagger_iterations = 32767;
     line.stagger_variance = 1.0001;

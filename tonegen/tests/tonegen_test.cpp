@@ -49,8 +49,8 @@ SoundLine tune() {
     line.num_notes = 4;
     line.delay = 40;
     line.pause = 10;
-    line.loop_type = 1;
-    line.direction = 1;
+    line.loop_type = LoopType::wave;
+    line.direction = Direction::ascend;
     line.start_frequency = 300;
     line.variance = 1.7;
     return line;
@@ -59,7 +59,7 @@ SoundLine tune() {
 // Longer than any test waits for: ten hours, still small enough for a WAV file.
 SoundLine long_sound() {
     SoundLine line = tune();
-    line.loop_type = 0;
+    line.loop_type = LoopType::normal;
     line.num_notes = 32767;
     line.delay = 1000;
     line.pause = 100;
@@ -86,7 +86,7 @@ protected:
     void TearDown() override { fs::remove_all(root); }
 
     void write_sound(const fs::path& path, const SoundLine& line) const {
-        write_file(folder / path, format_sound_line(source_of(line)));
+        write_file(folder / path, format_sound_line(line));
     }
 
     pid_t start(const std::vector<std::string>& arguments,

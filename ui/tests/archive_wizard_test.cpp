@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(form.play_menu->menuAction()->text(), QStringLiteral("&Play"));
     }
 
-    void breakFilestring_data() {
+    void fileNameOf_data() {
         QTest::addColumn<QString>("src");
         QTest::addColumn<QString>("name");
         QTest::newRow("full path") << "/home/ann/sounds/alarms.tna"
@@ -205,12 +205,10 @@ private slots:
         QTest::newRow("ends in a separator") << "/home/ann/"
                                              << "";
     }
-    void breakFilestring() {
+    void fileNameOf() {
         QFETCH(QString, src);
         QFETCH(QString, name);
-        QString newstring = QStringLiteral("before");
-        ArchiveWizard::break_filestring(src, newstring);
-        QCOMPARE(newstring, name);
+        QCOMPARE(ArchiveWizard::file_name_of(src), name);
     }
 
     void loadingAnArchiveListsItsSounds() {
@@ -525,13 +523,13 @@ private slots:
                  fields);
         QCOMPARE(edit.ascend_option->isChecked(), ascend);
         QCOMPARE(edit.descend_option->isChecked(), !ascend);
-        QCOMPARE(edit.sound().Direction(), static_cast<Integer>(ascend ? 1 : 0));
+        QCOMPARE(edit.sound().direction, ascend ? Direction::ascend : Direction::descend);
         QCOMPARE(edit.looping_status_label->text(), status);
         QCOMPARE(edit.stagger_item->isEnabled(), stagger_menu);
         QVERIFY(edit.play_button->isEnabled());
         // The loop settings stay in the wizard; Loop Options picks them up from there.
-        QCOMPARE(edit.sound().stype(), Integer{0});
-        QCOMPARE(edit.sound().nloops(), Integer{0});
+        QCOMPARE(edit.sound().loop_type, LoopType::normal);
+        QCOMPARE(edit.sound().loop_iterations, Integer{0});
         QVERIFY(QTest::qWaitForWindowActive(&edit)); // edit mode brings the editor up
     }
 
@@ -547,8 +545,8 @@ private slots:
         program->stub_tool(QStringLiteral("tonegen"));
         ArchiveWizard& form = wizard();
         EditorWindow& edit = windows().get<EditorWindow>();
-        edit.sound().set_stype(1);
-        edit.sound().set_nloops(3);
+        edit.sound().loop_type = LoopType::wave;
+        edit.sound().loop_iterations = 3;
         load(form, make_archive(QStringLiteral("two.tna"), {stagger, laser}));
         if (way == "double click") {
             double_click_row(form, 1);
@@ -566,7 +564,8 @@ private slots:
         const auto played =
             parse_sound_line(program->read(program->work_path("snd.tmp")).toStdString());
         QVERIFY(played.line);
-        QCOMPARE(*played.line, (SoundLine{10, 5, 2, 1, 1, 3, 0, 0, 440.5, 1.5}));
+        QCOMPARE(*played.line,
+                 (SoundLine{10, 5, 2, LoopType::wave, Direction::ascend, 3, 0, 0, 440.5, 1.5}));
         QTRY_COMPARE(program->runs_of("tonegen").size(), 1);
         QVERIFY(form.isEnabled() && edit.isEnabled());
     }

@@ -47,8 +47,8 @@ private slots:
 
     void startsAsDesigned() {
         EditorWindow& form = editor();
-        QCOMPARE(form.sound().Direction(), Integer{1});
-        QCOMPARE(form.sound().stype(), Integer{0});
+        QCOMPARE(form.sound().direction, Direction::ascend);
+        QCOMPARE(form.sound().loop_type, LoopType::normal);
         QVERIFY(form.play_button->isEnabled());
         QVERIFY(!form.stagger_item->isEnabled());
         QVERIFY(form.ascend_option->isChecked());
@@ -127,14 +127,14 @@ private slots:
     void directionOptions() {
         EditorWindow& form = editor();
         QTest::mouseClick(form.descend_option, Qt::LeftButton, {}, QPoint(8, 8));
-        QCOMPARE(form.sound().Direction(), Integer{0});
+        QCOMPARE(form.sound().direction, Direction::descend);
         // On the button's circle, apart by more than a double click, as a person clicks.
         QTest::mouseClick(form.ascend_option, Qt::LeftButton, {}, QPoint(8, 8),
                           QApplication::doubleClickInterval() + 50);
-        QCOMPARE(form.sound().Direction(), Integer{1});
-        form.sound().set_Direction(5);
+        QCOMPARE(form.sound().direction, Direction::ascend);
+        form.sound().direction = static_cast<Direction>(5);
         form.ascend_option->setChecked(true); // selected already: no handler
-        QCOMPARE(form.sound().Direction(), Integer{5});
+        QCOMPARE(form.sound().direction, static_cast<Direction>(5));
     }
 
     void visibilityTestNeverCreates() {
@@ -232,11 +232,11 @@ private slots:
             program->read(program->work_path("snd.tmp")),
             QByteArray("10            5             2              0             1      "
                        "       0             0             0            440           1.5\r\n"));
-        QCOMPARE(form.sound().frequency(), 440.0);
-        QCOMPARE(form.sound().Num_Frequency(), Integer{10});
-        QCOMPARE(form.sound().mainvariance(), 1.5);
-        QCOMPARE(form.sound().fdelay(), 5.0);
-        QCOMPARE(form.sound().fpause(), 2.0);
+        QCOMPARE(form.sound().start_frequency, 440.0);
+        QCOMPARE(form.sound().num_notes, Integer{10});
+        QCOMPARE(form.sound().variance, 1.5);
+        QCOMPARE(form.sound().delay, 5.0);
+        QCOMPARE(form.sound().pause, 2.0);
         QTRY_COMPARE(program->runs_of("tonegen").size(), 1);
         QCOMPARE(QDir(program->runs_of("tonegen").first()).canonicalPath(),
                  QDir(program->work_path({})).canonicalPath());
@@ -254,9 +254,9 @@ private slots:
                  QStringLiteral("You missed a field.  Please ensure all data is entered"));
         QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
         QCOMPARE(form.focusWidget(), form.start_frequency_field);
-        QCOMPARE(form.sound().frequency(), 300.0);
-        QCOMPARE(form.sound().Num_Frequency(), Integer{7});
-        QCOMPARE(form.sound().fdelay(), 0.0);
+        QCOMPARE(form.sound().start_frequency, 300.0);
+        QCOMPARE(form.sound().num_notes, Integer{7});
+        QCOMPARE(form.sound().delay, 0.0);
         QVERIFY(!QFile::exists(program->work_path("snd.tmp")));
         QTest::qWait(50);
         QVERIFY(program->runs_of("tonegen").isEmpty());

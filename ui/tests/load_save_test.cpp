@@ -69,10 +69,10 @@ private slots:
         form.pause_field->setText(QStringLiteral("007"));
         QTest::mouseClick(form.descend_option, Qt::LeftButton, {}, QPoint(8, 8));
         SoundEffect& sound = form.sound();
-        sound.set_stype(1);
-        sound.set_nloops(3);
-        sound.set_staggernumiters(2);
-        sound.set_staggervarfactor(1.25);
+        sound.loop_type = LoopType::wave;
+        sound.loop_iterations = 3;
+        sound.stagger_iterations = 2;
+        sound.stagger_variance = 1.25;
         const QString first = program->work_path("first.tnf");
         save(first);
         QCOMPARE(program->fake.choosers.size(), 1u);
@@ -104,13 +104,13 @@ private slots:
         QCOMPARE(form.delay_field->text(), QStringLiteral("30"));
         QCOMPARE(form.pause_field->text(), QStringLiteral("7"));
         QVERIFY(form.descend_option->isChecked());
-        QCOMPARE(sound.Direction(), Integer{0});
-        QCOMPARE(sound.stype(), Integer{1});
-        QCOMPARE(sound.nloops(), Integer{3});
-        QCOMPARE(sound.staggernumiters(), Integer{2});
-        QCOMPARE(sound.staggervarfactor(), 1.25);
-        QCOMPARE(sound.frequency(), 440.5);
-        QCOMPARE(sound.fpause(), 7.0);
+        QCOMPARE(sound.direction, Direction::descend);
+        QCOMPARE(sound.loop_type, LoopType::wave);
+        QCOMPARE(sound.loop_iterations, Integer{3});
+        QCOMPARE(sound.stagger_iterations, Integer{2});
+        QCOMPARE(sound.stagger_variance, 1.25);
+        QCOMPARE(sound.start_frequency, 440.5);
+        QCOMPARE(sound.pause, 7.0);
 
         const QString second = program->work_path("second");
         save(second); // no extension is added
@@ -147,8 +147,7 @@ private slots:
         load(path);
         QVERIFY(program->fake.messages.empty());
         QCOMPARE(form.looping_status_label->text(), status);
-        QCOMPARE(form.sound().stype(), Integer(loop_type));
-        QCOMPARE(form.test, Integer{0});
+        QCOMPARE(form.sound().loop_type, static_cast<LoopType>(loop_type));
         QVERIFY(form.isEnabled());
 
         QVERIFY(windows().is_present<LoopOptionsDialog>());
@@ -186,7 +185,7 @@ private slots:
         write_file(path, line(0, direction, 0));
         load(path);
         QVERIFY(form.findChild<QRadioButton*>(selected)->isChecked());
-        QCOMPARE(form.sound().Direction(), Integer(stored));
+        QCOMPARE(form.sound().direction, static_cast<Direction>(stored));
     }
 
     void secondLoadTurnsLoopingOff() {
@@ -213,8 +212,8 @@ private slots:
         EditorWindow& form = editor();
         load(path);
         // Changed after the Load: the dialogs' load handlers must not run again.
-        form.sound().set_staggernumiters(9);
-        form.sound().set_nloops(8);
+        form.sound().stagger_iterations = 9;
+        form.sound().loop_iterations = 8;
 
         QTest::mouseClick(form.loop_options_button, Qt::LeftButton);
         auto& loop_options = windows().get<LoopOptionsDialog>();
@@ -238,14 +237,14 @@ private slots:
         QVERIFY(program->fake.messages.empty());
         QVERIFY(QFile::exists(path));
 
-        form.sound().set_nloops(6);
+        form.sound().loop_iterations = 6;
         load(path);
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
         QVERIFY2(program->fake.last_message().startsWith(
                      QStringLiteral("Cannot load the sound file \"%1\": ").arg(path)),
                  qPrintable(program->fake.last_message()));
-        QCOMPARE(form.sound().nloops(), Integer{6});
+        QCOMPARE(form.sound().loop_iterations, Integer{6});
         QCOMPARE(form.start_frequency_field->text(), QStringLiteral("300"));
         QVERIFY(!windows().is_present<LoopOptionsDialog>());
     }

@@ -126,7 +126,7 @@ private slots:
 
         click_option(dialog.wave_option);
         QVERIFY(dialog.wave_option->isChecked());
-        editor().sound().set_stype(1);
+        editor().sound().loop_type = LoopType::wave;
         dialog.ok_button->setEnabled(false);
         dialog.looping_item->trigger();
         QCOMPARE(dialog.iterations_field->text(), QStringLiteral("0"));
@@ -137,9 +137,9 @@ private slots:
         QVERIFY(!dialog.wave_option->isEnabled());
         QVERIFY(dialog.ok_button->isEnabled());
         // Switched off at once; CANCEL does not undo it.
-        QCOMPARE(editor().sound().stype(), Integer{0});
+        QCOMPARE(editor().sound().loop_type, LoopType::normal);
         QTest::mouseClick(dialog.cancel_button, Qt::LeftButton);
-        QCOMPARE(editor().sound().stype(), Integer{0});
+        QCOMPARE(editor().sound().loop_type, LoopType::normal);
         QCOMPARE(editor().looping_status_label->text(), QStringLiteral("     Looping Off"));
     }
 
@@ -199,8 +199,8 @@ private slots:
         QVERIFY(program->fake.messages.empty());
         QVERIFY(!windows().is_present<LoopOptionsDialog>());
         QVERIFY(editor().isEnabled());
-        QCOMPARE(editor().sound().stype(), Integer(stype));
-        QCOMPARE(editor().sound().nloops(), Integer(iterations.toInt()));
+        QCOMPARE(editor().sound().loop_type, static_cast<LoopType>(stype));
+        QCOMPARE(editor().sound().loop_iterations, Integer(iterations.toInt()));
         QCOMPARE(editor().looping_status_label->text(), status);
     }
 
@@ -212,7 +212,7 @@ private slots:
     void okRefusesIterationsThatDoNotFit() {
         QFETCH(QString, text);
         LoopOptionsDialog& dialog = open_loop_options();
-        editor().sound().set_nloops(4);
+        editor().sound().loop_iterations = 4;
         dialog.iterations_field->setText(text);
         dialog.ok_button->setEnabled(true);
         dialog.iterations_field->setFocus();
@@ -226,12 +226,12 @@ private slots:
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.focusWidget(), dialog.iterations_field);
         QVERIFY(!editor().isEnabled());
-        QCOMPARE(editor().sound().nloops(), Integer{4});
+        QCOMPARE(editor().sound().loop_iterations, Integer{4});
     }
 
     void cancelPutsNormalBackAndStoresNothing() {
-        editor().sound().set_stype(2);
-        editor().sound().set_nloops(5);
+        editor().sound().loop_type = LoopType::stagger;
+        editor().sound().loop_iterations = 5;
         editor().stagger_item->setEnabled(true);
         LoopOptionsDialog& dialog = open_loop_options();
         // A Stagger sound opens on "Stagger" without opening the Stagger dialog.
@@ -246,8 +246,8 @@ private slots:
         QTest::mouseClick(dialog.cancel_button, Qt::LeftButton);
         QVERIFY(!windows().is_present<LoopOptionsDialog>());
         QVERIFY(editor().isEnabled());
-        QCOMPARE(editor().sound().stype(), Integer{2});
-        QCOMPARE(editor().sound().nloops(), Integer{5});
+        QCOMPARE(editor().sound().loop_type, LoopType::stagger);
+        QCOMPARE(editor().sound().loop_iterations, Integer{5});
         // Normal's handler ran as the design state came back.
         QVERIFY(!editor().stagger_item->isEnabled());
         QVERIFY(program->fake.messages.empty());
@@ -262,7 +262,7 @@ private slots:
         QFETCH(bool, by_menu);
         // Options > Stagger is offered once the sound is a Stagger sound.
         if (by_menu)
-            editor().sound().set_stype(2);
+            editor().sound().loop_type = LoopType::stagger;
         LoopOptionsDialog& dialog = open_loop_options();
         dialog.looping_item->trigger();
         if (by_menu) {
@@ -294,8 +294,8 @@ private slots:
     }
 
     void staggerDialogAsOpened() {
-        editor().sound().set_staggernumiters(3);
-        editor().sound().set_staggervarfactor(0.5);
+        editor().sound().stagger_iterations = 3;
+        editor().sound().stagger_variance = 0.5;
         StaggerDialog& dialog = open_stagger_from("editor");
         QVERIFY(!editor().isEnabled());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Stagger"));
@@ -335,8 +335,8 @@ private slots:
         QTest::mouseClick(dialog.ok_button, Qt::LeftButton);
         QVERIFY(program->fake.messages.empty());
         QVERIFY(!windows().is_present<StaggerDialog>());
-        QCOMPARE(editor().sound().staggernumiters(), Integer{4});
-        QCOMPARE(editor().sound().staggervarfactor(), 1.25);
+        QCOMPARE(editor().sound().stagger_iterations, Integer{4});
+        QCOMPARE(editor().sound().stagger_variance, 1.25);
         if (opener == "editor") {
             QVERIFY(editor().isEnabled());
             QVERIFY(!windows().is_present<LoopOptionsDialog>());
@@ -353,7 +353,7 @@ private slots:
         QVERIFY(!windows().is_present<StaggerDialog>());
         QVERIFY(editor().isEnabled());
         QVERIFY(!windows().is_present<LoopOptionsDialog>());
-        QCOMPARE(editor().sound().staggernumiters(), Integer{0});
+        QCOMPARE(editor().sound().stagger_iterations, Integer{0});
     }
 
     void staggerOkRefusesWhatItCannotStore_data() {
@@ -400,8 +400,8 @@ private slots:
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.focusWidget()->objectName(), focus);
         QVERIFY(!editor().isEnabled());
-        QCOMPARE(editor().sound().staggernumiters(), Integer{0});
-        QCOMPARE(editor().sound().staggervarfactor(), 0.0);
+        QCOMPARE(editor().sound().stagger_iterations, Integer{0});
+        QCOMPARE(editor().sound().stagger_variance, 0.0);
     }
 };
 
