@@ -75,27 +75,27 @@ ArchiveWizard::ArchiveWizard()
 }
 
 void ArchiveWizard::create_controls() {
-    QWidget* form = area();
+    QWidget* place = area();
     archive_caption =
-        label(form, "Label22", QStringLiteral("Editing Archive"), 240, 600, 1695, 255, true);
-    archive_name_label = label(form, "Label23", {}, 1800, 600, 2175, 255, true);
+        label(place, "Label22", QStringLiteral("Editing Archive"), 240, 600, 1695, 255, true);
+    archive_name_label = label(place, "Label23", {}, 1800, 600, 2175, 255, true);
     sound_caption =
-        label(form, "Label20", QStringLiteral("Current Sound:"), 240, 960, 1455, 255, true);
-    sound_name_label = label(form, "Label21", {}, 1920, 960, 2175, 255);
-    sound_list = add_control<QListWidget>(form, "List1", 4080, 240, 2655, 1035);
+        label(place, "Label20", QStringLiteral("Current Sound:"), 240, 960, 1455, 255, true);
+    sound_name_label = label(place, "Label21", {}, 1920, 960, 2175, 255);
+    sound_list = add_control<QListWidget>(place, "List1", 4080, 240, 2655, 1035);
     sound_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    sound_count_caption = label(form, "Label11", QStringLiteral("Number of Sounds In Archive"),
+    sound_count_caption = label(place, "Label11", QStringLiteral("Number of Sounds In Archive"),
                                 4080, 1320, 2175, 255);
-    sound_count_label = label(form, "Label12", {}, 6240, 1320, 615, 255);
+    sound_count_label = label(place, "Label12", {}, 6240, 1320, 615, 255);
     sound_count_label->setFont(ms_sans_serif(9.75));
     menu_rule =
-        add_control<QGroupBox>(form, "Frame4", -120, 0, 7095, 135); // a rule under the menus
+        add_control<QGroupBox>(place, "Frame4", -120, 0, 7095, 135); // a rule under the menus
 
     sound_data_frame =
-        frame(form, "Frame2", QStringLiteral("Archive Sound Data"), 240, 1680, 6495, 5415);
-    // Lies over Frame2, beside it in the window rather than inside it.
+        frame(place, "Frame2", QStringLiteral("Archive Sound Data"), 240, 1680, 6495, 5415);
+    // Lies over the sound data frame, beside it in the window rather than inside it.
     specifications_frame =
-        frame(form, "Frame1", QStringLiteral("Main Specifications"), 720, 2040, 6015, 2295);
+        frame(place, "Frame1", QStringLiteral("Main Specifications"), 720, 2040, 6015, 2295);
     const QString zero = QStringLiteral("0");
     const auto row = [&](QLabel*& name, const char* name_id, const char* text, QLabel*& value,
                          const char* value_id, int top) {
@@ -134,9 +134,9 @@ void ArchiveWizard::create_controls() {
         label(loop_frame, "Label5", QStringLiteral("Variance Factor"), 3240, 1080, 1935, 255);
     stagger_variance_label = label(loop_frame, "Label19", zero, 5280, 1080, 615, 255);
 
-    play_button = add_control<QPushButton>(form, "Command1", 2295, 7200, 975, 375);
+    play_button = add_control<QPushButton>(place, "Command1", 2295, 7200, 975, 375);
     play_button->setText(QStringLiteral("PLAY"));
-    edit_button = add_control<QPushButton>(form, "Command2", 3480, 7200, 975, 375);
+    edit_button = add_control<QPushButton>(place, "Command2", 3480, 7200, 975, 375);
     edit_button->setText(QStringLiteral("EDIT"));
 
     setTabOrder(play_button, edit_button);

@@ -54,12 +54,12 @@ EditorWindow::EditorWindow()
 EditorWindow::~EditorWindow() = default;
 
 void EditorWindow::create_controls() {
-    QWidget* form = area();
-    top_line = decoration_line(form, "Line1", 0, QColor(0xFF, 0, 0));
-    middle_line = decoration_line(form, "Line2", 15, QColor(0xC0, 0xC0, 0xC0));
-    bottom_line = decoration_line(form, "Line3", 30, QColor(0x80, 0x80, 0x80));
+    QWidget* place = area();
+    top_line = decoration_line(place, "Line1", 0, QColor(0xFF, 0, 0));
+    middle_line = decoration_line(place, "Line2", 15, QColor(0xC0, 0xC0, 0xC0));
+    bottom_line = decoration_line(place, "Line3", 30, QColor(0x80, 0x80, 0x80));
 
-    sound_frame = add_control<QGroupBox>(form, "Frame1", 240, 240, 4575, 3930);
+    sound_frame = add_control<QGroupBox>(place, "Frame1", 240, 240, 4575, 3930);
     sound_frame->setTitle(QStringLiteral("Enter Sound Data"));
 
     const auto field = [this](QLabel*& label, const char* label_name, const char* text, int top,
@@ -96,12 +96,12 @@ void EditorWindow::create_controls() {
     looping_status_label = add_control<QLabel>(sound_frame, "Label6", 3240, 3600, 1335, 255);
     looping_status_label->setText(looping_off());
 
-    loop_options_button = add_control<QPushButton>(form, "loopbut", 2040, 3615, 1215, 375);
+    loop_options_button = add_control<QPushButton>(place, "loopbut", 2040, 3615, 1215, 375);
     loop_options_button->setText(QStringLiteral("Loop Options"));
 
-    play_button = add_control<QPushButton>(form, "Command1", 1305, 4320, 1230, 375);
+    play_button = add_control<QPushButton>(place, "Command1", 1305, 4320, 1230, 375);
     play_button->setText(QStringLiteral("Play"));
-    exit_button = add_control<QPushButton>(form, "Command2", 2865, 4320, 1230, 375);
+    exit_button = add_control<QPushButton>(place, "Command2", 2865, 4320, 1230, 375);
     exit_button->setText(QStringLiteral("Exit"));
 
     QWidget* order[] = {start_frequency_field, num_notes_field, variance_field,

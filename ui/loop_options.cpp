@@ -37,14 +37,15 @@ LoopOptionsDialog::LoopOptionsDialog() : Window(WindowId::Form2) {
 }
 
 void LoopOptionsDialog::create_controls() {
-    QWidget* form = area();
-    iterations_label = add_control<QLabel>(form, "Label1", 240, 360, 2295, 375);
+    QWidget* place = area();
+    iterations_label = add_control<QLabel>(place, "Label1", 240, 360, 2295, 375);
     iterations_label->setText(QStringLiteral("Number of Iterations"));
     iterations_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    iterations_field = add_control<QLineEdit>(form, "Text1", 1920, 360, 855, 375);
+    iterations_field = add_control<QLineEdit>(place, "Text1", 1920, 360, 855, 375);
 
-    const auto option = [form](const char* name, const char* text, int top, int width, int height) {
-        auto* button = add_control<QRadioButton>(form, name, 240, top, width, height);
+    const auto option = [place](const char* name, const char* text, int top, int width,
+                                int height) {
+        auto* button = add_control<QRadioButton>(place, name, 240, top, width, height);
         button->setText(QString::fromLatin1(text));
         return button;
     };
@@ -53,10 +54,10 @@ void LoopOptionsDialog::create_controls() {
     normal_option = option("Option3", "Normal", 2040, 2415, 615);
     normal_option->setChecked(true);
 
-    ok_button = add_control<QPushButton>(form, "Command1", 240, 3000, 1215, 375);
+    ok_button = add_control<QPushButton>(place, "Command1", 240, 3000, 1215, 375);
     ok_button->setText(QStringLiteral("OK"));
     ok_button->setEnabled(false);
-    cancel_button = add_control<QPushButton>(form, "Command2", 1920, 3000, 1215, 375);
+    cancel_button = add_control<QPushButton>(place, "Command2", 1920, 3000, 1215, 375);
     cancel_button->setText(QStringLiteral("CANCEL"));
 
     QWidget* order[] = {iterations_field, ok_button,      cancel_button,

@@ -15,16 +15,16 @@
 namespace tonbrix {
 
 StaggerDialog::StaggerDialog() : Window(WindowId::Form3) {
-    QWidget* form = area();
-    const auto field = [form](QLabel*& label, const char* label_name, const char* text, int top,
-                              int label_width, QLineEdit*& edit, const char* edit_name,
-                              const QString& allowed) {
-        label = add_control<QLabel>(form, label_name, 240, top, label_width, 375);
+    QWidget* place = area();
+    const auto field = [place](QLabel*& label, const char* label_name, const char* text, int top,
+                               int label_width, QLineEdit*& edit, const char* edit_name,
+                               const QString& allowed) {
+        label = add_control<QLabel>(place, label_name, 240, top, label_width, 375);
         label->setText(QString::fromLatin1(text));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         // A caption too long for its label goes on in a second line rather than being cut.
         label->setWordWrap(true);
-        edit = add_control<QLineEdit>(form, edit_name, 2160, top, 975, 375);
+        edit = add_control<QLineEdit>(place, edit_name, 2160, top, 975, 375);
         new KeyFilter(edit, allowed);
     };
     field(iterations_label, "Label1", "Number of Iterations", 360, 1455, iterations_field, "Text1",
@@ -32,9 +32,9 @@ StaggerDialog::StaggerDialog() : Window(WindowId::Form3) {
     field(variance_label, "Label2", "Variance Factor", 1080, 1695, variance_field, "Text2",
           KeyFilter::decimal());
 
-    ok_button = add_control<QPushButton>(form, "Command1", 1560, 1800, 975, 375);
+    ok_button = add_control<QPushButton>(place, "Command1", 1560, 1800, 975, 375);
     ok_button->setText(QStringLiteral("OK"));
-    cancel_button = add_control<QPushButton>(form, "Command2", 2880, 1800, 975, 375);
+    cancel_button = add_control<QPushButton>(place, "Command2", 2880, 1800, 975, 375);
     cancel_button->setText(QStringLiteral("Cancel"));
 
     setTabOrder(iterations_field, variance_field);

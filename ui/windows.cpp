@@ -84,31 +84,31 @@ Windows& Windows::instance() {
     return registry;
 }
 
-void Windows::show_window(Window& form) {
-    form.show();
-    form.raise();
-    form.activateWindow();
-    std::erase_if(shown_, [&](const QPointer<Window>& f) { return !f || f == &form; });
-    shown_.emplace_back(&form);
+void Windows::show_window(Window& window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+    std::erase_if(shown_, [&](const QPointer<Window>& f) { return !f || f == &window; });
+    shown_.emplace_back(&window);
 }
 
 namespace {
 
 // A discarded window is gone at once for the program, though Qt deletes it later: its timers
 // must not tick in the meantime.
-void retire(Window* form) {
-    for (QTimer* timer : form->findChildren<QTimer*>())
+void retire(Window* window) {
+    for (QTimer* timer : window->findChildren<QTimer*>())
         timer->stop();
-    form->hide();
-    form->deleteLater();
+    window->hide();
+    window->deleteLater();
 }
 
 } // namespace
 
-void Windows::discard(Window* form) {
-    const bool was_active = form->isActiveWindow();
-    retire(form);
-    std::erase_if(shown_, [&](const QPointer<Window>& f) { return !f || f == form; });
+void Windows::discard(Window* window) {
+    const bool was_active = window->isActiveWindow();
+    retire(window);
+    std::erase_if(shown_, [&](const QPointer<Window>& f) { return !f || f == window; });
     if (!was_active)
         return;
     // Without a window manager nobody else hands the keyboard on.
@@ -122,40 +122,40 @@ void Windows::discard(Window* form) {
 }
 
 void Windows::unload(WindowId id) {
-    Window* form = slots_[index(id)];
-    if (!form)
+    Window* window = slots_[index(id)];
+    if (!window)
         return;
-    form->on_unload();
+    window->on_unload();
     // The handler may have ended the program, discarding this window already.
-    if (slots_[index(id)] != form)
+    if (slots_[index(id)] != window)
         return;
     slots_[index(id)] = nullptr;
-    discard(form);
+    discard(window);
 }
 
 void Windows::set_enabled(WindowId id, bool enabled) {
-    Window* form = slots_[index(id)];
-    if (!form || form->isEnabled() == enabled)
+    Window* window = slots_[index(id)];
+    if (!window || window->isEnabled() == enabled)
         return;
     // Disabling takes the focus from the window's controls; enabling gives it back to the
     // control that had it, as a person expects after closing a dialog.
     if (!enabled)
-        form->focus_before_disabled_ = form->focusWidget();
-    form->setEnabled(enabled);
-    if (enabled && form->focus_before_disabled_)
-        form->focus_before_disabled_->setFocus(Qt::OtherFocusReason);
+        window->focus_before_disabled_ = window->focusWidget();
+    window->setEnabled(enabled);
+    if (enabled && window->focus_before_disabled_)
+        window->focus_before_disabled_->setFocus(Qt::OtherFocusReason);
 }
 
 bool Windows::is_visible(WindowId id) const {
-    const Window* form = slots_[index(id)];
-    return form && form->isVisible();
+    const Window* window = slots_[index(id)];
+    return window && window->isVisible();
 }
 
 void Windows::end_program() {
     for (auto& slot : slots_) {
-        if (Window* form = slot) {
+        if (Window* window = slot) {
             slot = nullptr;
-            retire(form);
+            retire(window);
         }
     }
     shown_.clear();

@@ -68,33 +68,33 @@ public:
 
     // The window, loaded (created hidden, its load handler run) if it was absent: reading or
     // writing a control of an absent window loads it.
-    template <class F> F& get() {
-        auto& slot = slots_[index(F::window_id)];
+    template <class W> W& get() {
+        auto& slot = slots_[index(W::window_id)];
         if (!slot) {
-            auto* form = new F;
-            slot = form;
-            form->on_load();
+            auto* window = new W;
+            slot = window;
+            window->on_load();
         }
-        return static_cast<F&>(*slot);
+        return static_cast<W&>(*slot);
     }
-    template <class F> void load() { get<F>(); }
+    template <class W> void load() { get<W>(); }
     // Loads if absent, makes visible and brings to the front. Never blocks.
-    template <class F> void show() { show_window(get<F>()); }
+    template <class W> void show() { show_window(get<W>()); }
 
     // Runs the unload handler and discards the window; nothing when absent.
     void unload(WindowId id);
-    template <class F> void unload() { unload(F::window_id); }
+    template <class W> void unload() { unload(W::window_id); }
 
     // A disabled window takes no input, its menus and close box included. Acts on present
     // windows only.
     void set_enabled(WindowId id, bool enabled);
-    template <class F> void set_enabled(bool enabled) { set_enabled(F::window_id, enabled); }
+    template <class W> void set_enabled(bool enabled) { set_enabled(W::window_id, enabled); }
 
     // Asking never creates a window.
     bool is_visible(WindowId id) const;
-    template <class F> bool is_visible() const { return is_visible(F::window_id); }
+    template <class W> bool is_visible() const { return is_visible(W::window_id); }
     bool is_present(WindowId id) const { return slots_[index(id)] != nullptr; }
-    template <class F> bool is_present() const { return is_present(F::window_id); }
+    template <class W> bool is_present() const { return is_present(W::window_id); }
 
     // Ends the program at once: every window left is discarded without its unload handler.
     void end_program();
@@ -108,8 +108,8 @@ public:
 private:
     Windows();
     static std::size_t index(WindowId id) { return static_cast<std::size_t>(id); }
-    void show_window(Window& form);
-    void discard(Window* form);
+    void show_window(Window& window);
+    void discard(Window* window);
 
     std::array<Window*, 8> slots_{};
     // Most recently shown last: who takes the keyboard when the active window goes.

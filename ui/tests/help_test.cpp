@@ -72,7 +72,7 @@ private slots:
     }
 
     // What a run of clicks on hotspots leaves: the cover or a page, and the page held by
-    // Image1, seen or under the cover.
+    // the page picture, seen or under the cover.
     void hotspotClicks_data() {
         QTest::addColumn<QStringList>("clicks");
         QTest::addColumn<bool>("cover");
