@@ -15,8 +15,8 @@ tonbrix::SoundLine line_of(const Sound& sound) {
     line.num_notes = sound.notes;
     line.delay = sound.delay_ms;
     line.pause = sound.pause_ms;
-    line.loop_type = static_cast<tonbrix::Integer>(sound.loop);
-    line.direction = sound.ascending ? 1 : 0;
+    line.loop_type = static_cast<tonbrix::LoopType>(sound.loop);
+    line.direction = sound.ascending ? tonbrix::Direction::ascend : tonbrix::Direction::descend;
     line.loop_iterations = sound.loop_iterations;
     line.stagger_iterations = sound.stagger_iterations;
     line.stagger_variance = sound.stagger_variance;
@@ -32,11 +32,11 @@ Sound sound_of(const tonbrix::SoundLine& line) {
     sound.variance = line.variance;
     sound.delay_ms = line.delay;
     sound.pause_ms = line.pause;
-    sound.ascending = line.direction == 1;
+    sound.ascending = line.direction == tonbrix::Direction::ascend;
     // The synthesizer plays any other loop type as Normal.
-    sound.loop = line.loop_type == 1   ? LoopType::wave
-                 : line.loop_type == 2 ? LoopType::stagger
-                                       : LoopType::normal;
+    sound.loop = line.loop_type == tonbrix::LoopType::wave      ? LoopType::wave
+                 : line.loop_type == tonbrix::LoopType::stagger ? LoopType::stagger
+                                                                : LoopType::normal;
     sound.loop_iterations = line.loop_iterations;
     sound.stagger_iterations = line.stagger_iterations;
     sound.stagger_variance = line.stagger_variance;
@@ -52,7 +52,7 @@ std::optional<Sound> read_sound_line(std::string_view line, std::string* error) 
             *error = read.error;
         return std::nullopt;
     }
-    return sound_of(*read.line);
+    return tonbrix_synth::sound_of(*read.line);
 }
 
 struct Stream::State {

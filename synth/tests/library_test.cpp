@@ -35,15 +35,21 @@ TEST(SynthesisLibrary, StreamsWhatTheSynthesizerPlays) {
     };
     using tonbrix_synth::LoopType;
     const std::vector<Case> cases = {
-        {"ascending, with a pause", {1000, 3, 1.5, 12, 5}, {3, 12, 5, 0, 1, 0, 0, 0, 1000, 1.5}},
+        {"ascending, with a pause",
+         {1000, 3, 1.5, 12, 5},
+         {3, 12, 5, tonbrix::LoopType::normal, tonbrix::Direction::ascend, 0, 0, 0, 1000, 1.5}},
         {"descending wave, looped",
          {3000, 4, 2, 7, 0, false, LoopType::wave, 2},
-         {4, 7, 0, 1, 0, 2, 0, 0, 3000, 2}},
+         {4, 7, 0, tonbrix::LoopType::wave, tonbrix::Direction::descend, 2, 0, 0, 3000, 2}},
         {"stagger",
          {500, 3, 3, 9, 3, true, LoopType::stagger, 2, 2, 2},
-         {3, 9, 3, 2, 1, 2, 2, 2, 500, 3}},
-        {"silent notes", {10, 5, 10, 4, 1}, {5, 4, 1, 0, 1, 0, 0, 0, 10, 10}},
-        {"no notes", {440, 0, 2, 100, 100}, {0, 100, 100, 0, 1, 0, 0, 0, 440, 2}},
+         {3, 9, 3, tonbrix::LoopType::stagger, tonbrix::Direction::ascend, 2, 2, 2, 500, 3}},
+        {"silent notes",
+         {10, 5, 10, 4, 1},
+         {5, 4, 1, tonbrix::LoopType::normal, tonbrix::Direction::ascend, 0, 0, 0, 10, 10}},
+        {"no notes",
+         {440, 0, 2, 100, 100},
+         {0, 100, 100, tonbrix::LoopType::normal, tonbrix::Direction::ascend, 0, 0, 0, 440, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -532,8 +532,8 @@ SoundLine speaker_tune() {
     line.num_notes = 3;
     line.delay = 60;
     line.pause = 30;
-    line.loop_type = 1;
-    line.direction = 1;
+    line.loop_type = LoopType::wave;
+    line.direction = Direction::ascend;
     line.start_frequency = 5000;
     line.variance = 3;
     return line;
