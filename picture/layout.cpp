@@ -322,7 +322,7 @@ private:
             entries.push_back(
                 {{&style_.loop_colours[0], &style_.loop_colours[1]}, false, "loop passes"});
         else
-            entries.push_back({{&style_.loop_colours[0]}, false, "notes"});
+            entries.push_back({{&style_.loop_colours[0]}, false, stagger ? "loop pass" : "notes"});
         if (second_stagger)
             entries.push_back({{&style_.stagger_colours[0], &style_.stagger_colours[1]},
                                false,

@@ -13,6 +13,7 @@ const char* const usage =
     "       tonegen --out OUT [FILE]\n"
     "       tonegen --wav OUT.wav [FILE]\n"
     "       tonegen --speaker[=DEVICE] [FILE]\n"
+    "       tonegen --picture OUT.svg [FILE]\n"
     "\n"
     "Plays a TONBRIX sound line on the default audio device and exits when it has been heard.\n"
     "FILE holds the sound line; without it, snd.tmp in the current folder is played.\n"
@@ -23,6 +24,8 @@ const char* const usage =
     "  --wav OUT.wav       write the sound to OUT.wav as WAV (44100 Hz, mono, 16-bit)\n"
     "  --speaker[=DEVICE]  play the notes on the PC speaker through its input event device,\n"
     "                      by default the pcspkr device under /dev/input/by-path\n"
+    "  --picture OUT.svg   draw the notes as a picture (SVG) instead of playing them;\n"
+    "                      - writes it to standard output\n"
     "  -h, --help          show this text\n"
     "  --version           show the version\n"
     "\n"
@@ -40,12 +43,15 @@ struct ActionOption {
 // getopt_long's code for each long option: its index here, offset past the short options.
 constexpr int first_code = 256;
 
-const std::array<ActionOption, 5> options{{
+const std::array<ActionOption, 6> options{{
     {{"out", required_argument, nullptr, 'o'}, Action::write_file, "the name of the file to write"},
     {{"wav", required_argument, nullptr, 0},
      Action::write_wav,
      "the name of the WAV file to write"},
     {{"speaker", optional_argument, nullptr, 0}, Action::speaker, "the speaker's device"},
+    {{"picture", required_argument, nullptr, 0},
+     Action::picture,
+     "the name of the SVG file to write"},
     {{"help", no_argument, nullptr, 'h'}, Action::help, nullptr},
     {{"version", no_argument, nullptr, 0}, Action::version, nullptr},
 }};

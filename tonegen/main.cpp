@@ -15,6 +15,8 @@ namespace {
 Outcome perform(const Command& command, const SoundLine& sound) {
     if (command.action == Action::speaker)
         return play_on_speaker(command.output, sound);
+    if (command.action == Action::picture)
+        return write_picture(command.output, sound);
     synth::Renderer renderer(sound);
     switch (command.action) {
     case Action::write_file:

@@ -16,6 +16,7 @@ enum class Action {
     write_file, // in the format its name's extension gives
     write_wav,  // as WAV, whatever its name
     speaker,    // on the PC speaker's input event device
+    picture,    // draw the notes as an SVG picture
     help,
     version,
 };
@@ -57,5 +58,8 @@ Outcome write_sound_file(const std::filesystem::path& path, bool wav_only,
 // Plays the sound's notes as tones on a PC speaker's input event device, timed as the renderer
 // times them; an empty device is looked for under /dev/input/by-path.
 Outcome play_on_speaker(const std::filesystem::path& device, const SoundLine& sound);
+
+// Writes the picture of the sound as SVG, atomically, or to standard output for "-".
+Outcome write_picture(const std::filesystem::path& path, const SoundLine& sound);
 
 } // namespace tonbrix::tonegen
