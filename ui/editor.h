@@ -34,6 +34,7 @@ public:
 
     // What other windows ask of the editor. Each sets the controls as a person would, so
     // that their handlers run: selecting the direction stores it in the sound.
+    // show_sound fills the five fields, selects the direction and enables Play.
     void show_sound(const SoundTexts& texts, Direction direction);
     void set_looping_status(bool on);
     void enable_stagger_menu(bool enabled);

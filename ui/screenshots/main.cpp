@@ -41,7 +41,7 @@ void show_samples() {
     ArchiveWizard& wizard = windows().get<ArchiveWizard>();
     if (wizard.sound_list->count() > 2) {
         wizard.sound_list->setCurrentRow(2);
-        wizard.edit_button->click(); // EDIT
+        wizard.edit_button->click();
     }
 }
 
@@ -55,9 +55,9 @@ bool save(QWidget& window, const QDir& folder, const char* name) {
     return true;
 }
 
-template <class F> bool save(const QDir& folder, const char* name) {
-    windows().show<F>();
-    return save(windows().get<F>(), folder, name);
+template <class W> bool save(const QDir& folder, const char* name) {
+    windows().show<W>();
+    return save(windows().get<W>(), folder, name);
 }
 
 // The help window on the page a click on one of its topics shows.

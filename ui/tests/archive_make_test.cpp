@@ -4,7 +4,6 @@
 #include "ui/tests/window_test_support.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,11 +19,7 @@ class ArchiveMakeTest : public QObject {
 
     QString tool_path(const QString& name) const { return program->folder.filePath(name); }
 
-    void real_packmk() {
-        QVERIFY(QFile::copy(
-            QDir(qEnvironmentVariable("TONBRIX_TOOL_FOLDER")).filePath(QStringLiteral("packmk")),
-            tool_path("packmk")));
-    }
+    void real_packmk() { QVERIFY(program->copy_built_file(QStringLiteral("packmk"))); }
     // A sound file waiting in arc/ to be archived.
     void waiting_sound(const QString& name, const QByteArray& line) {
         QFile file(tool_path("arc/" + name + ".tnf"));
@@ -70,9 +65,7 @@ private slots:
         QCOMPARE(dialog.create_button->nextInFocusChain(), dialog.cancel_button);
         QVERIFY(neither_enabled());
 
-        QCloseEvent close;
-        QCoreApplication::sendEvent(&dialog, &close);
-        QVERIFY(!close.isAccepted()); // no control box: only its buttons close it
+        QVERIFY(!press_close_box(dialog)); // no control box: only its buttons close it
         QVERIFY(windows().is_visible<ArchiveMakeDialog>());
     }
 

@@ -10,7 +10,6 @@
 #include "ui/tests/window_test_support.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,10 +42,6 @@ const Sound stagger{"stag", "3,50,10,2,1,1,4,2.5,500,3"};
 const Sound coin{"coin", "2,30,0,0,1,0,0,0,1200,2"};
 const Sound drip{"drip", "4,20,5,0,0,0,0,0,300,1.1"};
 
-QString built_tool(const QString& name) {
-    return QDir(qEnvironmentVariable("TONBRIX_TOOL_FOLDER")).filePath(name);
-}
-
 QStringList names_in(const QListWidget& list) {
     QStringList names;
     for (int row = 0; row < list.count(); ++row)
@@ -66,7 +61,7 @@ class ArchiveWizardTest : public QObject {
     // The build's own tool, in place of whatever the tool folder holds.
     void real_tool(const QString& name) {
         QFile::remove(tool_path(name));
-        QVERIFY(QFile::copy(built_tool(name), tool_path(name)));
+        QVERIFY(program->copy_built_file(name));
     }
 
     // An archive made by the real builder from the sounds, in their order.
@@ -81,7 +76,7 @@ class ArchiveWizardTest : public QObject {
             arguments << tnf.fileName();
         }
         QProcess packmk;
-        packmk.start(built_tool(QStringLiteral("packmk")), arguments);
+        packmk.start(built_file(QStringLiteral("packmk")), arguments);
         if (!packmk.waitForFinished() || packmk.exitCode() != 0)
             return {};
         return made.filePath(file);
@@ -113,11 +108,6 @@ class ArchiveWizardTest : public QObject {
         click_row(form, row);
         QTest::mouseDClick(form.sound_list->viewport(), Qt::LeftButton, {}, centre_of(form, row));
         QTest::mouseRelease(form.sound_list->viewport(), Qt::LeftButton, {}, centre_of(form, row));
-    }
-    static bool closeBox(QWidget& window) {
-        QCloseEvent event;
-        QCoreApplication::sendEvent(&window, &event);
-        return event.isAccepted();
     }
     static QStringList shown_values(const ArchiveWizard& form) {
         QStringList values;
@@ -250,9 +240,9 @@ private slots:
 
     void samplesOpensTheWizardOnTheSampleArchive() {
         real_tool(QStringLiteral("packls"));
-        QVERIFY(QFile::copy(built_tool("samples.tna"), tool_path("samples.tna")));
+        QVERIFY(program->copy_built_file("samples.tna"));
         QProcess lister;
-        lister.start(built_tool(QStringLiteral("packls")), {built_tool("samples.tna")});
+        lister.start(built_file(QStringLiteral("packls")), {built_file("samples.tna")});
         QVERIFY(lister.waitForFinished());
         const QStringList expected =
             QString::fromUtf8(lister.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
@@ -274,7 +264,7 @@ private slots:
             QCOMPARE(std::localeconv()->decimal_point, ",");
         real_tool(QStringLiteral("packls"));
         program->stub_tool(QStringLiteral("tonegen"));
-        QVERIFY(QFile::copy(built_tool("samples.tna"), tool_path("samples.tna")));
+        QVERIFY(program->copy_built_file("samples.tna"));
         editor().samples_item->trigger();
         ArchiveWizard& form = windows().get<ArchiveWizard>();
         const int row = names_in(*form.sound_list).indexOf(QStringLiteral("laser"));
@@ -597,7 +587,7 @@ private slots:
         if (way == "wizard")
             form.exit_item->trigger();
         else if (way == "close box")
-            closeBox(form);
+            press_close_box(form);
         else
             QTest::mouseClick(windows().get<EditorWindow>().exit_button, Qt::LeftButton);
         QVERIFY(!windows().is_present<ArchiveWizard>());
@@ -611,7 +601,7 @@ private slots:
         form.create_archive_item->trigger();
         QVERIFY(windows().is_visible<ArchiveMakeDialog>());
         QVERIFY(!form.isEnabled() && !edit.isEnabled());
-        QVERIFY(!closeBox(form)); // a disabled window's close box does nothing
+        QVERIFY(!press_close_box(form)); // a disabled window's close box does nothing
         QTest::mouseClick(windows().get<ArchiveMakeDialog>().cancel_button, Qt::LeftButton);
         QVERIFY(!windows().is_present<ArchiveMakeDialog>());
         QVERIFY(form.isEnabled() && edit.isEnabled());

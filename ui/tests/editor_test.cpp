@@ -5,7 +5,6 @@
 #include "ui/tests/window_test_support.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,11 +33,6 @@ class EditorTest : public QObject {
         form.variance_field->setText(v);
         form.delay_field->setText(d);
         form.pause_field->setText(p);
-    }
-    static bool closeBox(QWidget& window) {
-        QCloseEvent event;
-        QCoreApplication::sendEvent(&window, &event);
-        return event.isAccepted();
     }
 
 private slots:
@@ -167,8 +161,8 @@ private slots:
         QVERIFY(!form.isEnabled());
         if (wizard_open)
             QVERIFY(!windows().get<ArchiveWizard>().isEnabled());
-        QVERIFY(!closeBox(about)); // no control box
-        QVERIFY(!closeBox(form));  // disabled: its close box does nothing
+        QVERIFY(!press_close_box(about)); // no control box
+        QVERIFY(!press_close_box(form));  // disabled: its close box does nothing
         QCOMPARE(program->ends, 0);
 
         QTest::mouseClick(about.ok_button, Qt::LeftButton);
@@ -215,7 +209,7 @@ private slots:
         else if (way == "menu")
             form.exit_item->trigger();
         else
-            closeBox(form);
+            press_close_box(form);
         QCOMPARE(program->ends, 1);
         for (auto id : {WindowId::Form1, WindowId::Form2, WindowId::Form4, WindowId::Form8})
             QVERIFY(!windows().is_present(id));

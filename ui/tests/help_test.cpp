@@ -4,7 +4,6 @@
 #include "ui/tests/window_test_support.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QSet>
 #include <QSvgRenderer>
 #include <QTimer>
@@ -246,8 +245,7 @@ private slots:
         QVERIFY(!help->cover_picture->isVisible());
         HelpPageStore* store = &windows().get<HelpPageStore>();
 
-        QCloseEvent close_box;
-        QCoreApplication::sendEvent(help, &close_box);
+        press_close_box(*help);
         QVERIFY(!windows().is_present<HelpWindow>());
         QVERIFY(windows().is_present<HelpPageStore>());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -5,7 +5,6 @@
 #include "ui/tests/window_test_support.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,12 +34,6 @@ QStringList menu_items(QWidget& window) {
             items << item->objectName() + QLatin1Char('=') + item->text();
     }
     return items;
-}
-
-bool close_box(QWidget& window) {
-    QCloseEvent event;
-    QCoreApplication::sendEvent(&window, &event);
-    return event.isAccepted();
 }
 
 void click_option(QRadioButton* option) {
@@ -104,7 +97,7 @@ private slots:
         QCOMPARE(menu_items(dialog), QStringList({"mnustagopts=&Options", "mnustagger=&Stagger",
                                                   "mnulooping=&Looping On"}));
         QCOMPARE(dialog.focusWidget(), dialog.iterations_field);
-        QVERIFY(!close_box(dialog));
+        QVERIFY(!press_close_box(dialog));
         QVERIFY(windows().is_present<LoopOptionsDialog>());
 
         dialog.iterations_field->setText(QStringLiteral("2"));
@@ -310,7 +303,7 @@ private slots:
         QCOMPARE(dialog.focusWidget(), dialog.iterations_field);
         QCOMPARE(tab_stops(dialog.iterations_field, 4),
                  QStringList({"Text1", "Text2", "Command1", "Command2"}));
-        QVERIFY(!close_box(dialog));
+        QVERIFY(!press_close_box(dialog));
 
         dialog.iterations_field->clear();
         dialog.variance_field->clear();

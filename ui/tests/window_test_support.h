@@ -3,6 +3,7 @@
 #include "ui/dialogs.h"
 #include "ui/windows.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -46,6 +47,19 @@ public:
     QString last_message() const { return messages.empty() ? QString() : messages.back().text; }
 };
 
+// A file of the tool folder the build lays out: the tool programs and the sample archive.
+// Every test finds the built programs here (CTest names the folder in TONBRIX_TOOL_FOLDER).
+inline QString built_file(const QString& name) {
+    return QDir(qEnvironmentVariable("TONBRIX_TOOL_FOLDER")).filePath(name);
+}
+
+// Sends a window what its close box sends; returns whether the window let itself be closed.
+inline bool press_close_box(QWidget& window) {
+    QCloseEvent event;
+    QCoreApplication::sendEvent(&window, &event);
+    return event.isAccepted();
+}
+
 // The window shown and given the keyboard, as a person meets it.
 template <class F> F& shown() {
     windows().show<F>();
@@ -84,6 +98,10 @@ public:
         file.close();
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                             QFileDevice::ExeOwner);
+    }
+    // A file of the built tool folder, copied into this one.
+    bool copy_built_file(const QString& name) {
+        return QFile::copy(built_file(name), folder.filePath(name));
     }
     QStringList runs_of(const QString& name) const {
         QFile file(folder.filePath(name + QStringLiteral(".ran")));
