@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tonbrix;
@@ -64,6 +66,94 @@ TEST_F(TempFolder, SmallFileReading) {
     EXPECT_FALSE(read_small_file(dir, 10).text); // a folder
     EXPECT_EQ(first_line("a b\r\nc"), "a b");
     EXPECT_EQ(first_line("only"), "only");
+}
+
+std::size_t files_in(const fs::path& folder) {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+TEST_F(TempFolder, ReplacingFollowsASymlinkToItsTarget) {
+    fs::create_directory(dir / "real");
+    ASSERT_EQ(write_file_atomically(dir / "real" / "a.tna", "earlier"), "");
+    fs::create_symlink("real/a.tna", dir / "link.tna");
+    fs::create_symlink("real/new.tna", dir / "dangling.tna");
+
+    ASSERT_EQ(write_file_atomically(dir / "link.tna", "later"), "");
+    ASSERT_EQ(write_file_atomically(dir / "dangling.tna", "made"), "");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.tna"));
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.tna"));
+    EXPECT_EQ(slurp(dir / "real" / "a.tna"), "later");
+    EXPECT_EQ(slurp(dir / "real" / "new.tna"), "made");
+    EXPECT_EQ(files_in(dir / "real"), 2u);
+}
+
+TEST_F(TempFolder, ReplacingKeepsTheEarlierPermissions) {
+    const mode_t mask = ::umask(022);
+    for (const mode_t mode : {0600, 0666, 0640}) {
+        const auto path = dir / ("p" + std::to_string(mode));
+        ASSERT_EQ(write_file_atomically(path, "earlier"), "");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_EQ(write_file_atomically(path, "later"), "");
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+    }
+    ASSERT_EQ(write_file_atomically(dir / "new", "x"), "");
+    struct stat status {};
+    ASSERT_EQ(::stat((dir / "new").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    ::umask(mask);
+}
+
+// A folder, a FIFO or a device where a file is expected: never replaced, never waited on.
+TEST_F(TempFolder, OnlyRegularFilesAreReplacedOrRead) {
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("fifo", dir / "to_fifo");
+    const std::pair<fs::path, const char*> cases[] = {
+        {dir / "folder", "is a folder"},
+        {dir / "fifo", "is a FIFO"},
+        {dir / "to_fifo", "is a FIFO"},
+        {"/dev/null", "is a device"},
+    };
+    for (const auto& [path, kind] : cases) {
+        const FileReplacement replacement(path);
+        EXPECT_EQ(replacement.error(), path.string() + ": " + kind + ", not a regular file");
+        EXPECT_EQ(replacement.fd(), -1);
+        const TextRead read = read_small_file(path, 100);
+        EXPECT_FALSE(read.text);
+        EXPECT_EQ(read.error, path.string() + ": " + kind + ", not a regular file");
+    }
+    EXPECT_EQ(files_in(dir), 3u);
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+}
+
+TEST_F(TempFolder, AnAbandonedOrStoppedReplacementLeavesNothing) {
+    const auto path = dir / "sounds.tna";
+    ASSERT_EQ(write_file_atomically(path, "earlier"), "");
+    {
+        FileReplacement abandoned(path);
+        ASSERT_TRUE(abandoned.write("half"));
+        EXPECT_EQ(files_in(dir), 2u);
+    }
+    EXPECT_EQ(files_in(dir), 1u);
+
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            remove_temporaries_on_stop_signals();
+            FileReplacement stopped(path);
+            stopped.write("half");
+            std::raise(number);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << status;
+        EXPECT_EQ(files_in(dir), 1u);
+        EXPECT_EQ(slurp(path), "earlier");
+    }
 }
 
 TEST_F(TempFolder, FoldersAreMadeWhenMissing) {

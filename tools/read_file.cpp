@@ -1,0 +1,65 @@
+#include "tools/read_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tonbrix {
+
+std::string describe_error(const std::filesystem::path& path, int errno_value) {
+    return path.string() + ": " + std::strerror(errno_value);
+}
+
+std::string describe_not_regular(const std::filesystem::path& path, unsigned mode) {
+    const char* kind = S_ISDIR(mode)                    ? "a folder"
+                       : S_ISFIFO(mode)                 ? "a FIFO"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                       : S_ISSOCK(mode)                 ? "a socket"
+                                                        : "not a file";
+    return path.string() + ": is " + kind + ", not a regular file";
+}
+
+TextRead read_small_file(const std::filesystem::path& path, std::size_t max_bytes) {
+    // O_NONBLOCK: opening a FIFO or a device must not wait for a writer or a carrier.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {std::nullopt, describe_error(path, errno)};
+    const auto fail = [&](std::string error) {
+        ::close(fd);
+        return TextRead{std::nullopt, std::move(error)};
+    };
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return fail(describe_error(path, errno));
+    if (!S_ISREG(status.st_mode))
+        return fail(describe_not_regular(path, status.st_mode));
+    const auto too_large = [&] {
+        return path.string() + ": file is larger than " + std::to_string(max_bytes) + " bytes";
+    };
+    if (static_cast<std::uintmax_t>(status.st_size) > max_bytes)
+        return fail(too_large());
+    // The size is a hint: the file may grow or shrink while it is read.
+    std::string text(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    std::size_t size = 0;
+    for (;;) {
+        if (size == text.size())
+            text.resize(std::min(text.size() * 2, max_bytes + 1));
+        const ssize_t n = ::read(fd, text.data() + size, text.size() - size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(describe_error(path, errno));
+        if (n == 0)
+            break;
+        size += static_cast<std::size_t>(n);
+        if (size > max_bytes)
+            return fail(too_large());
+    }
+    ::close(fd);
+    text.resize(size);
+    return {std::move(text), {}};
+}
+
+} // namespace tonbrix

@@ -1,0 +1,184 @@
+#include "tools/replace_file.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace tonbrix {
+
+namespace {
+
+// The temporary files under way, as the signal handler sees them: a handler may only use
+// what is lock-free, so a fixed table of atomic pointers. A program with more replacements
+// open at once than it holds loses only their removal on a signal.
+std::array<std::atomic<const char*>, 256> temporaries{};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+void remember_temporary(const char* path) {
+    for (auto& slot : temporaries) {
+        const char* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, path))
+            return;
+    }
+}
+
+void forget_temporary(const char* path) {
+    for (auto& slot : temporaries) {
+        const char* expected = path;
+        if (slot.compare_exchange_strong(expected, nullptr))
+            return;
+    }
+}
+
+extern "C" void remove_temporaries_and_end(int number) {
+    for (auto& slot : temporaries)
+        if (const char* path = slot.load())
+            ::unlink(path);
+    std::signal(number, SIG_DFL);
+    std::raise(number);
+}
+
+// Follows symlinks to the file they name; a dangling link names the file to make.
+std::filesystem::path followed(std::filesystem::path path, int& error) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code code;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, code)))
+            return path;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, code);
+        if (code) {
+            error = code.value();
+            return path;
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    error = ELOOP;
+    return path;
+}
+
+// The six characters that make a temporary file's name unique beside its target.
+std::string unique_suffix(unsigned attempt) {
+    static constexpr char letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<unsigned long> counter{0};
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long long value = static_cast<unsigned long long>(now.tv_nsec) * 2654435761u ^
+                               static_cast<unsigned long long>(::getpid()) << 20 ^
+                               (counter++ + attempt) * 0x9E3779B97F4A7C15ull;
+    std::string suffix(6, 'X');
+    for (char& c : suffix) {
+        c = letters[value % 62];
+        value /= 62;
+    }
+    return suffix;
+}
+
+} // namespace
+
+FileReplacement::FileReplacement(const std::filesystem::path& path) {
+    int error = 0;
+    target_ = followed(path, error);
+    if (error) {
+        fail(error);
+        return;
+    }
+    struct stat existing {};
+    mode_t mode = 0666; // less the umask, as open applies it
+    bool keep_mode = false;
+    if (::stat(target_.c_str(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode)) {
+            error_ = describe_not_regular(path, existing.st_mode);
+            return;
+        }
+        mode = existing.st_mode & 07777;
+        keep_mode = true;
+    } else if (errno != ENOENT) {
+        fail(errno);
+        return;
+    }
+    for (unsigned attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
+        temporary_ = target_.string() + "." + unique_suffix(attempt);
+        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd_ < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd_ < 0) {
+        temporary_.clear();
+        fail(errno);
+        return;
+    }
+    remember_temporary(temporary_.c_str());
+    // The umask may have taken bits that the earlier file had.
+    if (keep_mode && ::fchmod(fd_, mode) != 0)
+        fail(errno);
+}
+
+FileReplacement::~FileReplacement() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        forget_temporary(temporary_.c_str());
+    }
+}
+
+bool FileReplacement::fail(int errno_value) {
+    if (error_.empty())
+        error_ = describe_error(target_, errno_value);
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    return false;
+}
+
+bool FileReplacement::write(std::string_view bytes) {
+    if (fd_ < 0)
+        return false;
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(errno);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool FileReplacement::commit(Durability durability) {
+    if (fd_ < 0)
+        return false;
+    if (durability == Durability::synced && ::fsync(fd_) != 0)
+        return fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 || std::rename(temporary_.c_str(), target_.c_str()) != 0)
+        return fail(errno);
+    forget_temporary(temporary_.c_str());
+    temporary_.clear();
+    return true;
+}
+
+std::string write_file_atomically(const std::filesystem::path& path, std::string_view content,
+                                  Durability durability) {
+    FileReplacement file(path);
+    if (file.write(content))
+        file.commit(durability);
+    return file.error();
+}
+
+void remove_temporaries_on_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = remove_temporaries_and_end;
+    sigemptyset(&action.sa_mask);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(number, &action, nullptr);
+}
+
+} // namespace tonbrix

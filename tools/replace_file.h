@@ -1,0 +1,64 @@
+#pragma once
+
+#include "tools/read_file.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tonbrix {
+
+// Replacing a file atomically: the new content is written to a temporary file beside the file
+// it replaces (PATH.XXXXXX) and renamed over it once complete, so a reader sees the earlier
+// file or the new one, never half of one.
+//  - A symlink is followed: its target is replaced and the link stays.
+//  - An existing file that is not a regular file (a folder, a FIFO, a device) is refused.
+//  - The new file keeps the permissions of the file it replaces; a new file gets 0666 less
+//    the umask.
+//  - The temporary file is removed when the replacement is abandoned, and also when the
+//    program is stopped by a signal once remove_temporaries_on_stop_signals() has been called.
+
+// A user's file (an archive, a sound) is synced to the disc before it replaces the earlier
+// one; an exchange file, read at once by the other program and of no use after a crash, need
+// not be.
+enum class Durability { synced, unsynced };
+
+class FileReplacement {
+public:
+    // Begins the replacement of path: error() says why it cannot be replaced.
+    explicit FileReplacement(const std::filesystem::path& path);
+    // Abandons an uncommitted replacement.
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // "PATH: reason" once something failed, "" while all goes well.
+    const std::string& error() const { return error_; }
+    // The temporary file, for a writer that wants the descriptor itself; -1 after an error.
+    int fd() const { return fd_; }
+
+    // Appends to the new content; false (and error() set) on failure.
+    bool write(std::string_view bytes);
+    // Puts the new file in place of the old; false (and error() set) on failure, and the
+    // earlier file is then untouched.
+    bool commit(Durability durability);
+
+private:
+    bool fail(int errno_value);
+
+    std::filesystem::path target_; // the path, its symlinks followed
+    std::string temporary_;
+    int fd_ = -1;
+    std::string error_;
+};
+
+// The whole content at once; returns "" on success, else "PATH: reason".
+std::string write_file_atomically(const std::filesystem::path& path, std::string_view content,
+                                  Durability durability = Durability::synced);
+
+// From now on SIGINT, SIGTERM and SIGHUP remove the temporary files of replacements under way
+// and then end the program as the signal would. For programs without an event loop of their
+// own (the tools).
+void remove_temporaries_on_stop_signals();
+
+} // namespace tonbrix
