@@ -214,7 +214,7 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
          {"folder.tnf"},
          {},
          1,
-         "tonegen: cannot read the sound file: folder.tnf: Is a directory\n"},
+         "tonegen: cannot read the sound file: folder.tnf: is a folder, not a regular file\n"},
         {"a file too large",
          {"big.tnf"},
          {},
