@@ -129,12 +129,13 @@ ArchiveRead read_open_archive(zip_t* archive, const std::string& label) {
 
 constexpr int read_flags = ZIP_RDONLY | ZIP_CHECKCONS;
 
-// libzip refuses two members of one name when it opens the archive.
-std::string open_error(const std::string& label, zip_error_t* error) {
+// What libzip found wrong with the whole file; it refuses two members of one name when it
+// opens the archive.
+std::string not_an_archive(const std::string& label, zip_error_t* error) {
     const bool twice = zip_error_code_zip(error) == ZIP_ER_EXISTS;
     const std::string why = twice ? "two members have the same name" : zip_error_strerror(error);
     zip_error_fini(error);
-    return "cannot open archive " + label + ": " + why;
+    return label + ": not a valid archive: " + why;
 }
 
 } // namespace
@@ -150,26 +151,36 @@ bool is_sound_name(std::string_view name) {
     return is_archive_name(name) && name != flist_end;
 }
 
+bool has_sound_extension(std::string_view file_name) {
+    if (file_name.size() < sound_extension.size())
+        return false;
+    const std::string_view end = file_name.substr(file_name.size() - sound_extension.size());
+    return std::equal(end.begin(), end.end(), sound_extension.begin(), [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+    });
+}
+
 ArchiveRead read_archive(const std::filesystem::path& path) {
-    std::error_code code_of_stat;
-    if (std::filesystem::is_directory(path, code_of_stat))
-        return {std::nullopt, "cannot open archive " + path.string() + ": it is a folder"};
     // Read whole: an archive is small, and libzip then seeks in memory, not in the file.
     const TextRead file = read_small_file(path, max_archive_bytes);
     if (!file.text)
-        return {std::nullopt, "cannot open archive " + file.error};
+        return {std::nullopt, "cannot read the archive " + file.error};
     return read_archive_bytes(*file.text, path.string());
 }
 
 ArchiveRead read_archive_bytes(std::string_view bytes, const std::string& label) {
+    // libzip takes no bytes at all for an archive without members; a ZIP file has at least
+    // its end record.
+    if (bytes.empty())
+        return {std::nullopt, label + ": not a valid archive: the file is empty"};
     zip_error_t error;
     zip_error_init(&error);
     ZipSource source(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error));
     if (!source)
-        return {std::nullopt, open_error(label, &error)};
+        return {std::nullopt, not_an_archive(label, &error)};
     const ZipArchive archive(zip_open_from_source(source.get(), read_flags, &error));
     if (!archive)
-        return {std::nullopt, open_error(label, &error)};
+        return {std::nullopt, not_an_archive(label, &error)};
     source.release(); // the archive owns it now
     zip_error_fini(&error);
     return read_open_archive(archive.get(), label);
@@ -180,19 +191,23 @@ std::string member_text(const SoundLine& line) {
 }
 
 ArchiveWrite make_archive(const std::vector<ArchiveSound>& sounds) {
-    const auto refuse = [](const std::string& why) { return ArchiveWrite{std::nullopt, why}; };
+    const auto refuse = [](const std::string& why, std::size_t culprit = ArchiveWrite::none) {
+        return ArchiveWrite{std::nullopt, why, culprit};
+    };
     if (sounds.empty())
         return refuse("an archive needs at least one sound");
     if (sounds.size() > max_archive_sounds)
         return refuse(std::to_string(sounds.size()) + " sounds; an archive holds at most " +
                       std::to_string(max_archive_sounds));
     std::set<std::string> names;
-    for (const ArchiveSound& sound : sounds) {
-        if (!is_sound_name(sound.name))
-            return refuse("the sound name " + shown_name(sound.name) +
-                          " is not 1 to 8 of A-Z a-z 0-9 _ - (nor \"" + flist_end + "\")");
-        if (!names.insert(sound.name).second)
-            return refuse("the sound name " + shown_name(sound.name) + " appears twice");
+    for (std::size_t index = 0; index < sounds.size(); ++index) {
+        const std::string& name = sounds[index].name;
+        if (!is_sound_name(name))
+            return refuse("the sound name " + shown_name(name) +
+                              " is not 1 to 8 of A-Z a-z 0-9 _ - (nor \"" + flist_end + "\")",
+                          index);
+        if (!names.insert(name).second)
+            return refuse("the sound name " + shown_name(name) + " appears twice", index);
     }
 
     zip_error_t error;
@@ -242,7 +257,7 @@ SoundFileRead read_sound_file(const std::filesystem::path& path) {
     };
     const std::string file_name = path.filename().string();
     const std::string_view name = std::string_view(file_name).substr(
-        0, file_name.ends_with(sound_extension) ? file_name.size() - sound_extension.size() : 0);
+        0, has_sound_extension(file_name) ? file_name.size() - sound_extension.size() : 0);
     if (!is_sound_name(name))
         return refuse("a sound file is named NAME.tnf with NAME 1 to 8 of A-Z a-z 0-9 _ - (nor \"" +
                       std::string(flist_end) + "\")");

@@ -24,6 +24,10 @@ bool is_archive_name(std::string_view name);
 // A sound's name also must not be the line that ends flist.tmp.
 bool is_sound_name(std::string_view name);
 
+// A sound file's name ends in .tnf, in any case (a file from another system may say .TNF);
+// the archive's member is NAME.tnf whatever the file's name was.
+bool has_sound_extension(std::string_view file_name);
+
 // A name quoted as a one-line message may show it, whatever bytes it holds.
 std::string shown_name(std::string_view name);
 
@@ -44,8 +48,10 @@ ArchiveRead read_archive(const std::filesystem::path& path);
 ArchiveRead read_archive_bytes(std::string_view bytes, const std::string& label);
 
 struct ArchiveWrite {
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
     std::optional<std::string> bytes;
     std::string error;
+    std::size_t culprit = none; // the index of the sound at fault, if one is
 };
 
 // The ZIP bytes of an archive of 1 to 100 sounds with distinct valid names.
@@ -60,7 +66,7 @@ struct SoundFileRead {
     std::string error;
 };
 
-// A sound file NAME.tnf, named by its file name.
+// A sound file NAME.tnf, named by its file name; a FIFO or a folder is refused.
 SoundFileRead read_sound_file(const std::filesystem::path& path);
 
 } // namespace tonbrix

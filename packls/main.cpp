@@ -1,16 +1,19 @@
 // packls, the archive lister. With no arguments it lists the archive named in tmp/aenq into
 // the exchange files tmp/1, tmp/2, ... and tmp/flist.tmp; "packls ARCHIVE" prints the names.
 #include "archive/archive.h"
+#include "tools/folder_lock.h"
 #include "tools/text_file.h"
 #include "tools/tool_folder.h"
 #include "tools/tool_program.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
+#include <getopt.h>
 #include <iostream>
+#include <memory>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 using namespace tonbrix;
 
@@ -19,68 +22,66 @@ namespace {
 constexpr std::string_view program = "packls";
 
 constexpr const char* usage =
-    "usage: packls            list the archive named in tmp/aenq into the exchange files\n"
-    "       packls ARCHIVE    print the names of ARCHIVE's sounds, one a line\n";
+    "Usage: packls\n"
+    "       packls ARCHIVE\n"
+    "\n"
+    "Without arguments, lists the archive named in tmp/aenq of the tool folder into the\n"
+    "exchange files: the sound line of the n-th sound into tmp/n, the names into tmp/flist.tmp.\n"
+    "With ARCHIVE, prints the names of its sounds, one a line.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "\n"
+    "Exits 0 on success. On failure it prints one line on standard error and exits 1.\n";
 
-// What an earlier run left: flist.tmp first, so that no list ever names missing members.
-std::string remove_listing(const ToolFolder& folder) {
-    for (int n = 0; n <= static_cast<int>(max_archive_sounds); ++n) {
-        const std::filesystem::path path = n == 0 ? folder.flist() : folder.member(n);
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-            return "cannot remove the earlier listing: " + describe_error(path, errno);
-    }
-    return "";
-}
-
-// A member file is written plainly, without the sync and rename of an atomic write: it counts
-// only once flist.tmp, written atomically after every member, names it. Returns "" on success.
-std::string write_member_file(const std::filesystem::path& path, const std::string& content) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return describe_error(path, errno);
-    for (std::size_t written = 0; written < content.size();) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return describe_error(path, error);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return ::close(fd) == 0 ? "" : describe_error(path, errno);
-}
-
+// The new listing is written beside the earlier one and put in its place only once every
+// file of it is written, so a refused archive or a full disc leaves the earlier listing as
+// it was. Member files count only once flist.tmp names them: no sync.
 int list_into_tool_folder(const ToolFolder& folder) {
-    if (std::string error = remove_listing(folder); !error.empty())
-        return report_failure(program, error);
+    const FolderLock lock(folder.tmp(), folder_lock_bound);
+    if (!lock.error().empty())
+        return report_failure(program, lock.error());
     const TextRead aenq = read_small_file(folder.aenq(), 64 * 1024);
     if (!aenq.text)
         return report_failure(program, "cannot read the archive's path: " + aenq.error);
     const std::string path = first_line(*aenq.text);
     if (path.empty())
         return report_failure(program, folder.aenq().string() + " names no archive");
-
     const ArchiveRead archive = read_archive(path);
     if (!archive.sounds)
         return report_failure(program, archive.error);
+
+    std::vector<std::unique_ptr<FileReplacement>> members;
     std::string names;
-    int number = 0;
     for (const ArchiveSound& sound : *archive.sounds) {
         names += exchange_line(sound.name);
-        std::string error = write_member_file(folder.member(++number), member_text(sound.line));
-        if (!error.empty()) {
-            remove_listing(folder);
-            return report_failure(program, "cannot write a member file: " + error);
-        }
+        auto& member = members.emplace_back(
+            std::make_unique<FileReplacement>(folder.member(static_cast<int>(members.size()) + 1)));
+        if (!member->write(member_text(sound.line)))
+            return report_failure(program, "cannot write a member file: " + member->error());
     }
     names += exchange_line(flist_end);
-    if (std::string error = write_file_atomically(folder.flist(), names, Durability::unsynced);
-        !error.empty()) {
-        remove_listing(folder);
-        return report_failure(program, "cannot write the sound list: " + error);
-    }
+    FileReplacement list(folder.flist());
+    if (!list.write(names))
+        return report_failure(program, "cannot write the sound list: " + list.error());
+
+    // No list while the members change, so that none ever names another archive's sound.
+    const auto removed = [](const std::filesystem::path& file) {
+        return ::unlink(file.c_str()) == 0 || errno == ENOENT;
+    };
+    if (!removed(folder.flist()))
+        return report_failure(program, "cannot replace the sound list: " +
+                                           describe_error(folder.flist(), errno));
+    for (const auto& member : members)
+        if (!member->commit(Durability::unsynced))
+            return report_failure(program, "cannot write a member file: " + member->error());
+    for (int n = static_cast<int>(members.size()) + 1; n <= static_cast<int>(max_archive_sounds);
+         ++n)
+        if (!removed(folder.member(n)))
+            return report_failure(program, "cannot remove the earlier listing: " +
+                                               describe_error(folder.member(n), errno));
+    if (!list.commit(Durability::unsynced))
+        return report_failure(program, "cannot write the sound list: " + list.error());
     return 0;
 }
 
@@ -94,20 +95,40 @@ int print_names(const std::string& path) {
     return std::cout ? 0 : report_failure(program, "cannot write the names to standard output");
 }
 
+int bad_arguments(const std::string& reason) {
+    return report_failure(program, "bad arguments: " + reason + " (see packls --help)");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     // libzip turns every member's time into local time, and the C library looks at the time
     // zone file each time when TZ is unset; the times are never used here.
     ::setenv("TZ", "UTC", 0);
-    if (argc == 1)
-        return list_into_tool_folder(ToolFolder::of_running_program());
-    const std::string_view argument = argv[1];
-    if (argc == 2 && argument == "--help") {
-        std::cout << usage;
-        return 0;
+    remove_temporaries_on_stop_signals();
+
+    enum { help = 1, version };
+    const option options[] = {{"help", no_argument, nullptr, help},
+                              {"version", no_argument, nullptr, version},
+                              {nullptr, 0, nullptr, 0}};
+    opterr = 0;
+    for (int option; (option = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
+        switch (option) {
+        case help:
+            std::cout << usage;
+            return 0;
+        case version:
+            std::cout << "packls (TONBRIX) " TONBRIX_VERSION "\n";
+            return 0;
+        default:
+            return bad_arguments("unknown option \"" + std::string(argv[optind - 1]) + "\"");
+        }
     }
-    if (argc == 2)
-        return print_names(argv[1]);
-    return report_failure(program, "takes no argument or one archive; see packls --help");
+    if (optind == argc)
+        return list_into_tool_folder(ToolFolder::of_running_program());
+    if (optind + 1 < argc)
+        return bad_arguments("more than one archive: \"" + std::string(argv[optind + 1]) + "\"");
+    if (*argv[optind] == '\0')
+        return bad_arguments("the archive's name is empty");
+    return print_names(argv[optind]);
 }

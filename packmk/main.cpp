@@ -2,12 +2,15 @@
 // NAME.tna in the tool folder, NAME from tmp/farcname; "packmk -o OUT.tna FILE.tnf..." archives
 // the given files in the given order.
 #include "archive/archive.h"
+#include "tools/folder_lock.h"
 #include "tools/text_file.h"
 #include "tools/tool_folder.h"
 #include "tools/tool_program.h"
 
 #include <algorithm>
+#include <getopt.h>
 #include <iostream>
+#include <malloc.h>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -20,9 +23,18 @@ namespace {
 constexpr std::string_view program = "packmk";
 
 constexpr const char* usage =
-    "usage: packmk                       archive the sound files of arc/ as NAME.tna in the\n"
-    "                                    tool folder, NAME from the first line of tmp/farcname\n"
-    "       packmk -o OUT.tna FILE.tnf... archive the sound files in the given order\n";
+    "Usage: packmk\n"
+    "       packmk -o OUT.tna FILE.tnf...\n"
+    "\n"
+    "Without arguments, archives the sound files (*.tnf) of arc/ in the tool folder, in the\n"
+    "order of their names, as NAME.tna in the tool folder, NAME from the first line of\n"
+    "tmp/farcname. With -o, archives the given sound files in the given order as OUT.tna.\n"
+    "\n"
+    "  -o, --output=OUT.tna  the archive to write\n"
+    "      --help            show this text\n"
+    "      --version         show the version\n"
+    "\n"
+    "Exits 0 on success. On failure it prints one line on standard error and exits 1.\n";
 
 // Reads every sound file before anything is written, and replaces out only when the whole
 // archive is made: an earlier archive stays whole until then.
@@ -40,18 +52,21 @@ int archive_files(const std::vector<fs::path>& files, const fs::path& out) {
     }
     const ArchiveWrite archive = make_archive(sounds);
     if (!archive.bytes)
-        return report_failure(program, out.string() + ": " + archive.error);
+        return report_failure(
+            program,
+            (archive.culprit == ArchiveWrite::none ? out : files[archive.culprit]).string() + ": " +
+                archive.error);
     if (std::string error = write_file_atomically(out, *archive.bytes); !error.empty())
         return report_failure(program, "cannot write the archive: " + error);
     return 0;
 }
 
-// The *.tnf files of arc/ in byte order of their names; other files are not sounds.
+// The sound files of arc/ in byte order of their names; other files are not sounds.
 std::optional<std::vector<fs::path>> sound_files_in(const fs::path& folder, std::string& error) {
     std::vector<fs::path> files;
     std::error_code code;
     for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code))
-        if (it->path().filename().string().ends_with(sound_extension))
+        if (has_sound_extension(it->path().filename().string()))
             files.push_back(it->path());
     if (code) {
         error = "cannot list " + folder.string() + ": " + code.message();
@@ -64,6 +79,9 @@ std::optional<std::vector<fs::path>> sound_files_in(const fs::path& folder, std:
 }
 
 int archive_tool_folder(const ToolFolder& folder) {
+    const FolderLock lock(folder.tmp(), folder_lock_bound);
+    if (!lock.error().empty())
+        return report_failure(program, lock.error());
     const TextRead farcname = read_small_file(folder.farcname(), 64 * 1024);
     if (!farcname.text)
         return report_failure(program, "cannot read the archive's name: " + farcname.error);
@@ -71,6 +89,9 @@ int archive_tool_folder(const ToolFolder& folder) {
     if (!is_archive_name(name))
         return report_failure(program, "the archive name " + shown_name(name) +
                                            " is not 1 to 8 of A-Z a-z 0-9 _ -");
+    if (folder.archive(name).filename() == folder.samples().filename())
+        return report_failure(program, "the archive name " + shown_name(name) +
+                                           " is the sample archive's; choose another name");
     std::string error;
     const auto files = sound_files_in(folder.arc(), error);
     if (!files)
@@ -80,18 +101,53 @@ int archive_tool_folder(const ToolFolder& folder) {
     return archive_files(*files, folder.archive(name));
 }
 
+int bad_arguments(const std::string& reason) {
+    return report_failure(program, "bad arguments: " + reason + " (see packmk --help)");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    if (arguments.empty())
-        return archive_tool_folder(ToolFolder::of_running_program());
-    if (arguments.size() == 1 && arguments[0] == "--help") {
-        std::cout << usage;
-        return 0;
+    // Every member's deflate state is larger than the heap's default thresholds: without
+    // these, each one is mapped and unmapped again, page by page.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    remove_temporaries_on_stop_signals();
+
+    enum { help = 1, version };
+    const option options[] = {{"output", required_argument, nullptr, 'o'},
+                              {"help", no_argument, nullptr, help},
+                              {"version", no_argument, nullptr, version},
+                              {nullptr, 0, nullptr, 0}};
+    opterr = 0;
+    std::optional<fs::path> out;
+    for (int option; (option = getopt_long(argc, argv, ":o:", options, nullptr)) != -1;) {
+        switch (option) {
+        case 'o':
+            if (out)
+                return bad_arguments("-o is given twice");
+            if (*optarg == '\0')
+                return bad_arguments("the archive's name is empty");
+            out = optarg;
+            break;
+        case help:
+            std::cout << usage;
+            return 0;
+        case version:
+            std::cout << "packmk (TONBRIX) " TONBRIX_VERSION "\n";
+            return 0;
+        case ':':
+            return bad_arguments("-o needs the name of the archive to write");
+        default:
+            return bad_arguments("unknown option \"" + std::string(argv[optind - 1]) + "\"");
+        }
     }
-    if (arguments.size() >= 3 && arguments[0] == "-o")
-        return archive_files({arguments.begin() + 2, arguments.end()}, fs::path(arguments[1]));
-    return report_failure(program,
-                          "takes no arguments or -o OUT.tna FILE.tnf...; see packmk --help");
+    const std::vector<fs::path> files(argv + optind, argv + argc);
+    if (!out && files.empty())
+        return archive_tool_folder(ToolFolder::of_running_program());
+    if (!out)
+        return bad_arguments("sound files are given without -o OUT.tna");
+    if (files.empty())
+        return bad_arguments("-o OUT.tna needs at least one sound file");
+    return archive_files(files, *out);
 }

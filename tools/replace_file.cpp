@@ -18,6 +18,7 @@ namespace {
 // what is lock-free, so a fixed table of atomic pointers. A program with more replacements
 // open at once than it holds loses only their removal on a signal.
 std::array<std::atomic<const char*>, 256> temporaries{};
+constexpr int stop_signal_numbers[] = {SIGINT, SIGTERM, SIGHUP};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
 void remember_temporary(const char* path) {
@@ -44,12 +45,16 @@ extern "C" void remove_temporaries_and_end(int number) {
     std::raise(number);
 }
 
-// Follows symlinks to the file they name; a dangling link names the file to make.
-std::filesystem::path followed(std::filesystem::path path, int& error) {
+// Follows symlinks to the file they name, and gives its status (ENOENT: a file to make).
+std::filesystem::path followed(std::filesystem::path path, struct stat& status, int& error) {
     for (int hops = 0; hops < 40; ++hops) {
-        std::error_code code;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, code)))
+        if (::lstat(path.c_str(), &status) != 0) {
+            error = errno;
             return path;
+        }
+        if (!S_ISLNK(status.st_mode))
+            return path;
+        std::error_code code;
         const std::filesystem::path target = std::filesystem::read_symlink(path, code);
         if (code) {
             error = code.value();
@@ -68,9 +73,9 @@ std::string unique_suffix(unsigned attempt) {
     static std::atomic<unsigned long> counter{0};
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    unsigned long long value = static_cast<unsigned long long>(now.tv_nsec) * 2654435761u ^
-                               static_cast<unsigned long long>(::getpid()) << 20 ^
-                               (counter++ + attempt) * 0x9E3779B97F4A7C15ull;
+    unsigned long long value = (static_cast<unsigned long long>(now.tv_nsec) * 2654435761u) ^
+                               (static_cast<unsigned long long>(::getpid()) << 20) ^
+                               ((counter++ + attempt) * 0x9E3779B97F4A7C15ull);
     std::string suffix(6, 'X');
     for (char& c : suffix) {
         c = letters[value % 62];
@@ -82,38 +87,41 @@ std::string unique_suffix(unsigned attempt) {
 } // namespace
 
 FileReplacement::FileReplacement(const std::filesystem::path& path) {
+    struct stat existing {};
     int error = 0;
-    target_ = followed(path, error);
-    if (error) {
+    target_ = followed(path, existing, error);
+    if (error && error != ENOENT) {
         fail(error);
         return;
     }
-    struct stat existing {};
-    mode_t mode = 0666; // less the umask, as open applies it
-    bool keep_mode = false;
-    if (::stat(target_.c_str(), &existing) == 0) {
-        if (!S_ISREG(existing.st_mode)) {
-            error_ = describe_not_regular(path, existing.st_mode);
-            return;
-        }
-        mode = existing.st_mode & 07777;
-        keep_mode = true;
-    } else if (errno != ENOENT) {
-        fail(errno);
+    const bool keep_mode = !error;
+    if (keep_mode && !S_ISREG(existing.st_mode)) {
+        error_ = describe_not_regular(path, existing.st_mode);
         return;
     }
+    // A new file gets 0666 less the umask, as open applies it.
+    const mode_t mode = keep_mode ? existing.st_mode & 07777 : 0666;
+    // A stop signal between making the temporary file and remembering it would leave it.
+    sigset_t stop_signals, earlier;
+    sigemptyset(&stop_signals);
+    for (const int number : stop_signal_numbers)
+        sigaddset(&stop_signals, number);
+    ::sigprocmask(SIG_BLOCK, &stop_signals, &earlier);
     for (unsigned attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
         temporary_ = target_.string() + "." + unique_suffix(attempt);
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd_ < 0 && errno != EEXIST)
             break;
     }
+    const int open_error = errno;
+    if (fd_ >= 0)
+        remember_temporary(temporary_.c_str());
+    ::sigprocmask(SIG_SETMASK, &earlier, nullptr);
     if (fd_ < 0) {
         temporary_.clear();
-        fail(errno);
+        fail(open_error);
         return;
     }
-    remember_temporary(temporary_.c_str());
     // The umask may have taken bits that the earlier file had.
     if (keep_mode && ::fchmod(fd_, mode) != 0)
         fail(errno);
@@ -177,7 +185,7 @@ void remove_temporaries_on_stop_signals() {
     struct sigaction action {};
     action.sa_handler = remove_temporaries_and_end;
     sigemptyset(&action.sa_mask);
-    for (const int number : {SIGINT, SIGTERM, SIGHUP})
+    for (const int number : stop_signal_numbers)
         sigaction(number, &action, nullptr);
 }
 

@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <map>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tonbrix;
@@ -60,6 +64,11 @@ protected:
     // file_size_limit makes writing fail once a file would grow past it, as on a full disc.
     ToolRun run(const fs::path& program, const std::vector<std::string>& arguments = {},
                 rlim_t file_size_limit = RLIM_INFINITY) {
+        return wait_for(start(program, arguments, file_size_limit));
+    }
+
+    pid_t start(const fs::path& program, const std::vector<std::string>& arguments = {},
+                rlim_t file_size_limit = RLIM_INFINITY) {
         const fs::path out = base / "out", err = base / "err";
         const pid_t pid = fork();
         if (pid == 0) {
@@ -77,6 +86,11 @@ protected:
             execv(argv[0], argv.data());
             _exit(127);
         }
+        return pid;
+    }
+
+    ToolRun wait_for(pid_t pid) {
+        const fs::path out = base / "out", err = base / "err";
         int status = 0;
         waitpid(pid, &status, 0);
         ToolRun result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out),
@@ -96,6 +110,7 @@ protected:
 TEST_F(ToolPrograms, SoundsOfArcComeBackAsMemberFiles) {
     put_sound("zeta.tnf", sound(3));
     put_sound("Alpha.tnf", sound(1));
+    put_sound("LOUD.TNF", sound(4)); // from a system that writes names in capitals
     spit(folder.arc() / "m_1.tnf", "2,30,0,1,1,2,0,0,880,1.5\n"); // read as any sound file is
     spit(folder.arc() / "notes.txt", "not a sound");
     fs::create_directories(folder.arc() / "old");
@@ -106,6 +121,9 @@ TEST_F(ToolPrograms, SoundsOfArcComeBackAsMemberFiles) {
     EXPECT_EQ(made.exit_code, 0) << made.err;
     EXPECT_EQ(made.err + made.out, "");
     ASSERT_TRUE(fs::exists(folder.archive("mine")));
+    const std::string archive = slurp(folder.archive("mine"));
+    EXPECT_NE(archive.find("LOUD.tnf"), std::string::npos);
+    EXPECT_EQ(archive.find("LOUD.TNF"), std::string::npos);
 
     // What an earlier, longer listing left.
     spit(folder.member(5), "old");
@@ -114,12 +132,13 @@ TEST_F(ToolPrograms, SoundsOfArcComeBackAsMemberFiles) {
     ToolRun listed = run(folder.packls());
     EXPECT_EQ(listed.exit_code, 0) << listed.err;
     EXPECT_EQ(listed.err + listed.out, "");
-    EXPECT_EQ(slurp(folder.flist()), "Alpha\r\nm_1\r\nzeta\r\ndendofit\r\n");
+    EXPECT_EQ(slurp(folder.flist()), "Alpha\r\nLOUD\r\nm_1\r\nzeta\r\ndendofit\r\n");
     EXPECT_EQ(slurp(folder.member(1)), member_text(sound(1)));
-    EXPECT_EQ(slurp(folder.member(2)), member_text(sound(2)));
-    EXPECT_EQ(slurp(folder.member(3)), member_text(sound(3)));
-    EXPECT_FALSE(fs::exists(folder.member(4)));
+    EXPECT_EQ(slurp(folder.member(2)), member_text(sound(4)));
+    EXPECT_EQ(slurp(folder.member(3)), member_text(sound(2)));
+    EXPECT_EQ(slurp(folder.member(4)), member_text(sound(3)));
     EXPECT_FALSE(fs::exists(folder.member(5)));
+    EXPECT_EQ(snapshot(folder.tmp()).size(), 7u); // aenq, farcname, the list and 4 members
 }
 
 TEST_F(ToolPrograms, NewArchiveReplacesTheEarlierAndLeavesNothingElse) {
@@ -155,14 +174,120 @@ TEST_F(ToolPrograms, TerminalFormsKeepTheGivenOrderAndTouchNoExchangeFile) {
     EXPECT_EQ(names.err, "");
     EXPECT_EQ(snapshot(folder.root()), before);
 
+    // Options in either spelling, and "--" before a file whose name starts with "-".
+    const fs::path dashed = base / "-b.tnf";
+    spit(dashed, member_text(sound(3)));
+    const std::string given = "--output=" + out.string();
+    EXPECT_EQ(run(folder.packmk(), {given, z.string(), "--", dashed.string()}).exit_code, 0);
+    EXPECT_EQ(run(folder.packls(), {"--", out.string()}).out, "z\n-b\n");
+
     for (const fs::path& program : {folder.packls(), folder.packmk()}) {
+        const std::string name = program.filename().string();
         const ToolRun help = run(program, {"--help"});
         EXPECT_EQ(help.exit_code, 0);
-        EXPECT_TRUE(help.out.starts_with("usage: ")) << help.out;
-        const ToolRun wrong = run(program, {"-x", "y", "z"});
-        EXPECT_EQ(wrong.exit_code, 1);
-        EXPECT_TRUE(wrong.err.starts_with(program.filename().string() + ": ")) << wrong.err;
+        EXPECT_TRUE(help.out.starts_with("Usage: " + name + "\n")) << help.out;
+        const ToolRun version = run(program, {"--version"});
+        EXPECT_EQ(version.exit_code, 0);
+        EXPECT_EQ(version.out, name + " (TONBRIX) " TONBRIX_VERSION "\n");
+    }
+    const std::pair<fs::path, std::vector<std::string>> wrong_calls[] = {
+        {folder.packls(), {"-x"}},
+        {folder.packls(), {"--help=yes"}},
+        {folder.packls(), {"a.tna", "b.tna"}},
+        {folder.packmk(), {"-o"}},
+        {folder.packmk(), {"--output"}},
+        {folder.packmk(), {"-o", "x.tna"}},
+        {folder.packmk(), {"-o", "x.tna", "-o", "y.tna", "a.tnf"}},
+        {folder.packmk(), {"a.tnf"}},
+        {folder.packmk(), {"--out", "x.tna", "--verbose", "a.tnf"}},
+    };
+    for (const auto& [program, arguments] : wrong_calls) {
+        const std::string name = program.filename().string();
+        const ToolRun wrong = run(program, arguments);
+        EXPECT_EQ(wrong.exit_code, 1) << arguments[0];
+        EXPECT_TRUE(wrong.err.starts_with(name + ": bad arguments: ")) << wrong.err;
+        EXPECT_TRUE(wrong.err.ends_with(" (see " + name + " --help)\n")) << wrong.err;
         EXPECT_EQ(wrong.out, "");
+    }
+}
+
+// The builder's -o replaces a regular file only: a symlink's target instead of the link, and
+// with the earlier file's permissions; never a FIFO, a device or a folder.
+TEST_F(ToolPrograms, BuilderOutputIsAlwaysARegularFile) {
+    const fs::path sound_file = base / "a.tnf";
+    spit(sound_file, member_text(sound(1)));
+    const fs::path target = base / "real.tna", link = base / "link.tna";
+    spit(target, "earlier");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    fs::create_symlink("real.tna", link);
+    EXPECT_EQ(run(folder.packmk(), {"-o", link.string(), sound_file.string()}).exit_code, 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(run(folder.packls(), {target.string()}).out, "a\n");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    const fs::path fifo = base / "fifo.tna", dir = base / "dir.tna";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(dir);
+    for (const fs::path& out : {fifo, dir, fs::path("/dev/null")}) {
+        const ToolRun refused = run(folder.packmk(), {"-o", out.string(), sound_file.string()});
+        EXPECT_EQ(refused.exit_code, 1);
+        EXPECT_NE(refused.err.find(out.string() + ": is a"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find(", not a regular file\n"), std::string::npos) << refused.err;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A second run on one tool folder waits for the first and goes on once it has ended; a run
+// that holds the folder too long makes it give up with one line.
+TEST_F(ToolPrograms, ARunWaitsForTheOneBeforeItWithABound) {
+    put_sound("a.tnf", sound(1));
+    name_archive("mine");
+    ask_for(folder.samples());
+    const int held = ::open(folder.tmp().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    const auto started = std::chrono::steady_clock::now();
+    const ToolRun gave_up = run(folder.packls());
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_EQ(gave_up.exit_code, 1);
+    EXPECT_EQ(gave_up.err,
+              "packls: " + folder.tmp().string() + " stayed in use by another run for 3 seconds\n");
+
+    const pid_t waiting = start(folder.packmk());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(folder.archive("mine"))); // still waiting
+    ::close(held);
+    const ToolRun went_on = wait_for(waiting);
+    EXPECT_EQ(went_on.exit_code, 0) << went_on.err;
+    EXPECT_TRUE(fs::exists(folder.archive("mine")));
+}
+
+// Stopped by a signal at any moment, a tool leaves no temporary file: only what was there, or
+// the whole new output.
+TEST_F(ToolPrograms, StopSignalsLeaveNoTemporaryFile) {
+    for (int n = 1; n <= 100; ++n)
+        put_sound("s" + std::to_string(n) + ".tnf", sound(n));
+    name_archive("big");
+    ASSERT_EQ(run(folder.packmk()).exit_code, 0);
+    ask_for(folder.archive("big"));
+    ASSERT_EQ(run(folder.packls()).exit_code, 0);
+    const auto expected = snapshot(folder.root());
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int moment = 0; moment < 30; ++moment) {
+        for (const bool builder : {false, true}) {
+            const pid_t pid = start(builder ? folder.packmk() : folder.packls());
+            std::this_thread::sleep_for(std::chrono::microseconds(moment * 400));
+            ::kill(pid, signals[moment % 3]);
+            wait_for(pid);
+            // What is there besides what was: a temporary file left behind.
+            std::vector<std::string> left;
+            for (const auto& [name, content] : snapshot(folder.root()))
+                if (!expected.contains(name))
+                    left.push_back(name);
+            ASSERT_EQ(left, std::vector<std::string>()) << "stopped after " << moment * 400 << " us";
+        }
     }
 }
 
@@ -210,6 +335,14 @@ void twins(const fs::path& archive, const ToolFolder&) {
     spit(archive, bytes);
 }
 
+// The first member's name in its local header is not the one the central directory gives.
+void local_header_disagrees(const fs::path& archive, const ToolFolder&) {
+    write_zip(archive, {good_member, {"more.tnf", member_text(sound(2))}});
+    std::string bytes = slurp(archive);
+    bytes[30] = 'h'; // "hood.tnf": the name follows the 30 bytes of the local header
+    spit(archive, bytes);
+}
+
 void size_lie(const fs::path& archive, const ToolFolder&) {
     write_zip(archive, {{"bomb.tnf", std::string(2'000'000, '0')}});
     make_size_lie(archive, 100);
@@ -240,11 +373,27 @@ const BadInput bad_inputs[] = {
     {"MissingArchive", false, [](const fs::path&, const ToolFolder&) {}, "No such file"},
     {"ArchiveIsAFolder", false,
      [](const fs::path& archive, const ToolFolder&) { fs::create_directory(archive); },
-     "it is a folder"},
+     "in.tna: is a folder, not a regular file"},
+    {"ArchiveIsAFifo", false,
+     [](const fs::path& archive, const ToolFolder&) { ::mkfifo(archive.c_str(), 0600); },
+     "in.tna: is a FIFO, not a regular file"},
+    {"AenqIsAFifo", false,
+     [](const fs::path&, const ToolFolder& folder) {
+         fs::remove(folder.aenq());
+         ::mkfifo(folder.aenq().c_str(), 0600);
+     },
+     "aenq: is a FIFO, not a regular file"},
+    {"AenqNamesADevice", false,
+     [](const fs::path&, const ToolFolder& folder) { spit(folder.aenq(), "/dev/null\r\n"); },
+     "/dev/null: is a device, not a regular file"},
+    {"EmptyFile", false, [](const fs::path& archive, const ToolFolder&) { spit(archive, ""); },
+     "in.tna: not a valid archive: the file is empty"},
     {"NotAZip", false,
      [](const fs::path& archive, const ToolFolder&) { spit(archive, "hello\r\n"); },
-     "Not a zip archive"},
-    {"TruncatedZip", false, truncated, "cannot open archive"},
+     "in.tna: not a valid archive: Not a zip archive"},
+    {"TruncatedZip", false, truncated, "in.tna: not a valid archive: "},
+    {"LocalHeaderDisagrees", false, local_header_disagrees,
+     "in.tna: not a valid archive: Zip archive inconsistent"},
     {"TooManyMembers", false, many_members, "holds 101 members; at most 100"},
     {"MemberOutsideTheFolder", false, archive_with({"../x.tnf", "x"}),
      "member \"../x.tnf\" is not named"},
@@ -260,7 +409,7 @@ const BadInput bad_inputs[] = {
     {"MemberOfAnotherKind", false, archive_with({"read.me", "x"}),
      "\"read.me\" is not named NAME.tnf"},
     {"DirectoryMember", false, archive_with({"sounds/", "", true}), "\"sounds/\" is a directory"},
-    {"MemberTwice", false, twins, "two members have the same name"},
+    {"MemberTwice", false, twins, "not a valid archive: two members have the same name"},
     {"MemberOverOneKiB", false,
      archive_with({"long.tnf", member_text(sound(1)) + std::string(1024, ' ')}),
      "\"long.tnf\" is larger than 1024 bytes"},
@@ -274,6 +423,9 @@ const BadInput bad_inputs[] = {
     {"MissingAenq", false,
      [](const fs::path&, const ToolFolder& folder) { fs::remove(folder.aenq()); },
      "cannot read the archive's path"},
+    {"DiscFullWhileListing", false,
+     [](const fs::path& archive, const ToolFolder&) { write_zip(archive, {good_member}); },
+     "1: File too large", 120},
 
     {"NameWithAPath", true, farcname("../x\r\n"), "the archive name \"../x\" is not 1 to 8"},
     {"NameOfNineCharacters", true, farcname("abcdefghi\r\n"),
@@ -294,6 +446,20 @@ const BadInput bad_inputs[] = {
     {"SoundFileNamedLikeTheListEnd", true, arc_file("dendofit.tnf", member_text(sound(1))),
      "dendofit.tnf: a sound file is named"},
     {"TooManySoundFiles", true, sound_files(99), "101 sound files; an archive holds at most 100"},
+    {"NamedLikeTheSampleArchive", true, farcname("samples\r\n"),
+     "the archive name \"samples\" is the sample archive's"},
+    {"FifoInArc", true,
+     [](const fs::path&, const ToolFolder& folder) {
+         ::mkfifo((folder.arc() / "c.tnf").c_str(), 0600);
+     },
+     "arc/c.tnf: is a FIFO, not a regular file"},
+    {"FolderInArc", true,
+     [](const fs::path&, const ToolFolder& folder) {
+         fs::create_directory(folder.arc() / "c.tnf");
+     },
+     "arc/c.tnf: is a folder, not a regular file"},
+    {"SameNameInTwoCases", true, arc_file("a.TNF", member_text(sound(3))),
+     "arc/a.tnf: the sound name \"a\" appears twice"},
     {"DiscFullWhileWriting", true, sound_files(40), "old.tna: File too large", 2000},
 };
 
@@ -307,6 +473,7 @@ TEST_P(BadInputs, AreRefusedInOneLineAndLoseNothing) {
     spit(folder.member(1), member_text(sound(1)));
     spit(folder.member(7), member_text(sound(7)));
     spit(folder.archive("old"), "the earlier archive");
+    spit(folder.samples(), "the sample archive");
     put_sound("a.tnf", sound(1));
     put_sound("b.tnf", sound(2));
     name_archive("old");
@@ -324,15 +491,8 @@ TEST_P(BadInputs, AreRefusedInOneLineAndLoseNothing) {
     EXPECT_TRUE(result.err.starts_with(prefix)) << result.err;
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
     EXPECT_NE(result.err.find(bad.message), std::string::npos) << result.err;
-    if (bad.builder) {
-        EXPECT_EQ(snapshot(folder.root()), before);
-    } else {
-        auto expected = before;
-        for (const fs::path& gone : {folder.flist(), folder.member(1), folder.member(7)})
-            expected.erase(fs::relative(gone, folder.root()).string());
-        EXPECT_EQ(snapshot(folder.root()), expected);
-        EXPECT_EQ(fs::is_regular_file(archive) ? slurp(archive) : "", archive_before);
-    }
+    EXPECT_EQ(snapshot(folder.root()), before);
+    EXPECT_EQ(fs::is_regular_file(archive) ? slurp(archive) : "", archive_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadInputs, ::testing::ValuesIn(bad_inputs),
