@@ -8,12 +8,20 @@
 
 namespace tonbrix {
 
+// What becomes of a program still running when its ToolProcess is started again or destroyed.
+enum class Interruption {
+    stop,  // stopped at once (the synthesizer: a new Play, or the editor ending)
+    never, // left to finish (the builder: a second start is refused while it runs, and it
+           // goes on after the editor has ended)
+};
+
 // A tool program started from the tool folder, with no arguments, in the editor's current
 // working folder. A run counts as a success only when the program exited normally with 0.
 class ToolProcess : public QObject {
     Q_OBJECT
 public:
-    explicit ToolProcess(QString program, QObject* parent = nullptr);
+    explicit ToolProcess(QString program, Interruption interruption = Interruption::stop,
+                         QObject* parent = nullptr);
     ~ToolProcess() override;
 
     const QString& program() const { return program_; }
@@ -21,7 +29,8 @@ public:
     // Starts the program. With wait set it returns once the program has ended or the bound
     // has passed (the program is then stopped), giving the reason of a failure; otherwise it
     // returns at once, giving only a failure to start, and reports a later failure by
-    // `failed`. Returns "" when all went well.
+    // `failed`. Returns "" when all went well. A program that is never interrupted and still
+    // runs is not started again: the reason says so.
     QString launch_tool(bool wait, std::chrono::milliseconds bound = std::chrono::seconds(10));
 
     bool running() const;
@@ -33,9 +42,11 @@ signals:
 
 private:
     QString reason_of_exit();
+    QString name() const;
 
     QString program_;
-    QProcess process_;
+    Interruption interruption_;
+    QProcess* process_; // a child of this, unless it is left to finish
 };
 
 } // namespace tonbrix

@@ -80,6 +80,27 @@ private slots:
         QCOMPARE(failed.takeFirst().at(0).toString(), QStringLiteral("tonegen: no audio device"));
     }
 
+    // The builder goes on when it is started again or its ToolProcess ends (the editor's
+    // exit); the synthesizer is stopped.
+    void onlyAToolThatMayBeStoppedIsStopped() {
+        const QString body = "sleep 0.4; echo done > \"$0.done\"";
+        const QString builder = script("builder", body.toUtf8());
+        const QString synthesizer = script("synthesizer", body.toUtf8());
+        {
+            ToolProcess building(builder, Interruption::never);
+            QCOMPARE(building.launch_tool(false), QString());
+            QCOMPARE(building.launch_tool(false),
+                     QStringLiteral("builder is still running; try again once it has finished"));
+            QVERIFY(building.running());
+            ToolProcess playing(synthesizer, Interruption::stop);
+            QCOMPARE(playing.launch_tool(false), QString());
+            QCOMPARE(playing.launch_tool(false), QString()); // the first run is stopped
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(builder + ".done"), 5000);
+        QTest::qWait(600);
+        QVERIFY(!QFile::exists(synthesizer + ".done"));
+    }
+
     void stoppedRunReportsNothing() {
         ToolProcess tool(script("long", "sleep 30"));
         QSignalSpy failed(&tool, &ToolProcess::failed);
