@@ -66,20 +66,17 @@ int list_into_tool_folder(const ToolFolder& folder) {
         return report_failure(program, "cannot write the sound list: " + list.error());
 
     // No list while the members change, so that none ever names another archive's sound.
-    const auto removed = [](const std::filesystem::path& file) {
-        return ::unlink(file.c_str()) == 0 || errno == ENOENT;
-    };
-    if (!removed(folder.flist()))
-        return report_failure(program, "cannot replace the sound list: " +
-                                           describe_error(folder.flist(), errno));
+    // The earlier files go before the new ones take their names: renaming over a file makes
+    // the file system write the new one out at once.
+    for (int n = 0; n <= static_cast<int>(max_archive_sounds); ++n) {
+        const std::filesystem::path earlier = n == 0 ? folder.flist() : folder.member(n);
+        if (::unlink(earlier.c_str()) != 0 && errno != ENOENT)
+            return report_failure(program, "cannot remove the earlier listing: " +
+                                               describe_error(earlier, errno));
+    }
     for (const auto& member : members)
         if (!member->commit(Durability::unsynced))
             return report_failure(program, "cannot write a member file: " + member->error());
-    for (int n = static_cast<int>(members.size()) + 1; n <= static_cast<int>(max_archive_sounds);
-         ++n)
-        if (!removed(folder.member(n)))
-            return report_failure(program, "cannot remove the earlier listing: " +
-                                               describe_error(folder.member(n), errno));
     if (!list.commit(Durability::unsynced))
         return report_failure(program, "cannot write the sound list: " + list.error());
     return 0;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -71,11 +72,11 @@ std::string unique_suffix(unsigned attempt) {
     static constexpr char letters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::atomic<unsigned long> counter{0};
+    static const unsigned long long process = static_cast<unsigned long long>(::getpid());
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     unsigned long long value = (static_cast<unsigned long long>(now.tv_nsec) * 2654435761u) ^
-                               (static_cast<unsigned long long>(::getpid()) << 20) ^
-                               ((counter++ + attempt) * 0x9E3779B97F4A7C15ull);
+                               (process << 20) ^ ((counter++ + attempt) * 0x9E3779B97F4A7C15ull);
     std::string suffix(6, 'X');
     for (char& c : suffix) {
         c = letters[value % 62];
@@ -101,30 +102,43 @@ FileReplacement::FileReplacement(const std::filesystem::path& path) {
     }
     // A new file gets 0666 less the umask, as open applies it.
     const mode_t mode = keep_mode ? existing.st_mode & 07777 : 0666;
-    // A stop signal between making the temporary file and remembering it would leave it.
+    // A file without a name until it is complete: nothing to remove after a crash or a kill.
+    const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd_ < 0 && !name_temporary([&](const char* name) {
+            return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        })) // a file system without unnamed files
+        return;
+    // The umask may have taken bits that the earlier file had.
+    if (keep_mode && ::fchmod(fd_, mode) != 0)
+        fail(errno);
+}
+
+bool FileReplacement::name_temporary(const std::function<int(const char*)>& make) {
+    // A stop signal between making the name and remembering it would leave the file.
     sigset_t stop_signals, earlier;
     sigemptyset(&stop_signals);
     for (const int number : stop_signal_numbers)
         sigaddset(&stop_signals, number);
     ::sigprocmask(SIG_BLOCK, &stop_signals, &earlier);
-    for (unsigned attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
+    int made = -1;
+    for (unsigned attempt = 0; made < 0 && attempt < 100; ++attempt) {
         temporary_ = target_.string() + "." + unique_suffix(attempt);
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd_ < 0 && errno != EEXIST)
+        made = make(temporary_.c_str());
+        if (made < 0 && errno != EEXIST)
             break;
     }
-    const int open_error = errno;
-    if (fd_ >= 0)
+    const int error = errno;
+    if (made >= 0)
         remember_temporary(temporary_.c_str());
-    ::sigprocmask(SIG_SETMASK, &earlier, nullptr);
-    if (fd_ < 0) {
+    else
         temporary_.clear();
-        fail(open_error);
-        return;
-    }
-    // The umask may have taken bits that the earlier file had.
-    if (keep_mode && ::fchmod(fd_, mode) != 0)
-        fail(errno);
+    ::sigprocmask(SIG_SETMASK, &earlier, nullptr);
+    if (made < 0)
+        return fail(error);
+    if (fd_ < 0)
+        fd_ = made;
+    return true;
 }
 
 FileReplacement::~FileReplacement() {
@@ -164,6 +178,21 @@ bool FileReplacement::commit(Durability durability) {
         return false;
     if (durability == Durability::synced && ::fsync(fd_) != 0)
         return fail(errno);
+    if (temporary_.empty()) {
+        // An unnamed file takes the path at once where no file has it, else a name beside it
+        // that then replaces the earlier file.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        const auto link_as = [&](const char* name) {
+            return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW);
+        };
+        if (link_as(target_.c_str()) == 0) {
+            const int fd = fd_;
+            fd_ = -1;
+            return ::close(fd) == 0 || fail(errno);
+        }
+        if (errno != EEXIST || !name_temporary(link_as))
+            return fail(errno);
+    }
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 || std::rename(temporary_.c_str(), target_.c_str()) != 0)

@@ -3,14 +3,16 @@
 #include "tools/read_file.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace tonbrix {
 
-// Replacing a file atomically: the new content is written to a temporary file beside the file
-// it replaces (PATH.XXXXXX) and renamed over it once complete, so a reader sees the earlier
-// file or the new one, never half of one.
+// Replacing a file atomically: the new content is written to a temporary file in the folder
+// of the file it replaces, without a name where the file system allows it, and only once it
+// is complete does it take the file's place (through PATH.XXXXXX and a rename where a file
+// is there), so a reader sees the earlier file or the new one, never half of one.
 //  - A symlink is followed: its target is replaced and the link stays.
 //  - An existing file that is not a regular file (a folder, a FIFO, a device) is refused.
 //  - The new file keeps the permissions of the file it replaces; a new file gets 0666 less
@@ -45,6 +47,8 @@ public:
 
 private:
     bool fail(int errno_value);
+    // Gives the new content a name beside the target, made by make (an open or a link).
+    bool name_temporary(const std::function<int(const char*)>& make);
 
     std::filesystem::path target_; // the path, its symlinks followed
     std::string temporary_;

@@ -286,7 +286,8 @@ TEST_F(ToolPrograms, StopSignalsLeaveNoTemporaryFile) {
             for (const auto& [name, content] : snapshot(folder.root()))
                 if (!expected.contains(name))
                     left.push_back(name);
-            ASSERT_EQ(left, std::vector<std::string>()) << "stopped after " << moment * 400 << " us";
+            ASSERT_EQ(left, std::vector<std::string>())
+                << "stopped after " << moment * 400 << " us";
         }
     }
 }

@@ -135,7 +135,6 @@ TEST_F(TempFolder, AnAbandonedOrStoppedReplacementLeavesNothing) {
     {
         FileReplacement abandoned(path);
         ASSERT_TRUE(abandoned.write("half"));
-        EXPECT_EQ(files_in(dir), 2u);
     }
     EXPECT_EQ(files_in(dir), 1u);
 
