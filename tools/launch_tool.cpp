@@ -9,10 +9,10 @@ namespace tonbrix {
 namespace {
 
 // Programs left to finish after their ToolProcess has gone. Destroying a QProcess kills its
-// program, so these are never destroyed; the editor's end releases them.
+// program, so these are never destroyed, nor is the list (it would be, after main).
 std::vector<QProcess*>& left_to_finish() {
-    static std::vector<QProcess*> processes;
-    return processes;
+    static auto* const processes = new std::vector<QProcess*>;
+    return *processes;
 }
 
 } // namespace
