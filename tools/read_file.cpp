@@ -12,6 +12,11 @@ std::string describe_error(const std::filesystem::path& path, int errno_value) {
     return path.string() + ": " + std::strerror(errno_value);
 }
 
+std::string reason_of(const std::string& error, const std::filesystem::path& path) {
+    const std::string prefix = path.string() + ": ";
+    return error.starts_with(prefix) ? error.substr(prefix.size()) : error;
+}
+
 std::string describe_not_regular(const std::filesystem::path& path, unsigned mode) {
     const char* kind = S_ISDIR(mode)                    ? "a folder"
                        : S_ISFIFO(mode)                 ? "a FIFO"

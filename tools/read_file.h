@@ -21,6 +21,9 @@ TextRead read_small_file(const std::filesystem::path& path, std::size_t max_byte
 // "PATH: reason" for a failed system call on a path.
 std::string describe_error(const std::filesystem::path& path, int errno_value);
 
+// The reason of an error about path, without the path that it begins with.
+std::string reason_of(const std::string& error, const std::filesystem::path& path);
+
 // "PATH: is a FIFO, not a regular file" for a file of that st_mode.
 std::string describe_not_regular(const std::filesystem::path& path, unsigned mode);
 

@@ -3,6 +3,7 @@
 #include "model/number_text.h"
 #include "model/sound_file.h"
 #include "model/sound_line.h"
+#include "tools/replace_file.h"
 #include "ui/about.h"
 #include "ui/archive_wizard.h"
 #include "ui/controls.h"
@@ -12,6 +13,7 @@
 #include "ui/stagger.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,7 +22,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 
 namespace tonbrix {
 
@@ -41,7 +42,7 @@ QFrame* decoration_line(QWidget* parent, const char* name, int top, QColor colou
 
 EditorWindow::EditorWindow()
     : Window(WindowId::Form1), synthesizer_(qt_path(windows().tool_folder().tonegen())),
-      archive_builder_(qt_path(windows().tool_folder().packmk())) {
+      archive_builder_(qt_path(windows().tool_folder().packmk()), Interruption::never) {
     create_menus();
     create_controls();
     set_up_window(QStringLiteral("TONBRIX V1 - a sound effects editor"),
@@ -248,14 +249,11 @@ void EditorWindow::check_fields(int& play_result) {
 
 QString EditorWindow::write_sound(const QString& path) {
     const std::string line = format_sound_line(field_texts(), sound());
-    QSaveFile file(path);
-    // Unbuffered, a short write shows at once: a buffered one can be lost in the flush of
-    // commit(), which then puts a truncated file in place of the earlier one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(line.data(), static_cast<qint64>(line.size())) !=
-            static_cast<qint64>(line.size()) ||
-        !file.commit())
-        return QStringLiteral("\"%1\": %2").arg(path, file.errorString());
+    const std::filesystem::path file = QFile::encodeName(path).toStdString();
+    const std::string error = write_file_atomically(file, line, Durability::synced);
+    if (!error.empty())
+        return QStringLiteral("\"%1\": %2")
+            .arg(path, QString::fromStdString(reason_of(error, file)));
     return {};
 }
 

@@ -327,6 +327,12 @@ private slots:
         QCOMPARE(form.sound_count_label->text(), QStringLiteral("3"));
         QCOMPARE(form.archive_name_label->text(), QStringLiteral("three.tna"));
         QVERIFY(form.isVisible());
+
+        // The earlier listing is whole: a kept name still opens its sound.
+        click_row(form, 2);
+        QCOMPARE(program->fake.messages.size(), 1u);
+        QCOMPARE(form.sound_name_label->text(), QStringLiteral("stag"));
+        QCOMPARE(form.stagger_variance_label->text(), QStringLiteral("2.5"));
     }
 
     void listIsReadFieldByField_data() {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tonbrix;
@@ -247,6 +248,37 @@ private slots:
         QCOMPARE(form.sound().loop_iterations, Integer{6});
         QCOMPARE(form.start_frequency_field->text(), QStringLiteral("300"));
         QVERIFY(!windows().is_present<LoopOptionsDialog>());
+    }
+
+    // A FIFO is refused at once, whether loaded or saved to; a symlink's target is saved to,
+    // with its permissions.
+    void onlyRegularFilesAreLoadedOrSaved() {
+        EditorWindow& form = editor();
+        form.num_notes_field->setText(QStringLiteral("5"));
+        const QString fifo = program->work_path("pipe.tnf");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        load(fifo);
+        save(fifo);
+        QCOMPARE(program->fake.messages.size(), 2u);
+        QCOMPARE(program->fake.messages[0].text,
+                 QStringLiteral("Cannot load the sound file \"%1\": is a FIFO, not a regular file.")
+                     .arg(fifo));
+        QCOMPARE(program->fake.messages[1].text,
+                 QStringLiteral("Cannot save the sound file \"%1\": is a FIFO, not a regular file.")
+                     .arg(fifo));
+        QCOMPARE(form.num_notes_field->text(), QStringLiteral("5"));
+
+        const QString target = program->work_path("real.tnf"),
+                      link = program->work_path("link.tnf");
+        write_file(target, line(0, 1, 0));
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(QFile::link(QStringLiteral("real.tnf"), link));
+        save(link);
+        QCOMPARE(program->fake.messages.size(), 2u);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(program->read(target).startsWith("5 ")); // the number of notes comes first
+        QCOMPARE(QFile::permissions(target), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadUser | QFileDevice::WriteUser);
     }
 
     void cancelChangesNothing_data() {
