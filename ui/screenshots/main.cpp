@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <iostream>
 
 using namespace tonbrix;
@@ -61,16 +62,28 @@ template <class W> bool save(const QDir& folder, const char* name) {
 }
 
 // The help window on the page a click on one of its topics shows.
-bool save_help_page(const QDir& folder) {
+bool save_help_page(const QDir& folder, const char* hotspot, const char* name) {
     HelpWindow& help = windows().get<HelpWindow>();
-    auto* topic = help.findChild<Hotspot*>(QStringLiteral("Image10"));
+    auto* topic = help.findChild<Hotspot*>(QLatin1String(hotspot));
     const QPointF at = topic->rect().center();
     const QPointF global = topic->mapToGlobal(at);
     QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, {});
     QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, {}, {});
     QApplication::sendEvent(topic, &press);
     QApplication::sendEvent(topic, &release);
-    return save(help, folder, "help_page");
+    return save(help, folder, name);
+}
+
+// The pages that show a diagram of their example sound.
+bool save_help_pages(const QDir& folder) {
+    const std::pair<const char*, const char*> topics[] = {
+        {"Image8", "help_number_of_notes"}, {"Image10", "help_variance_factor"},
+        {"Image9", "help_delay"},           {"Image13", "help_pause"},
+        {"Image14", "help_direction"},      {"Image17", "help_loop_options"},
+        {"Image18", "help_stagger"}};
+    return std::all_of(std::begin(topics), std::end(topics), [&](const auto& topic) {
+        return save_help_page(folder, topic.first, topic.second);
+    });
 }
 
 } // namespace
@@ -95,6 +108,6 @@ int main(int argc, char* argv[]) {
         save<EditorWindow>(folder, "editor") && save<ArchiveWizard>(folder, "archive_wizard") &&
         save<AboutWindow>(folder, "about") && save<LoopOptionsDialog>(folder, "loop_options") &&
         save<StaggerDialog>(folder, "stagger") && save<ArchiveMakeDialog>(folder, "archive_make") &&
-        save<HelpWindow>(folder, "help") && save_help_page(folder);
+        save<HelpWindow>(folder, "help") && save_help_pages(folder);
     return saved ? 0 : 1;
 }

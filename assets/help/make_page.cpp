@@ -1,0 +1,120 @@
+// Writes a help page from its template: where the template marks a diagram with
+// <rect id="diagram" x=".." y=".." width=".." height=".."/>, the picture of the example sound
+// is drawn in, in the page's type, each note labelled with its frequency where there is room
+// (labels="none" on the marker leaves them out). A page without an example is copied as it is.
+//
+//   make_help_page TEMPLATE.svg OUT.svg [EXAMPLE.tnf]
+#include "model/sound_file.h"
+#include "picture/sound_picture.h"
+#include "tools/text_file.h"
+
+#include <charconv>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+using namespace tonbrix;
+
+namespace {
+
+int fail(const std::string& what) {
+    std::cerr << "make_help_page: " << what << '\n';
+    return 1;
+}
+
+// Written the same in every locale.
+std::string number(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+struct Place {
+    std::size_t begin = 0, end = 0; // the marker's text in the template
+    double x = 0, y = 0;
+    int width = 0, height = 0;
+    bool note_labels = true;
+};
+
+std::optional<double> attribute(std::string_view element, const std::string& name) {
+    const std::string opening = " " + name + "=\"";
+    const std::size_t start = element.find(opening);
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t begin = start + opening.size();
+    const std::size_t end = element.find('"', begin);
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    double value = 0;
+    const auto [stop, error] = std::from_chars(element.data() + begin, element.data() + end, value);
+    if (error != std::errc() || stop != element.data() + end)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Place> diagram_place(const std::string& page) {
+    const std::size_t id = page.find(" id=\"diagram\"");
+    if (id == std::string::npos)
+        return std::nullopt;
+    const std::size_t begin = page.rfind('<', id);
+    const std::size_t end = page.find("/>", id);
+    if (begin == std::string::npos || end == std::string::npos ||
+        page.compare(begin, 5, "<rect") != 0)
+        return std::nullopt;
+    const std::string_view element(page.data() + begin, end + 2 - begin);
+    const auto x = attribute(element, "x"), y = attribute(element, "y");
+    const auto width = attribute(element, "width"), height = attribute(element, "height");
+    if (!x || !y || !width || !height)
+        return std::nullopt;
+    return Place{begin,
+                 end + 2,
+                 *x,
+                 *y,
+                 static_cast<int>(*width),
+                 static_cast<int>(*height),
+                 element.find(" labels=\"none\"") == std::string_view::npos};
+}
+
+// The picture's content without its document element, moved to its place on the page. It
+// is drawn without a background, so the page stays transparent.
+std::string diagram(const SoundLine& sound, const Place& place) {
+    picture::Style style;
+    style.width = place.width;
+    style.height = place.height;
+    style.font_size = 12; // the pages' body text
+    style.font_family = "DejaVu Sans, sans-serif";
+    style.time_unit = picture::TimeUnit::milliseconds;
+    style.label_notes = place.note_labels;
+    style.background = "none";
+    const std::string svg = picture::svg_of(picture::layout_of(picture::bars_of(sound), style));
+    const std::size_t root = svg.find("<svg");
+    const std::size_t body = svg.find('>', root) + 1;
+    const std::size_t end = svg.rfind("</svg>");
+    return "<g id=\"diagram\" transform=\"translate(" + number(place.x) + "," + number(place.y) +
+           ")\">" + svg.substr(body, end - body) + "</g>";
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 3 && argc != 4)
+        return fail("usage: make_help_page TEMPLATE.svg OUT.svg [EXAMPLE.tnf]");
+    const std::string template_path = argv[1], out = argv[2];
+    const TextRead page = read_small_file(template_path, 1024 * 1024);
+    if (!page.text)
+        return fail("cannot read the page " + template_path + ": " + page.error);
+    std::string text = *page.text;
+    if (argc == 4) {
+        const SoundLineRead sound = read_sound(argv[3]);
+        if (!sound.line)
+            return fail("cannot read the example " + std::string(argv[3]) + ": " + sound.error);
+        const std::optional<Place> place = diagram_place(text);
+        if (!place)
+            return fail("the page " + template_path + " marks no place for its diagram");
+        text.replace(place->begin, place->end - place->begin, diagram(*sound.line, *place));
+    }
+    const std::string error = write_file_atomically(out, text, Durability::unsynced);
+    if (!error.empty())
+        return fail("cannot write " + out + ": " + error);
+    return 0;
+}
