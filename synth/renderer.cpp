@@ -46,23 +46,29 @@ Wavetable make_wavetable(int harmonics) {
         std::max<std::size_t>(512, std::bit_ceil(16u * static_cast<unsigned>(harmonics)));
     std::vector<double> period(size);
     // A sum of odd sines is symmetric about a quarter period and negated in the second half,
-    // so only the first quarter is summed.
-    const std::size_t quarter = size / 4;
-    for (std::size_t j = 0; j <= quarter; ++j) {
+    // so only the first quarter is summed. Harmonic by harmonic over all the points at once,
+    // so that the points' sums run side by side instead of one after another.
+    const std::size_t points = size / 4 + 1;
+    std::vector<double> twice_cos(points), previous(points), current(points), sum(points);
+    for (std::size_t j = 0; j < points; ++j) {
         const double x = 2 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(size);
-        // sin((2h+1)x) = 2 cos(2x) sin((2h-1)x) - sin((2h-3)x)
-        const double twice_cos = 2 * std::cos(2 * x);
-        double previous = -std::sin(x); // sin(-x)
-        double current = std::sin(x);
-        double sum = 0;
-        for (int h = 1; h <= harmonics; ++h) {
-            sum += current / (2 * h - 1);
-            const double following = twice_cos * current - previous;
-            previous = current;
-            current = following;
+        twice_cos[j] = 2 * std::cos(2 * x);
+        previous[j] = -std::sin(x); // sin(-x)
+        current[j] = std::sin(x);
+    }
+    for (int h = 1; h <= harmonics; ++h) {
+        const double divisor = 2 * h - 1;
+        for (std::size_t j = 0; j < points; ++j) {
+            // sin((2h+1)x) = 2 cos(2x) sin((2h-1)x) - sin((2h-3)x)
+            sum[j] += current[j] / divisor;
+            const double following = twice_cos[j] * current[j] - previous[j];
+            previous[j] = current[j];
+            current[j] = following;
         }
-        period[j] = sum;
-        period[size / 2 - j] = sum;
+    }
+    for (std::size_t j = 0; j < points; ++j) {
+        period[j] = sum[j];
+        period[size / 2 - j] = sum[j];
     }
     for (std::size_t j = 0; j < size / 2; ++j)
         period[size / 2 + j] = -period[j];
@@ -97,10 +103,13 @@ struct Renderer::State {
     std::int64_t position = 0; // within the note and its pause
     std::int64_t ramp = 0;
     const Wavetable* table = nullptr; // null while the note is silent
+    const float* rise = nullptr;      // the envelope at each sample of the ramp
     std::uint32_t phase = 0;
     std::uint32_t increment = 0;
     // Built when first needed, indexed by table level; a bounded set whatever the sound.
     std::array<std::unique_ptr<Wavetable>, max_harmonics + 1> tables;
+    // Built when first needed, indexed by ramp length.
+    std::array<std::vector<float>, max_ramp_samples + 1> rises;
 
     void start_next_note() {
         note = schedule.next();
@@ -114,31 +123,48 @@ struct Renderer::State {
         if (!tables[level])
             tables[level] = std::make_unique<Wavetable>(make_wavetable(level));
         table = tables[level].get();
+        rise = rise_of(ramp);
         increment =
             static_cast<std::uint32_t>(std::llround(*note->pitch / sample_rate * 4294967296.0));
     }
 
-    float envelope(std::int64_t at) const {
-        const std::int64_t from_edge = std::min(at, note->sound_samples - 1 - at);
-        if (from_edge >= ramp)
-            return 1;
-        // A raised cosine that starts and ends just off zero.
-        const double x = (static_cast<double>(from_edge) + 0.5) / static_cast<double>(ramp);
-        return static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * x));
+    const float* rise_of(std::int64_t length) {
+        std::vector<float>& values = rises[static_cast<std::size_t>(length)];
+        if (values.empty()) {
+            values.resize(static_cast<std::size_t>(length));
+            // A raised cosine that starts and ends just off zero.
+            for (std::int64_t at = 0; at < length; ++at) {
+                const double x = (static_cast<double>(at) + 0.5) / static_cast<double>(length);
+                values[static_cast<std::size_t>(at)] =
+                    static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * x));
+            }
+        }
+        return values.data();
     }
 
+    // The note's samples from its position on: the ramp up, the level part, the ramp down.
     void oscillate(std::int16_t* out, std::size_t count) {
         const float* samples = table->samples.data();
         const int shift = table->index_shift;
         const std::uint32_t fraction_mask = (std::uint32_t{1} << shift) - 1;
         const float fraction_scale = 1.0f / static_cast<float>(std::uint32_t{1} << shift);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t index = phase >> shift;
-            const float fraction = static_cast<float>(phase & fraction_mask) * fraction_scale;
-            const float value = samples[index] + (samples[index + 1] - samples[index]) * fraction;
-            out[i] = to_sample(value * envelope(position + static_cast<std::int64_t>(i)) * peak);
-            phase += increment;
-        }
+        std::uint32_t at_phase = phase;
+        const auto wave = [&] {
+            const std::uint32_t index = at_phase >> shift;
+            const float fraction = static_cast<float>(at_phase & fraction_mask) * fraction_scale;
+            at_phase += increment;
+            return samples[index] + (samples[index + 1] - samples[index]) * fraction;
+        };
+        const std::int64_t sound_end = note->sound_samples;
+        const std::int64_t end = position + static_cast<std::int64_t>(count);
+        std::int64_t at = position;
+        for (; at < std::min(end, ramp); ++at)
+            *out++ = to_sample(wave() * rise[at] * peak);
+        for (; at < std::min(end, sound_end - ramp); ++at)
+            *out++ = to_sample(wave() * peak);
+        for (; at < end; ++at)
+            *out++ = to_sample(wave() * rise[sound_end - 1 - at] * peak);
+        phase = at_phase;
     }
 };
 

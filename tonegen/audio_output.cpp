@@ -1,5 +1,7 @@
 #include "tonegen/tonegen.h"
 
+#include "tonegen/loaded_library.h"
+
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
@@ -35,12 +37,43 @@ private:
     int saved_;
 };
 
-extern "C" void discard_log(void*, int, SDL_LogPriority, const char*) {
-}
+// SDL2 and the libraries it brings in are loaded only to play: writing a file does not pay
+// for them.
+class Sdl {
+public:
+    // The reason when the library or one of its functions cannot be had, "" once loaded.
+    std::string load() {
+        LoadedLibrary library("libSDL2-2.0.so.0");
+        if (library.bind(LogSetOutputFunction, "SDL_LogSetOutputFunction") &&
+            library.bind(SetHint, "SDL_SetHint") &&
+            library.bind(SetMainReady, "SDL_SetMainReady") && library.bind(Init, "SDL_Init") &&
+            library.bind(Quit, "SDL_Quit") && library.bind(GetError, "SDL_GetError") &&
+            library.bind(OpenAudioDevice, "SDL_OpenAudioDevice") &&
+            library.bind(PauseAudioDevice, "SDL_PauseAudioDevice") &&
+            library.bind(CloseAudioDevice, "SDL_CloseAudioDevice") &&
+            library.bind(Delay, "SDL_Delay"))
+            return {};
+        return library.error();
+    }
 
-std::string sdl_error() {
-    const std::string error = SDL_GetError();
-    return error.empty() ? "unknown reason" : error;
+    std::string error() const {
+        const std::string error = GetError();
+        return error.empty() ? "unknown reason" : error;
+    }
+
+    decltype(&SDL_LogSetOutputFunction) LogSetOutputFunction = nullptr;
+    decltype(&SDL_SetHint) SetHint = nullptr;
+    decltype(&SDL_SetMainReady) SetMainReady = nullptr;
+    decltype(&SDL_Init) Init = nullptr;
+    decltype(&SDL_Quit) Quit = nullptr;
+    decltype(&SDL_GetError) GetError = nullptr;
+    decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+    decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+    decltype(&SDL_Delay) Delay = nullptr;
+};
+
+extern "C" void discard_log(void*, int, SDL_LogPriority, const char*) {
 }
 
 // What the audio thread and the waiting thread share.
@@ -62,18 +95,18 @@ extern "C" void fill_buffer(void* userdata, Uint8* stream, int length) {
 
 class AudioSystem {
 public:
-    AudioSystem() {
-        SDL_LogSetOutputFunction(discard_log, nullptr);
+    explicit AudioSystem(const Sdl& sdl) : sdl_(sdl) {
+        sdl_.LogSetOutputFunction(discard_log, nullptr);
         // Signals are ours: SDL must not turn them into quit events.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetMainReady();
-        if (SDL_Init(SDL_INIT_AUDIO) != 0)
-            error_ = "no audio device: " + sdl_error();
+        sdl_.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        sdl_.SetMainReady();
+        if (sdl_.Init(SDL_INIT_AUDIO) != 0)
+            error_ = "no audio device: " + sdl_.error();
     }
     ~AudioSystem() {
         if (device_)
-            SDL_CloseAudioDevice(device_);
-        SDL_Quit();
+            sdl_.CloseAudioDevice(device_);
+        sdl_.Quit();
     }
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
@@ -89,16 +122,16 @@ public:
         wanted.samples = 1024;
         wanted.callback = fill_buffer;
         wanted.userdata = &playback;
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained_, 0);
+        device_ = sdl_.OpenAudioDevice(nullptr, 0, &wanted, &obtained_, 0);
         if (!device_)
-            error_ = "cannot open the audio device: " + sdl_error();
+            error_ = "cannot open the audio device: " + sdl_.error();
         return device_ != 0;
     }
 
-    void start() { SDL_PauseAudioDevice(device_, 0); }
+    void start() { sdl_.PauseAudioDevice(device_, 0); }
 
     void stop() {
-        SDL_CloseAudioDevice(device_);
+        sdl_.CloseAudioDevice(device_);
         device_ = 0;
     }
 
@@ -108,15 +141,19 @@ public:
     }
 
 private:
+    const Sdl& sdl_;
     std::string error_;
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioSpec obtained_{};
 };
 
 Outcome play_quietly(synth::Renderer& renderer) {
+    Sdl sdl;
+    if (const std::string error = sdl.load(); !error.empty())
+        return {0, "no audio device: cannot load SDL2: " + error};
     // Outlives the device, whose thread uses it until the device is closed.
     Playback playback{&renderer};
-    AudioSystem audio;
+    AudioSystem audio(sdl);
     if (!audio.error().empty())
         return {0, audio.error()};
     if (!audio.open(playback))
@@ -128,10 +165,10 @@ Outcome play_quietly(synth::Renderer& renderer) {
             audio.stop();
             return {signal, {}};
         }
-        SDL_Delay(5);
+        sdl.Delay(5);
     }
     // And the time the device's own buffer takes to play out.
-    SDL_Delay(audio.buffer_milliseconds());
+    sdl.Delay(audio.buffer_milliseconds());
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "tonegen/tonegen.h"
 
+#include "tonegen/loaded_library.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -23,15 +25,14 @@ constexpr std::size_t block_samples = 16384;
 struct FileFormat {
     const char* name;
     const char* extension;
-    int sndfile_format;
+    int sndfile_format; // 0: written by us
     std::int64_t max_samples;
 };
 
 // A WAV file counts its bytes in 32 bits, its 44-byte header's included; FLAC counts samples
 // in 36 bits; Ogg's 64-bit positions hold more than any sound has.
 constexpr std::int64_t wav_header_bytes = 44;
-constexpr FileFormat wav{"WAV", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-                         (0xFFFFFFFFll - wav_header_bytes) / 2};
+constexpr FileFormat wav{"WAV", ".wav", 0, (0xFFFFFFFFll - wav_header_bytes) / 2};
 constexpr std::array<FileFormat, 3> formats{{
     wav,
     {"FLAC", ".flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, (std::int64_t{1} << 36) - 1},
@@ -53,10 +54,14 @@ bool is_standard_output(const std::filesystem::path& path) {
     return path == "-";
 }
 
+// Names the file in a failure's reason.
 Outcome write_failure(const FileFormat& format, const std::filesystem::path& path,
-                      const std::string& reason) {
+                      const Outcome& outcome) {
+    if (outcome.error.empty())
+        return outcome;
     const std::string name = is_standard_output(path) ? "standard output" : path.string();
-    return {0, std::string("cannot write the ") + format.name + " file: " + name + ": " + reason};
+    return {0, std::string("cannot write the ") + format.name + " file: " + name + ": " +
+                   outcome.error};
 }
 
 // The temporary file until it is renamed; removed if it is abandoned.
@@ -117,36 +122,36 @@ template <typename Sink> Outcome render_into(synth::Renderer& renderer, Sink&& s
     return {};
 }
 
-Outcome write_through_sndfile(const FileFormat& format, const std::filesystem::path& path,
-                              synth::Renderer& renderer) {
-    const auto failed = [&](const std::string& reason) {
-        return write_failure(format, path, reason);
-    };
-    TemporaryFile file(path);
-    if (file.fd() < 0)
-        return failed(std::strerror(file.open_error()));
-    SF_INFO info{};
-    info.samplerate = synth::sample_rate;
-    info.channels = 1;
-    info.format = format.sndfile_format;
-    SNDFILE* sndfile = sf_open_fd(file.fd(), SFM_WRITE, &info, SF_FALSE);
-    if (!sndfile)
-        return failed(sf_strerror(nullptr));
-    const Outcome rendered = render_into(renderer, [&](std::span<const std::int16_t> samples) {
-        const auto count = static_cast<sf_count_t>(samples.size());
-        return sf_write_short(sndfile, samples.data(), count) == count
-                   ? std::string()
-                   : std::string(sf_strerror(sndfile));
-    });
-    const int closed = sf_close(sndfile);
-    if (rendered.stop_signal || !rendered.error.empty())
-        return rendered.error.empty() ? rendered : failed(rendered.error);
-    if (closed)
-        return failed(sf_error_number(closed));
-    if (const int signal = stop_signal())
-        return {signal, {}};
-    if (const int error = file.keep_as(path))
-        return failed(std::strerror(error));
+// libsndfile and the codecs it brings in are loaded only to write FLAC or Ogg Vorbis.
+class Sndfile {
+public:
+    std::string load() {
+        LoadedLibrary library("libsndfile.so.1");
+        if (library.bind(open_fd, "sf_open_fd") && library.bind(write_short, "sf_write_short") &&
+            library.bind(close, "sf_close") && library.bind(strerror, "sf_strerror") &&
+            library.bind(error_number, "sf_error_number"))
+            return {};
+        return library.error();
+    }
+
+    decltype(&sf_open_fd) open_fd = nullptr;
+    decltype(&sf_write_short) write_short = nullptr;
+    decltype(&sf_close) close = nullptr;
+    decltype(&sf_strerror) strerror = nullptr;
+    decltype(&sf_error_number) error_number = nullptr;
+};
+
+std::string write_all(int fd, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::strerror(errno);
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
     return {};
 }
 
@@ -155,8 +160,8 @@ void put_le(std::string& out, std::uint32_t value, int bytes) {
         out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-// libsndfile writes WAV only where it can seek back to its header; on a pipe the length is
-// known from the start, so the same canonical header is written first.
+// The canonical header, as libsndfile writes it too; the length is known from the start, so
+// it is written once, first, and standard output can take it as well as a file.
 std::string wav_header(std::int64_t samples) {
     const auto data_bytes = static_cast<std::uint32_t>(samples * 2);
     std::string header = "RIFF";
@@ -174,31 +179,55 @@ std::string wav_header(std::int64_t samples) {
     return header;
 }
 
-std::string write_all(int fd, const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::strerror(errno);
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return {};
+Outcome write_wav(int fd, synth::Renderer& renderer) {
+    static_assert(std::endian::native == std::endian::little, "WAV samples are little-endian");
+    const std::string header = wav_header(renderer.total_samples());
+    if (std::string reason = write_all(fd, header.data(), header.size()); !reason.empty())
+        return {0, std::move(reason)};
+    return render_into(renderer, [fd](std::span<const std::int16_t> samples) {
+        return write_all(fd, samples.data(), samples.size_bytes());
+    });
 }
 
-Outcome write_wav_to_standard_output(synth::Renderer& renderer) {
-    static_assert(std::endian::native == std::endian::little, "WAV samples are little-endian");
-    const auto failed = [](const std::string& reason) { return write_failure(wav, "-", reason); };
-    const std::string header = wav_header(renderer.total_samples());
-    if (std::string reason = write_all(STDOUT_FILENO, header.data(), header.size());
-        !reason.empty())
-        return failed(reason);
-    const Outcome rendered = render_into(renderer, [](std::span<const std::int16_t> samples) {
-        return write_all(STDOUT_FILENO, samples.data(), samples.size_bytes());
+Outcome write_through_sndfile(int fd, const FileFormat& format, synth::Renderer& renderer) {
+    Sndfile library;
+    if (std::string error = library.load(); !error.empty())
+        return {0, "cannot load libsndfile: " + error};
+    SF_INFO info{};
+    info.samplerate = synth::sample_rate;
+    info.channels = 1;
+    info.format = format.sndfile_format;
+    SNDFILE* sndfile = library.open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+    if (!sndfile)
+        return {0, library.strerror(nullptr)};
+    const Outcome rendered = render_into(renderer, [&](std::span<const std::int16_t> samples) {
+        const auto count = static_cast<sf_count_t>(samples.size());
+        return library.write_short(sndfile, samples.data(), count) == count
+                   ? std::string()
+                   : std::string(library.strerror(sndfile));
     });
-    return rendered.error.empty() ? rendered : failed(rendered.error);
+    const int closed = library.close(sndfile);
+    if (rendered.stop_signal || !rendered.error.empty() || !closed)
+        return rendered;
+    return {0, library.error_number(closed)};
+}
+
+// Writes the file through a temporary file beside it, renamed over it once complete.
+Outcome write_file(const std::filesystem::path& path, const FileFormat& format,
+                   synth::Renderer& renderer) {
+    TemporaryFile file(path);
+    if (file.fd() < 0)
+        return {0, std::strerror(file.open_error())};
+    const Outcome written = format.sndfile_format
+                                ? write_through_sndfile(file.fd(), format, renderer)
+                                : write_wav(file.fd(), renderer);
+    if (written.stop_signal || !written.error.empty())
+        return written;
+    if (const int signal = stop_signal())
+        return {signal, {}};
+    if (const int error = file.keep_as(path))
+        return {0, std::strerror(error)};
+    return {};
 }
 
 } // namespace
@@ -212,11 +241,13 @@ Outcome write_sound_file(const std::filesystem::path& path, bool wav_only,
                        ": the name must end in .wav, .flac or .ogg to choose the format"};
     if (renderer.total_samples() > format->max_samples)
         return write_failure(*format, path,
-                             std::string("the sound is too long for a ") + format->name +
-                                 " file (" + std::to_string(renderer.total_samples()) +
-                                 " samples, " + std::to_string(format->max_samples) + " at most)");
-    return standard_output ? write_wav_to_standard_output(renderer)
-                           : write_through_sndfile(*format, path, renderer);
+                             {0, std::string("the sound is too long for a ") + format->name +
+                                     " file (" + std::to_string(renderer.total_samples()) +
+                                     " samples, " + std::to_string(format->max_samples) +
+                                     " at most)"});
+    return write_failure(*format, path,
+                         standard_output ? write_wav(STDOUT_FILENO, renderer)
+                                         : write_file(path, *format, renderer));
 }
 
 } // namespace tonbrix::tonegen

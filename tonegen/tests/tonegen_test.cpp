@@ -422,8 +422,17 @@ TEST_F(Tonegen, PlaysTheSamplesItWrites) {
         EXPECT_TRUE(std::all_of(heard_start + (file.end() - file_start), heard.end(),
                                 [](std::int16_t s) { return s == 0; }));
     }
-    // Standard output gets the very bytes of the file.
+    // Standard output gets the very bytes of the file, which are those libsndfile writes.
     EXPECT_EQ(read_file(root / "stdout.wav"), read_file(folder / "out.wav"));
+    SF_INFO info{};
+    info.samplerate = synth::sample_rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open((root / "libsndfile.wav").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_write_short(file, rendered.data(), static_cast<sf_count_t>(rendered.size()));
+    sf_close(file);
+    EXPECT_EQ(read_file(root / "libsndfile.wav"), read_file(folder / "out.wav"));
 }
 
 TEST_F(Tonegen, WritesOggVorbis) {
