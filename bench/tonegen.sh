@@ -1,42 +1,47 @@
 #!/usr/bin/env bash
-# Benchmarks tonegen, by hand: builds Release in its own folder, then
-#  1. tonegen --wav against sox for the same 60 s of 440 Hz square tone (target: ratio <= 0.5);
-#  2. the peak memory of tonegen --wav for a 10-minute sound against a 1-second one
-#     (target: within 1 MiB), and for a 10-minute sweep of the whole range;
-#  3. the Google Benchmark of the render loop.
+# Benchmarks tonegen, by hand: builds Release in its own folder, then prints each figure as a
+# ratio with its spread (bench/ratios.sh):
+#  1. tonegen --wav against sox making the same sound, for 60 s and 1 s of 440 Hz square tone
+#     and for 12000 rising notes of 5 ms (sox sweeps the same 60 s over the same range);
+#  2. tonegen --wav for 60 s against writing the same bytes to the same folder (dd);
+#  3. the peak memory of tonegen --wav for 1 s, 10 minutes, and 10 minutes sweeping the range;
+#  4. the Google Benchmark of the render loop.
+# sox is given the input rate (-r 44100) and no dither (-D), so it only synthesizes and writes.
+# usage: bench/tonegen.sh [TONEGEN]   another build's tonegen instead of this one's, to compare
+#        ROUNDS and RUNS in the environment change the rounds' size
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/ratios.sh"
 build="$root/build-bench-tonegen"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target tonegen synth_render_benchmark >/dev/null
-tonegen="$build/tonbrix/tonegen"
+tonegen=$(realpath "${1:-$build/tonbrix/tonegen}")
 
-work=$(mktemp -d)
+# Files are written where a user writes them: on the build's disk, not in a memory file system.
+work=$(mktemp -d "$build/bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 # Sound lines: notes, delay, pause, loop type, direction, loops, stagger iterations,
 # stagger factor, starting frequency, variance factor.
-echo "2 30000 0 0 1 0 0 0 440 1" >tone60.tnf       # 60 s of 440 Hz
-echo "20 30000 0 0 1 0 0 0 440 1" >tone600.tnf     # 10 minutes of 440 Hz
-echo "1 1000 0 0 1 0 0 0 440 1" >tone1.tnf         # 1 s of 440 Hz
-echo "600 1000 0 0 1 0 0 0 20 1.0116" >sweep600.tnf # 10 minutes, 20 Hz to 20 kHz
+echo "2 30000 0 0 1 0 0 0 440 1" >tone60.tnf             # 60 s of 440 Hz
+echo "1 1000 0 0 1 0 0 0 440 1" >tone1.tnf               # 1 s of 440 Hz
+echo "12000 5 0 0 1 0 0 0 20 1.000575811" >notes.tnf     # 12000 notes of 5 ms, 20 Hz-20 kHz
+echo "20 30000 0 0 1 0 0 0 440 1" >tone600.tnf           # 10 minutes of 440 Hz
+echo "600 1000 0 0 1 0 0 0 20 1.0116" >sweep600.tnf      # 10 minutes, 20 Hz to 20 kHz
+sox=(sox -D -r 44100 -n -b 16 -c 1 sox.wav synth)
+"$tonegen" --wav same.wav tone60.tnf
 
-mean_of() { awk -F, -v row="$2" 'NR == row + 1 { print $2 }' "$1"; }
-
-echo "== 60 s of square tone: tonegen --wav against sox"
-hyperfine -N --warmup 3 --export-csv speed.csv \
-  -n "tonegen --wav" "$tonegen --wav tonegen.wav tone60.tnf" \
-  -n "sox synth" "sox -n -r 44100 -b 16 -c 1 sox.wav synth 60 square 440"
-awk -v t="$(mean_of speed.csv 1)" -v s="$(mean_of speed.csv 2)" \
-  'BEGIN { printf "tonegen / sox = %.3f (target at most 0.5)\n", t / s }'
-
-echo
-echo "== 10 minutes against 1 second: time"
-hyperfine -N --warmup 2 \
-  -n "tonegen --wav, 10 min" "$tonegen --wav long.wav tone600.tnf" \
-  -n "tonegen --wav, 1 s" "$tonegen --wav short.wav tone1.tnf"
+echo "== Time, tonegen against its peers (ratio of medians)"
+ratio "60 s of 440 Hz square: tonegen --wav / sox" 0.15 \
+  "$tonegen --wav out.wav tone60.tnf" "${sox[*]} 60 square 440"
+ratio "1 s of 440 Hz square: tonegen --wav / sox" 1.0 \
+  "$tonegen --wav out.wav tone1.tnf" "${sox[*]} 1 square 440"
+ratio "12000 notes of 5 ms: tonegen --wav / sox sweeping 20:20000" 0.15 \
+  "$tonegen --wav out.wav notes.tnf" "${sox[*]} 60 square 20:20000"
+ratio "60 s of 440 Hz square: tonegen --wav / dd of its bytes" 1.5 \
+  "$tonegen --wav out.wav tone60.tnf" "dd if=same.wav of=copy.wav bs=1M status=none"
 
 # The largest resident set of five runs, in KiB.
 peak_kib() {
@@ -48,7 +53,7 @@ peak_kib() {
   echo "$largest"
 }
 echo
-echo "== Peak memory (GNU time, largest of five runs)"
+echo "== Peak memory of tonegen --wav (GNU time, largest of five runs)"
 short=$(peak_kib tone1.tnf)
 long=$(peak_kib tone600.tnf)
 sweep=$(peak_kib sweep600.tnf)

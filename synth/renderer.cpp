@@ -41,49 +41,71 @@ int table_level(int harmonics) {
     return (harmonics >> dropped) << dropped;
 }
 
-Wavetable make_wavetable(int harmonics) {
-    const std::size_t size =
-        std::max<std::size_t>(512, std::bit_ceil(16u * static_cast<unsigned>(harmonics)));
-    std::vector<double> period(size);
+// The length of the period for a count of harmonics.
+std::size_t table_size(int harmonics) {
+    return std::max<std::size_t>(512, std::bit_ceil(16u * static_cast<unsigned>(harmonics)));
+}
+
+// The sums of the first odd harmonics at each point of a period of one length, kept between
+// tables: the tables of that length differ only in how many harmonics they sum, so each builds
+// on the last one's sums instead of starting again.
+class HarmonicSums {
+public:
     // A sum of odd sines is symmetric about a quarter period and negated in the second half,
-    // so only the first quarter is summed. Harmonic by harmonic over all the points at once,
-    // so that the points' sums run side by side instead of one after another.
-    const std::size_t points = size / 4 + 1;
-    std::vector<double> twice_cos(points), previous(points), current(points), sum(points);
-    for (std::size_t j = 0; j < points; ++j) {
-        const double x = 2 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(size);
-        twice_cos[j] = 2 * std::cos(2 * x);
-        previous[j] = -std::sin(x); // sin(-x)
-        current[j] = std::sin(x);
-    }
-    for (int h = 1; h <= harmonics; ++h) {
-        const double divisor = 2 * h - 1;
-        for (std::size_t j = 0; j < points; ++j) {
-            // sin((2h+1)x) = 2 cos(2x) sin((2h-1)x) - sin((2h-3)x)
-            sum[j] += current[j] / divisor;
-            const double following = twice_cos[j] * current[j] - previous[j];
-            previous[j] = current[j];
-            current[j] = following;
+    // so only the first quarter is summed.
+    explicit HarmonicSums(std::size_t size)
+        : size_(size), twice_cos_(size / 4 + 1), previous_(size / 4 + 1), current_(size / 4 + 1),
+          sum_(size / 4 + 1) {
+        for (std::size_t j = 0; j < sum_.size(); ++j) {
+            const double x =
+                2 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(size);
+            twice_cos_[j] = 2 * std::cos(2 * x);
+            previous_[j] = -std::sin(x); // sin(-x)
+            current_[j] = std::sin(x);
         }
     }
-    for (std::size_t j = 0; j < points; ++j) {
-        period[j] = sum[j];
-        period[size / 2 - j] = sum[j];
-    }
-    for (std::size_t j = 0; j < size / 2; ++j)
-        period[size / 2 + j] = -period[j];
 
-    double largest = 0;
-    for (double v : period)
-        largest = std::max(largest, std::abs(v));
-    Wavetable table;
-    table.samples.resize(size + 1);
-    for (std::size_t j = 0; j < size; ++j)
-        table.samples[j] = static_cast<float>(period[j] / largest);
-    table.samples[size] = table.samples[0];
-    table.index_shift = 32 - std::countr_zero(size);
-    return table;
-}
+    int harmonics() const { return harmonics_; }
+
+    // Adds the next harmonic at every point; the points' sums run side by side.
+    void add_harmonic() {
+        ++harmonics_;
+        const double divisor = 2 * harmonics_ - 1;
+        for (std::size_t j = 0; j < sum_.size(); ++j) {
+            // sin((2h+1)x) = 2 cos(2x) sin((2h-1)x) - sin((2h-3)x)
+            sum_[j] += current_[j] / divisor;
+            const double following = twice_cos_[j] * current_[j] - previous_[j];
+            previous_[j] = current_[j];
+            current_[j] = following;
+        }
+    }
+
+    // The table of the harmonics summed so far, normalised to a peak of exactly 1.
+    Wavetable table() const {
+        std::vector<double> period(size_);
+        for (std::size_t j = 0; j < sum_.size(); ++j) {
+            period[j] = sum_[j];
+            period[size_ / 2 - j] = sum_[j];
+        }
+        for (std::size_t j = 0; j < size_ / 2; ++j)
+            period[size_ / 2 + j] = -period[j];
+        double largest = 0;
+        for (double v : period)
+            largest = std::max(largest, std::abs(v));
+        Wavetable table;
+        table.samples.resize(size_ + 1);
+        for (std::size_t j = 0; j < size_; ++j)
+            table.samples[j] = static_cast<float>(period[j] / largest);
+        table.samples[size_] = table.samples[0];
+        table.index_shift = 32 - std::countr_zero(size_);
+        return table;
+    }
+
+private:
+    std::size_t size_;
+    int harmonics_ = 0;
+    std::vector<double> twice_cos_, previous_, current_, sum_;
+};
 
 std::int16_t to_sample(float value) {
     return static_cast<std::int16_t>(value + (value >= 0 ? 0.5f : -0.5f));
@@ -108,6 +130,8 @@ struct Renderer::State {
     std::uint32_t increment = 0;
     // Built when first needed, indexed by table level; a bounded set whatever the sound.
     std::array<std::unique_ptr<Wavetable>, max_harmonics + 1> tables;
+    // Indexed by the tables' length, a power of two, as its exponent.
+    std::array<std::unique_ptr<HarmonicSums>, 32> sums;
     // Built when first needed, indexed by ramp length.
     std::array<std::vector<float>, max_ramp_samples + 1> rises;
 
@@ -119,13 +143,28 @@ struct Renderer::State {
         if (!note || !note->pitch || note->sound_samples == 0)
             return;
         ramp = std::min(max_ramp_samples, note->sound_samples / 2);
-        const int level = table_level(harmonics_below_nyquist(*note->pitch));
-        if (!tables[level])
-            tables[level] = std::make_unique<Wavetable>(make_wavetable(level));
-        table = tables[level].get();
+        table = &table_of_level(table_level(harmonics_below_nyquist(*note->pitch)));
         rise = rise_of(ramp);
         increment =
             static_cast<std::uint32_t>(std::llround(*note->pitch / sample_rate * 4294967296.0));
+    }
+
+    // Summing up to a level passes the lower levels of the same length: their tables are made
+    // on the way, since a sound that needs one table often needs its neighbours.
+    const Wavetable& table_of_level(int level) {
+        if (!tables[level]) {
+            const std::size_t size = table_size(level);
+            auto& summed = sums[static_cast<std::size_t>(std::countr_zero(size))];
+            if (!summed)
+                summed = std::make_unique<HarmonicSums>(size);
+            while (summed->harmonics() < level) {
+                summed->add_harmonic();
+                const int h = summed->harmonics();
+                if (table_level(h) == h && table_size(h) == size && !tables[h])
+                    tables[h] = std::make_unique<Wavetable>(summed->table());
+            }
+        }
+        return *tables[level];
     }
 
     const float* rise_of(std::int64_t length) {

@@ -171,3 +171,23 @@ TEST(Renderer, TheLongestSoundStartsAtOnce) {
     EXPECT_FALSE(renderer.finished());
     EXPECT_GT(largest_magnitude(block), 0.9 * peak);
 }
+
+// Tables and ramps are built once and shared; a note must not depend on which notes built them.
+TEST(Renderer, ANoteSoundsTheSameWhateverCameBefore) {
+    for (const Integer direction : {1, 0}) {
+        SCOPED_TRACE(direction);
+        SoundLine sweep = sound(60, direction == 1 ? 20 : 20000, 1.123, 10, 0);
+        sweep.direction = direction;
+        const auto swept = render_all(sweep);
+        NoteSchedule schedule(sweep);
+        std::size_t at = 0;
+        while (const auto note = schedule.next()) {
+            const auto alone = render_all(sound(1, note->frequency, 1, 10, 0));
+            ASSERT_LE(at + alone.size(), swept.size());
+            EXPECT_TRUE(std::equal(alone.begin(), alone.end(),
+                                   swept.begin() + static_cast<std::ptrdiff_t>(at)))
+                << note->frequency << " Hz";
+            at += alone.size();
+        }
+    }
+}
