@@ -8,11 +8,14 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -20,7 +23,7 @@ namespace tonbrix::tonegen {
 
 namespace {
 
-constexpr std::size_t block_samples = 16384;
+constexpr std::size_t block_samples = 32768;
 
 struct FileFormat {
     const char* name;
@@ -109,14 +112,76 @@ private:
     bool kept_ = false;
 };
 
+// Blocks rendered by one thread while another writes the blocks rendered before: for a long
+// note rendering and writing take about as long, and side by side they take half the time.
+class RenderAhead {
+public:
+    explicit RenderAhead(synth::Renderer& renderer)
+        : renderer_(renderer), thread_([this] { render(); }) {}
+    ~RenderAhead() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    RenderAhead(const RenderAhead&) = delete;
+    RenderAhead& operator=(const RenderAhead&) = delete;
+
+    // The next block, empty at the end of the sound; valid until the next call.
+    std::span<const std::int16_t> next() {
+        std::unique_lock lock(mutex_);
+        if (taken_) {
+            ++written_;
+            changed_.notify_all();
+        }
+        changed_.wait(lock, [&] { return rendered_ > written_; });
+        taken_ = true;
+        const std::size_t slot = written_ % slots;
+        return {blocks_[slot].data(), counts_[slot]};
+    }
+
+private:
+    static constexpr std::size_t slots = 4;
+
+    void render() {
+        for (std::size_t count = block_samples; count != 0;) {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stopping_ || rendered_ - written_ < slots; });
+            if (stopping_)
+                return;
+            const std::size_t slot = rendered_ % slots;
+            lock.unlock();
+            count = renderer_.render(blocks_[slot]);
+            lock.lock();
+            counts_[slot] = count;
+            ++rendered_;
+            changed_.notify_all();
+        }
+    }
+
+    synth::Renderer& renderer_;
+    std::array<std::vector<std::int16_t>, slots> blocks_{
+        std::vector<std::int16_t>(block_samples), std::vector<std::int16_t>(block_samples),
+        std::vector<std::int16_t>(block_samples), std::vector<std::int16_t>(block_samples)};
+    std::array<std::size_t, slots> counts_{};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t rendered_ = 0; // blocks
+    std::size_t written_ = 0;
+    bool taken_ = false; // whether the block at written_ has been handed out
+    bool stopping_ = false;
+    std::thread thread_; // last: it starts once the rest is ready
+};
+
 // Renders the whole sound into a sink, a block at a time; the sink returns "" or a reason.
 template <typename Sink> Outcome render_into(synth::Renderer& renderer, Sink&& sink) {
-    std::vector<std::int16_t> block(block_samples);
-    while (const std::size_t count = renderer.render(block)) {
+    RenderAhead blocks(renderer);
+    for (std::span<const std::int16_t> block; !(block = blocks.next()).empty();) {
         if (const int signal = stop_signal())
             return {signal, {}};
-        if (std::string reason = sink(std::span<const std::int16_t>(block.data(), count));
-            !reason.empty())
+        if (std::string reason = sink(block); !reason.empty())
             return {0, std::move(reason)};
     }
     return {};

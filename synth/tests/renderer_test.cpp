@@ -174,9 +174,9 @@ TEST(Renderer, TheLongestSoundStartsAtOnce) {
 
 // Tables and ramps are built once and shared; a note must not depend on which notes built them.
 TEST(Renderer, ANoteSoundsTheSameWhateverCameBefore) {
-    for (const Integer direction : {1, 0}) {
-        SCOPED_TRACE(direction);
-        SoundLine sweep = sound(60, direction == 1 ? 20 : 20000, 1.123, 10, 0);
+    for (const Direction direction : {Direction::ascend, Direction::descend}) {
+        SCOPED_TRACE(file_number(direction));
+        SoundLine sweep = sound(60, direction == Direction::ascend ? 20 : 20000, 1.123, 10, 0);
         sweep.direction = direction;
         const auto swept = render_all(sweep);
         NoteSchedule schedule(sweep);
