@@ -1,6 +1,7 @@
 #include "tonegen/tonegen.h"
 
 #include "tonegen/loaded_library.h"
+#include "tools/replace_file.h"
 
 #include <sndfile.h>
 
@@ -14,7 +15,6 @@
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -58,59 +58,12 @@ bool is_standard_output(const std::filesystem::path& path) {
 }
 
 // Names the file in a failure's reason.
-Outcome write_failure(const FileFormat& format, const std::filesystem::path& path,
-                      const Outcome& outcome) {
-    if (outcome.error.empty())
-        return outcome;
-    const std::string name = is_standard_output(path) ? "standard output" : path.string();
-    return {0, std::string("cannot write the ") + format.name + " file: " + name + ": " +
-                   outcome.error};
+Outcome naming(const std::filesystem::path& path, Outcome outcome) {
+    if (!outcome.error.empty())
+        outcome.error =
+            (is_standard_output(path) ? "standard output" : path.string()) + ": " + outcome.error;
+    return outcome;
 }
-
-// The temporary file until it is renamed; removed if it is abandoned.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::filesystem::path& beside)
-        : name_(beside.string() + ".XXXXXX") {
-        fd_ = mkstemp(name_.data());
-        error_ = errno;
-    }
-    ~TemporaryFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!kept_ && fd_ >= 0)
-            ::unlink(name_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    int fd() const { return fd_; }
-    int open_error() const { return error_; }
-
-    // Gives the file the usual permissions (mkstemp makes it private), closes it and
-    // renames it; returns errno on failure, 0 on success.
-    int keep_as(const std::filesystem::path& path) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        if (::fchmod(fd_, 0666 & ~mask) != 0)
-            return errno;
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0 || std::rename(name_.c_str(), path.c_str()) != 0) {
-            const int error = errno;
-            ::unlink(name_.c_str());
-            return error;
-        }
-        kept_ = true;
-        return 0;
-    }
-
-private:
-    std::string name_;
-    int fd_ = -1;
-    int error_ = 0;
-    bool kept_ = false;
-};
 
 // Blocks rendered by one thread while another writes the blocks rendered before: for a long
 // note rendering and writing take about as long, and side by side they take half the time.
@@ -280,18 +233,19 @@ Outcome write_through_sndfile(int fd, const FileFormat& format, synth::Renderer&
 // Writes the file through a temporary file beside it, renamed over it once complete.
 Outcome write_file(const std::filesystem::path& path, const FileFormat& format,
                    synth::Renderer& renderer) {
-    TemporaryFile file(path);
+    FileReplacement file(path);
     if (file.fd() < 0)
-        return {0, std::strerror(file.open_error())};
+        return {0, file.error()};
     const Outcome written = format.sndfile_format
                                 ? write_through_sndfile(file.fd(), format, renderer)
                                 : write_wav(file.fd(), renderer);
     if (written.stop_signal || !written.error.empty())
-        return written;
+        return naming(path, written);
     if (const int signal = stop_signal())
         return {signal, {}};
-    if (const int error = file.keep_as(path))
-        return {0, std::strerror(error)};
+    // Not synced, as a sound can be rendered again; the sync would take longer than the rest.
+    if (!file.commit(Durability::unsynced))
+        return {0, file.error()};
     return {};
 }
 
@@ -304,15 +258,17 @@ Outcome write_sound_file(const std::filesystem::path& path, bool wav_only,
     if (!format)
         return {0, "cannot write " + path.string() +
                        ": the name must end in .wav, .flac or .ogg to choose the format"};
-    if (renderer.total_samples() > format->max_samples)
-        return write_failure(*format, path,
-                             {0, std::string("the sound is too long for a ") + format->name +
-                                     " file (" + std::to_string(renderer.total_samples()) +
-                                     " samples, " + std::to_string(format->max_samples) +
-                                     " at most)"});
-    return write_failure(*format, path,
-                         standard_output ? write_wav(STDOUT_FILENO, renderer)
-                                         : write_file(path, *format, renderer));
+    Outcome outcome =
+        renderer.total_samples() > format->max_samples
+            ? naming(path,
+                     {0, std::string("the sound is too long for a ") + format->name + " file (" +
+                             std::to_string(renderer.total_samples()) + " samples, " +
+                             std::to_string(format->max_samples) + " at most)"})
+        : standard_output ? naming(path, write_wav(STDOUT_FILENO, renderer))
+                          : write_file(path, *format, renderer);
+    if (!outcome.error.empty())
+        outcome.error = std::string("cannot write the ") + format->name + " file: " + outcome.error;
+    return outcome;
 }
 
 } // namespace tonbrix::tonegen

@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -215,6 +216,11 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
          {},
          1,
          "tonegen: cannot read the sound file: folder.tnf: is a folder, not a regular file\n"},
+        {"a FIFO",
+         {"fifo"},
+         {},
+         1,
+         "tonegen: cannot read the sound file: fifo: is a FIFO, not a regular file\n"},
         {"a file too large",
          {"big.tnf"},
          {},
@@ -459,14 +465,61 @@ TEST_F(Tonegen, AStoppedWavLeavesTheOldFileWhole) {
     write_sound("snd.tmp", long_sound());
     write_file(folder / "out.wav", "old");
     const pid_t pid = start({"--wav", "out.wav"});
-    ASSERT_TRUE(wait_for([&] { return files_in_folder().size() == 3; }))
-        << "no temporary file appeared";
+    // The new file may have no name until it is complete: wait until tonegen holds it open.
+    const auto writing = [&] {
+        std::error_code gone;
+        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", gone))
+            if (fs::read_symlink(fd.path(), gone).string().starts_with(folder.string() + "/"))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(wait_for(writing)) << "tonegen never began the new file";
     ::kill(pid, SIGTERM);
     const Ended ended = finish(pid);
     EXPECT_EQ(ended.signal, SIGTERM);
     EXPECT_EQ(ended.err, "");
     EXPECT_EQ(files_in_folder(), (std::vector<std::string>{"out.wav", "snd.tmp"}));
     EXPECT_EQ(read_file(folder / "out.wav"), "old");
+}
+
+TEST_F(Tonegen, ReplacesOnlyRegularFilesAndFollowsSymlinks) {
+    write_sound("snd.tmp", tune());
+    write_file(folder / "target.flac", "old");
+    fs::permissions(folder / "target.flac", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("target.flac", folder / "link.flac");
+    ASSERT_EQ(::mkfifo((folder / "fifo.wav").c_str(), 0600), 0);
+    fs::create_directory(folder / "folder.wav");
+    // A device node of our own, where we may make one: the test never names a real device.
+    const bool device = ::mknod((folder / "null.wav").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+
+    const Ended linked = run({"--out", "link.flac"});
+    ASSERT_EQ(linked.exit_code, 0) << linked.err;
+    EXPECT_TRUE(fs::is_symlink(folder / "link.flac"));
+    EXPECT_EQ(read_sound_file(folder / "target.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16),
+              render(tune()));
+    EXPECT_EQ(fs::status(folder / "target.flac").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    struct Refused {
+        const char* name;
+        const char* is;
+    };
+    std::vector<Refused> refused{{"fifo.wav", "a FIFO"}, {"folder.wav", "a folder"}};
+    if (device)
+        refused.push_back({"null.wav", "a device"});
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const Ended ended = run({"--wav", c.name});
+        EXPECT_EQ(ended.exit_code, 1);
+        EXPECT_TRUE(ended.err.starts_with(std::string("tonegen: cannot write the WAV file: ") +
+                                          c.name + ": is " + c.is))
+            << ended.err;
+    }
+    EXPECT_EQ(fs::status(folder / "fifo.wav").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_directory(folder / "folder.wav"));
+    if (device) {
+        EXPECT_EQ(fs::status(folder / "null.wav").type(), fs::file_type::character);
+    }
 }
 
 TEST_F(Tonegen, StoppedPlaybackEndsAtOnce) {
