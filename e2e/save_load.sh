@@ -17,7 +17,7 @@ expect_file_holds beep.tnf "$saved"
 
 focus "$editor"
 menu=$(menu_bar_height "$editor" 4950)
-click_twips "$editor" 2400 840 855 375 "$menu" # the starting frequency field
+click_twips "$editor" 2400 600 855 375 "$menu" # the starting frequency field
 keys ctrl+a BackSpace
 type_text '123'
 keys F3

@@ -21,10 +21,11 @@ constexpr qsizetype max_archive_name = 8;
 } // namespace
 
 ArchiveMakeDialog::ArchiveMakeDialog() : Window(WindowId::Form6) {
-    prompt_label = add_control<QLabel>(area(), "Label1", 240, 240, 4215, 375);
+    // The prompt keeps to the window, with the margin of its left on its right: in our face it
+    // takes two lines, so it starts higher to leave them room above the name field.
+    prompt_label = add_control<QLabel>(area(), "Label1", 240, 120, 3750, 450);
     prompt_label->setText(QStringLiteral("Enter a name for your Archive (8 characters maximum)"));
     prompt_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Where the face is wider than the one asked for, the text takes a second line.
     prompt_label->setWordWrap(true);
     name_field = add_control<QLineEdit>(area(), "Text1", 240, 600, 3135, 375);
     create_button = add_control<QPushButton>(area(), "Command1", 600, 1200, 1095, 375);

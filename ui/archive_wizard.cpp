@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <string_view>
 
@@ -59,6 +61,19 @@ QGroupBox* frame(QWidget* parent, const char* name, const QString& title, int le
     return control;
 }
 
+// A value after its caption on one line: two spaces after the caption's words, however wide
+// the face draws them, and on the caption's baseline though the value's face is larger.
+void follow_on_baseline(QLabel* caption, QLabel* value) {
+    const QFontMetrics caption_face(caption->font());
+    const QFontMetrics value_face(value->font());
+    const int words_end = caption->x() + caption_face.horizontalAdvance(caption->text());
+    const int indent =
+        std::max(0, words_end + 2 * caption_face.horizontalAdvance(QLatin1Char(' ')) - value->x());
+    const int rise = value_face.ascent() - caption_face.ascent();
+    caption->setContentsMargins(0, std::max(rise, 0), 0, 0);
+    value->setContentsMargins(indent, std::max(-rise, 0), 0, 0);
+}
+
 } // namespace
 
 ArchiveWizard::ArchiveWizard()
@@ -88,6 +103,7 @@ void ArchiveWizard::create_controls() {
                                 4080, 1320, 2175, 255);
     sound_count_label = label(place, "Label12", {}, 6240, 1320, 615, 255);
     sound_count_label->setFont(ms_sans_serif(9.75));
+    follow_on_baseline(sound_count_caption, sound_count_label);
     menu_rule =
         add_control<QGroupBox>(place, "Frame4", -120, 0, 7095, 135); // a rule under the menus
 

@@ -63,24 +63,25 @@ void EditorWindow::create_controls() {
     sound_frame = add_control<QGroupBox>(place, "Frame1", 240, 240, 4575, 3930);
     sound_frame->setTitle(QStringLiteral("Enter Sound Data"));
 
-    const auto field = [this](QLabel*& label, const char* label_name, const char* text, int top,
-                              int label_width, int label_height, QLineEdit*& edit,
-                              const char* edit_name, const QString& allowed) {
+    // The labels lie in the frame; their fields lie on the window, over the frame, beside them.
+    const auto field = [this, place](QLabel*& label, const char* label_name, const char* text,
+                                     int top, int label_width, int label_height, QLineEdit*& edit,
+                                     const char* edit_name, int edit_top, const QString& allowed) {
         label = add_control<QLabel>(sound_frame, label_name, 360, top, label_width, label_height);
         label->setText(QString::fromLatin1(text));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        edit = add_control<QLineEdit>(sound_frame, edit_name, 2400, top + 240, 855, 375);
+        edit = add_control<QLineEdit>(place, edit_name, 2400, edit_top, 855, 375);
         new KeyFilter(edit, allowed);
     };
     field(start_frequency_label, "Label2", "Starting Frequency", 360, 1935, 255,
-          start_frequency_field, "startfreq", KeyFilter::decimal());
+          start_frequency_field, "startfreq", 600, KeyFilter::decimal());
     field(num_notes_label, "Label1", "Number of Notes", 960, 2055, 375, num_notes_field, "numnotes",
-          KeyFilter::digits());
+          1200, KeyFilter::digits());
     field(variance_label, "Label3", "Variance Factor", 1560, 2055, 375, variance_field, "varfactor",
-          KeyFilter::decimal());
-    field(delay_label, "Label4", "Delay", 2160, 1935, 375, delay_field, "delay",
+          1800, KeyFilter::decimal());
+    field(delay_label, "Label4", "Delay", 2160, 1935, 375, delay_field, "delay", 2400,
           KeyFilter::digits());
-    field(pause_label, "Label5", "Pause", 2760, 1695, 375, pause_field, "pause",
+    field(pause_label, "Label5", "Pause", 2760, 1695, 375, pause_field, "pause", 3000,
           KeyFilter::digits());
 
     ascend_option = add_control<QRadioButton>(sound_frame, "Option1", 360, 3240, 2415, 255);

@@ -32,8 +32,6 @@ void Window::set_up_window(const QString& caption, Border border, int left, int 
         flags |= Qt::WindowCloseButtonHint;
     if (border.minimize)
         flags |= Qt::WindowMinimizeButtonHint;
-    if (border.sizable)
-        flags |= Qt::WindowMaximizeButtonHint;
     setWindowFlags(flags);
     if (border.sizable) {
         area_->setMinimumSize(0, 0);

@@ -38,7 +38,7 @@ protected:
         bool close_box = false;
         bool minimize = false;
         bool in_taskbar = false;
-        bool sizable = false;
+        bool sizable = false; // by dragging its border: no window has a maximise button
     };
     // Caption, border, place on the screen and size of the area below the menus, in twips.
     void set_up_window(const QString& caption, Border border, int left, int top, int width,
