@@ -21,8 +21,8 @@ constexpr qsizetype max_archive_name = 8;
 } // namespace
 
 ArchiveMakeDialog::ArchiveMakeDialog() : Window(WindowId::Form6) {
-    // The prompt keeps to the window, with the margin of its left on its right: in our face it
-    // takes two lines, so it starts higher to leave them room above the name field.
+    // The prompt keeps inside the window, as far from its right edge as from its left; it wraps
+    // there onto a second line, so it starts higher to keep both lines above the name field.
     prompt_label = add_control<QLabel>(area(), "Label1", 240, 120, 3750, 450);
     prompt_label->setText(QStringLiteral("Enter a name for your Archive (8 characters maximum)"));
     prompt_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
