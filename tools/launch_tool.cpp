@@ -57,19 +57,23 @@ void ToolProcess::stop() {
     process_->blockSignals(false);
 }
 
-QString ToolProcess::launch_tool(bool wait, std::chrono::milliseconds bound) {
+QString ToolProcess::start(const QStringList& arguments) {
     if (interruption_ == Interruption::never && running())
         return QStringLiteral("%1 is still running; try again once it has finished").arg(name());
     stop();
-    process_->start(program_, {});
+    process_->start(program_, arguments);
     if (!process_->waitForStarted(5000)) {
         const QString reason =
             QStringLiteral("cannot start %1: %2").arg(name(), process_->errorString());
         stop();
         return reason;
     }
-    if (!wait)
-        return {};
+    return {};
+}
+
+QString ToolProcess::launch_tool(bool wait, std::chrono::milliseconds bound) {
+    if (QString reason = start({}); !reason.isEmpty() || !wait)
+        return reason;
     process_->blockSignals(true);
     const bool ended = process_->waitForFinished(static_cast<int>(bound.count()));
     process_->blockSignals(false);

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 
@@ -15,8 +16,9 @@ enum class Interruption {
            // goes on after the editor has ended)
 };
 
-// A tool program started from the tool folder, with no arguments, in the editor's current
-// working folder. A run counts as a success only when the program exited normally with 0.
+// A tool program started from the tool folder, in the editor's current working folder, with
+// no arguments unless it is started with some. A run counts as a success only when the
+// program exited normally with 0.
 class ToolProcess : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +34,8 @@ public:
     // `failed`. Returns "" when all went well. A program that is never interrupted and still
     // runs is not started again: the reason says so.
     QString launch_tool(bool wait, std::chrono::milliseconds bound = std::chrono::seconds(10));
+    // Starts the program with arguments, without waiting, as launch_tool(false) does.
+    QString start(const QStringList& arguments);
 
     bool running() const;
     // Ends a running program at once; a stopped run reports no failure.

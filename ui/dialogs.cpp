@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStringList>
 
 namespace tonbrix {
 
@@ -25,6 +26,9 @@ public:
         dialog.setNameFilter(qt_filter(chooser.filter));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
+        if (chooser.chosen_filter)
+            *chooser.chosen_filter =
+                static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1;
         return dialog.selectedFiles().constFirst();
     }
 };
@@ -43,7 +47,12 @@ void set_dialogs(Dialogs* replacement) {
 }
 
 QString qt_filter(const QString& filter) {
-    return filter.section(QLatin1Char('|'), 0, 0);
+    // Names and patterns alternate; Qt's names hold their patterns already.
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList names;
+    for (qsizetype i = 0; i < parts.size(); i += 2)
+        names << parts[i];
+    return names.join(QStringLiteral(";;"));
 }
 
 } // namespace tonbrix

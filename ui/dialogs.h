@@ -15,11 +15,14 @@ public:
     enum class Icon { None, Exclamation };
 
     // A file chooser set up as the windows ask for it: the filter in the "Name (*.ext)|*.ext"
-    // form, filter index 1, no default extension, and no question before replacing a file.
+    // form (several such pairs joined by '|' offer a choice), filter index 1, no default
+    // extension, and no question before replacing a file.
     struct FileChooser {
         QString title;
         QString filter;
         bool save = false;
+        // Where the number (from 1) of the filter the user chose is put, when it matters.
+        int* chosen_filter = nullptr;
     };
 
     virtual ~Dialogs() = default;
@@ -35,7 +38,8 @@ public:
 Dialogs& dialogs();
 void set_dialogs(Dialogs* replacement); // nullptr restores the real ones
 
-// The filter as Qt's file chooser writes it: "Sound Files (*.tnf)".
+// The filters as Qt's file chooser writes them: "Sound Files (*.tnf)", or
+// "WAV (*.wav);;FLAC (*.flac)" for a choice.
 QString qt_filter(const QString& filter);
 
 } // namespace tonbrix

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,6 +30,30 @@ namespace {
 
 const QString sound_filter = QStringLiteral("Sound Files (*.tnf)|*.tnf");
 
+// The formats the synthesizer writes, each chosen by the file's extension; a name without
+// one gets the chosen filter's.
+struct ExportFormat {
+    const char* name;
+    const char* extension;
+};
+constexpr ExportFormat export_formats[] = {{"WAV", "wav"}, {"FLAC", "flac"}, {"Ogg Vorbis", "ogg"}};
+
+QString export_filter() {
+    QStringList parts;
+    for (const ExportFormat& format : export_formats)
+        parts << QStringLiteral("%1 (*.%2)")
+                     .arg(QLatin1String(format.name), QLatin1String(format.extension))
+              << QStringLiteral("*.") + QLatin1String(format.extension);
+    return parts.join(QLatin1Char('|'));
+}
+
+QString with_extension(const QString& path, int chosen_filter) {
+    if (!QFileInfo(path).suffix().isEmpty() || chosen_filter < 1 ||
+        chosen_filter > static_cast<int>(std::size(export_formats)))
+        return path;
+    return path + QLatin1Char('.') + QLatin1String(export_formats[chosen_filter - 1].extension);
+}
+
 QFrame* decoration_line(QWidget* parent, const char* name, int top, QColor colour) {
     auto* line = add_control<QFrame>(parent, name, 0, top, 5055, 15);
     line->setAutoFillBackground(true);
@@ -42,7 +67,8 @@ QFrame* decoration_line(QWidget* parent, const char* name, int top, QColor colou
 
 EditorWindow::EditorWindow()
     : Window(WindowId::Form1), synthesizer_(qt_path(windows().tool_folder().tonegen())),
-      archive_builder_(qt_path(windows().tool_folder().packmk()), Interruption::never) {
+      archive_builder_(qt_path(windows().tool_folder().packmk()), Interruption::never),
+      exporter_(qt_path(windows().tool_folder().tonegen()), Interruption::never) {
     create_menus();
     create_controls();
     set_up_window(QStringLiteral("TONBRIX V1 - a sound effects editor"),
@@ -50,6 +76,7 @@ EditorWindow::EditorWindow()
                   4950);
     connect(&synthesizer_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
     connect(&archive_builder_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
+    connect(&exporter_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
 }
 
 EditorWindow::~EditorWindow() = default;
@@ -130,6 +157,8 @@ void EditorWindow::create_menus() {
     samples_item = add_menu_item(file, "mnusamples", QStringLiteral("Sa&mples"));
     archive_wizard_item = add_menu_item(file, "mnuarch", QStringLiteral("&Archive Wizard"));
     exit_item = add_menu_item(file, "mnuexit", QStringLiteral("E&xit"));
+    file->addSeparator();
+    export_item = add_menu_item(file, "mnuexport", QStringLiteral("&Export Sound\u2026"));
     QMenu* edit = add_menu(menu_bar(), "mnuedit", QStringLiteral("&Edit"));
     stagger_item = add_menu_item(edit, "mnustagger", QStringLiteral("&Stagger"));
     stagger_item->setEnabled(false);
@@ -143,6 +172,7 @@ void EditorWindow::create_menus() {
     connect(archive_wizard_item, &QAction::triggered, this,
             [] { windows().show<ArchiveWizard>(); });
     connect(exit_item, &QAction::triggered, this, &EditorWindow::exit_command);
+    connect(export_item, &QAction::triggered, this, &EditorWindow::export_sound);
     connect(stagger_item, &QAction::triggered, this, [] {
         windows().set_enabled<EditorWindow>(false);
         windows().show<StaggerDialog>();
@@ -184,11 +214,33 @@ void EditorWindow::exit_command() {
 }
 
 void EditorWindow::play_sound() {
+    synthesize(synthesizer_, {});
+}
+
+void EditorWindow::export_sound() {
+    if (exporter_.running()) {
+        dialogs().message(this,
+                          QStringLiteral("The sound is still being exported to \"%1\"; export "
+                                         "again once it has finished.")
+                              .arg(export_path_),
+                          Dialogs::Icon::Exclamation);
+        return;
+    }
+    int chosen_filter = 1;
+    const auto path = dialogs().choose_file(
+        this, {QStringLiteral("Export Sound"), export_filter(), /*save=*/true, &chosen_filter});
+    if (!path)
+        return;
+    export_path_ = with_extension(*path, chosen_filter);
+    synthesize(exporter_, {QStringLiteral("--out"), export_path_});
+}
+
+void EditorWindow::synthesize(ToolProcess& synthesizer, const QStringList& arguments) {
     int play_result = 0;
     check_fields(play_result);
     if (play_result != 1)
         return;
-    const QString reason = synthesizer_.launch_tool(false);
+    const QString reason = synthesizer.start(arguments);
     if (!reason.isEmpty())
         show_tool_failure(reason);
 }

@@ -41,6 +41,10 @@ public:
 
     // Tests and stores the five fields, writes snd.tmp and starts the synthesizer.
     void play_sound();
+    // Asks for a sound file (WAV, FLAC or Ogg Vorbis) and has the synthesizer write there
+    // what Play would play. The editor does not wait for it; a failure is shown later, and
+    // the file is finished even when the editor ends first.
+    void export_sound();
 
     // Starts the archive builder without waiting; its later failure is shown here.
     // Returns the reason when it cannot be started.
@@ -76,6 +80,7 @@ public:
     QAction* samples_item;
     QAction* archive_wizard_item;
     QAction* exit_item;
+    QAction* export_item;
     QAction* stagger_item;
     QAction* help_item;
     QAction* about_item;
@@ -85,6 +90,9 @@ private:
     void create_menus();
 
     void check_fields(int& play_result);
+    // Play's way: the fields tested and stored, the sound line written to snd.tmp, then the
+    // synthesizer started on it with the arguments.
+    void synthesize(ToolProcess& synthesizer, const QStringList& arguments);
     // The five fields' texts as typed.
     SoundTexts field_texts() const;
     // Writes the sound line; returns the reason when the file cannot be written.
@@ -99,6 +107,8 @@ private:
     bool complete_ = false;
     ToolProcess synthesizer_;
     ToolProcess archive_builder_;
+    ToolProcess exporter_;
+    QString export_path_; // the file being exported, or the last one
 };
 
 } // namespace tonbrix

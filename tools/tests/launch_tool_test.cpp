@@ -58,6 +58,18 @@ private slots:
                  QDir(dir.path()).canonicalPath());
     }
 
+    void passesItsArguments() {
+        const QString out = dir.filePath("arguments.out");
+        ToolProcess tool(script("arguments", "printf '%s\\n' \"$@\" > \"$0.out\""));
+        QSignalSpy failed(&tool, &ToolProcess::failed);
+        QCOMPARE(tool.start({"--out", "/a folder/x.wav", "-"}), QString());
+        QTRY_VERIFY(!tool.running());
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("--out\n/a folder/x.wav\n-\n"));
+        QCOMPARE(failed.count(), 0);
+    }
+
     void missingProgramCannotStart() {
         ToolProcess tool(dir.filePath("absent"));
         const QString reason = tool.launch_tool(false);

@@ -67,12 +67,15 @@ private slots:
         for (QAction* menu : form.findChild<QMenuBar*>()->actions()) {
             menus << menu->text();
             for (QAction* item : menu->menu()->actions())
-                menus << item->objectName() + QLatin1Char('=') + item->text();
+                menus << (item->isSeparator()
+                              ? QStringLiteral("-")
+                              : item->objectName() + QLatin1Char('=') + item->text());
         }
         QCOMPARE(menus,
                  QStringList({"&File", "mnuopen=&Load", "mnusave=&Save", "mnusamples=Sa&mples",
-                              "mnuarch=&Archive Wizard", "mnuexit=E&xit", "&Edit",
-                              "mnustagger=&Stagger", "&Help", "mnuhlp=&Help", "mnuabout=&About"}));
+                              "mnuarch=&Archive Wizard", "mnuexit=E&xit", "-",
+                              "mnuexport=&Export Sound\u2026", "&Edit", "mnustagger=&Stagger",
+                              "&Help", "mnuhlp=&Help", "mnuabout=&About"}));
     }
 
     void entryFilters_data() {

@@ -27,6 +27,8 @@ public:
     std::vector<FileChooser> choosers;
     // The next choosers' answers; an empty optional is a cancel.
     std::deque<std::optional<QString>> file_answers;
+    // The filter the user picks in a chooser that offers a choice, counted from 1.
+    int chosen_filter = 1;
     // Runs while a message box would be open, e.g. to look at the focus behind it.
     std::function<void(const QString&)> on_message;
 
@@ -37,6 +39,8 @@ public:
     }
     std::optional<QString> choose_file(QWidget*, const FileChooser& chooser) override {
         choosers.push_back(chooser);
+        if (chooser.chosen_filter)
+            *chooser.chosen_filter = chosen_filter;
         if (file_answers.empty())
             return std::nullopt;
         std::optional<QString> answer;
