@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Faults: a full disk under the editor's Save and Play and under the archive builder, and a
-# builder killed while it writes. Every earlier file stays whole and the failure is told.
+# Faults: a full disk under the editor's Save, Play and Export and under the archive builder,
+# a read-only file system under Export, and a builder killed while it writes. Every earlier
+# file stays whole and the failure is told.
 #   faults.sh FAULTS_TEST_PROGRAM TOOL_FOLDER
 # A real full file system (a small tmpfs in a private mount namespace) where the machine
 # allows one; otherwise a file size limit stands in for it.
@@ -46,7 +47,7 @@ make_tool_folder() {
 }
 
 work=$(mktemp -d)
-trap 'umount "$work/disk" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'umount "$work/disk" "$work/readonly" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 if [ "$inside" = 1 ] && mkdir "$work/disk" && mount -t tmpfs -o size=24m tmpfs "$work/disk"; then
     disk=$work/disk
@@ -57,7 +58,9 @@ if [ "$inside" = 1 ] && mkdir "$work/disk" && mount -t tmpfs -o size=24m tmpfs "
     cat /dev/zero > "$disk/filler" 2>/dev/null || true
     [ "$(df --output=avail "$disk" | tail -n 1)" -eq 0 ] || fail "the disk is not full"
     check_full_builder "$disk/tonbrix"
-    TONBRIX_FULL_DISK=$disk "$faults_test"
+    mkdir "$work/readonly"
+    mount -t tmpfs -o ro,size=1m tmpfs "$work/readonly"
+    TONBRIX_FULL_DISK=$disk TONBRIX_READ_ONLY=$work/readonly "$faults_test"
 else
     echo "no tmpfs here: a file size limit stands in for the full disk"
     make_tool_folder "$work/tonbrix"

@@ -1,10 +1,12 @@
-// A full disk while saving a sound or writing the play file: the earlier file stays whole and
-// the user is told. TONBRIX_FULL_DISK names a folder on a full file system (made by
+// A full disk while saving a sound, writing the play file or exporting: the earlier file stays
+// whole and the user is told. TONBRIX_FULL_DISK names a folder on a full file system (made by
 // faults.sh, holding earlier.tnf and work/snd.tmp); without it a file size limit stands in
-// for the full disk.
+// for the full disk. TONBRIX_READ_ONLY names a folder on a read-only file system, where even
+// root cannot export.
 #include "ui/editor.h"
 #include "ui/tests/window_test_support.h"
 
+#include <QAction>
 #include <QLineEdit>
 
 #include <signal.h>
@@ -82,6 +84,43 @@ private slots:
         QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
         QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden).filter("earlier"),
                  QStringList{"earlier.tnf"}); // no temporary file left
+    }
+
+    // tonegen's line is shown, and it leaves nothing behind.
+    void exportShowsTheToolsReason_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("full disk") << disk << "export.wav"
+                                   << "WAV";
+        QTest::newRow("read-only file system")
+            << qEnvironmentVariable("TONBRIX_READ_ONLY") << "export.flac"
+            << "FLAC";
+    }
+    void exportShowsTheToolsReason() {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(QString, format);
+        if (folder.isEmpty())
+            QSKIP("no read-only file system here");
+        cleanup(); // the play file goes to a disk with room; only tonegen meets the fault
+        program = std::make_unique<ProgramFixture>();
+        if (size_limited && folder == disk)
+            program->stub_tool("tonegen", "trap '' XFSZ\nulimit -f 1\nexec '" +
+                                              built_file("tonegen").toUtf8() + "' \"$@\"");
+        else
+            QVERIFY(program->copy_built_file("tonegen"));
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        EditorWindow& form = editor();
+        const QString path = folder + '/' + name;
+        program->fake.file_answers.push_back(path);
+        form.export_item->trigger();
+        QTRY_COMPARE(program->fake.messages.size(), 1u);
+        QVERIFY2(program->fake.last_message().startsWith("tonegen: cannot write the " + format +
+                                                         " file: " + path + ": "),
+                 qPrintable(program->fake.last_message()));
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
     }
 
     void playKeepsTheEarlierPlayFile() {
