@@ -5,28 +5,42 @@
 
 namespace tonbrix {
 
-// The one place that knows the tool folder's layout: the folder holding the editor's
-// executable, with the tool programs, the sample archive, arc/ and the exchange files in tmp/.
+// The one place that knows where the editor and the tools keep their files. Two layouts:
+// - portable: one folder holds the editor with the tool programs beside it, the sample
+//   archive, arc/, the archives built and the exchange files in tmp/;
+// - installed: the programs, the shipped files and each user's files in folders of their own
+//   (see docs/file-locations.md).
+// The editor and the tools find the layout by the same rule from their own executable, so a
+// tool started by the editor finds the exchange files where the editor put them.
 class ToolFolder {
 public:
-    explicit ToolFolder(std::filesystem::path root) : root_(std::move(root)) {}
+    // The portable layout in the folder root.
+    explicit ToolFolder(std::filesystem::path root);
+    // The installed layout: the tool programs, the shipped read-only files, the user's
+    // archives with arc/, and the user's exchange folder.
+    ToolFolder(std::filesystem::path programs, std::filesystem::path shared,
+               std::filesystem::path data, std::filesystem::path exchange);
 
-    // The folder that holds the running program.
+    // The layout of the running program, or of the program at exe.
     static ToolFolder of_running_program();
+    static ToolFolder of_program(const std::filesystem::path& exe);
 
-    const std::filesystem::path& root() const { return root_; }
+    bool installed() const { return installed_; }
 
-    std::filesystem::path tonegen() const { return root_ / "tonegen"; }
-    std::filesystem::path packls() const { return root_ / "packls"; }
-    std::filesystem::path packmk() const { return root_ / "packmk"; }
-    std::filesystem::path samples() const { return root_ / "samples.tna"; }
+    std::filesystem::path tonegen() const { return programs_ / "tonegen"; }
+    std::filesystem::path packls() const { return programs_ / "packls"; }
+    std::filesystem::path packmk() const { return programs_ / "packmk"; }
+    std::filesystem::path samples() const { return shared_ / "samples.tna"; }
+
+    // The user's folder: the archives the builder makes, and arc/.
+    const std::filesystem::path& data() const { return data_; }
     // An archive the builder makes; the name is checked by the caller.
-    std::filesystem::path archive(const std::string& name) const { return root_ / (name + ".tna"); }
-
+    std::filesystem::path archive(const std::string& name) const { return data_ / (name + ".tna"); }
     // Sound files waiting to be archived.
-    std::filesystem::path arc() const { return root_ / "arc"; }
+    std::filesystem::path arc() const { return data_ / "arc"; }
 
-    std::filesystem::path tmp() const { return root_ / "tmp"; }
+    // The exchange files between the editor and the tools.
+    const std::filesystem::path& tmp() const { return exchange_; }
     std::filesystem::path aenq() const { return tmp() / "aenq"; }
     std::filesystem::path flist() const { return tmp() / "flist.tmp"; }
     // The sound line of the archive's n-th sound, counted from 1.
@@ -34,14 +48,21 @@ public:
     std::filesystem::path marker() const { return tmp() / "tmp"; }
     std::filesystem::path farcname() const { return tmp() / "farcname"; }
 
-    // Makes arc/ and tmp/ when missing; returns false when they cannot be made.
+    // The working folder to start the synthesizer in, where the editor writes the play file:
+    // the editor's own when portable, the exchange folder when installed.
+    std::filesystem::path play_folder() const;
+    std::filesystem::path play_path() const;
+
+    // Makes the user's folders and the exchange folder when missing, readable by the user
+    // alone; returns false when they cannot be made.
     bool make_folders() const;
 
 private:
-    std::filesystem::path root_;
+    bool installed_;
+    std::filesystem::path programs_, shared_, data_, exchange_;
 };
 
-// The play file, in the current working folder that the tools inherit.
+// The play file's name, in the synthesizer's working folder.
 inline const std::filesystem::path play_file{"snd.tmp"};
 
 // The sentinel line that ends flist.tmp.

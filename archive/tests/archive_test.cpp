@@ -49,8 +49,8 @@ TEST(Archive, MemberTextIsTheLineAsTheEditorWritesIt) {
 
 TEST(Archive, WriterRefusesWhatNoReaderWouldTake) {
     std::vector<ArchiveSound> too_many;
-    for (int n = 1; n <= 101; ++n)
-        too_many.push_back({"s" + std::to_string(n), sound(1)});
+    for (int n = 1; n <= 101; ++n) // appended: GCC 12 at -O3 warns falsely on "s" + text
+        too_many.push_back({std::string("s").append(std::to_string(n)), sound(1)});
     const struct {
         std::vector<ArchiveSound> sounds;
         const char* message;

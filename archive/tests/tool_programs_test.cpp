@@ -44,6 +44,11 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     return files;
 }
 
+// s1.tnf, s2.tnf, ...; appended, since GCC 12 at -O3 warns falsely (-Wrestrict) on "s" + text.
+std::string numbered_file(int n) {
+    return std::string("s").append(std::to_string(n)).append(".tnf");
+}
+
 class ToolPrograms : public ::testing::Test {
 protected:
     fs::path base; // the tool folder, a working folder and the runs' output
@@ -147,12 +152,12 @@ TEST_F(ToolPrograms, NewArchiveReplacesTheEarlierAndLeavesNothingElse) {
     ASSERT_EQ(run(folder.packmk()).exit_code, 0);
     fs::remove(folder.arc() / "first.tnf");
     put_sound("second.tnf", sound(2));
-    const auto before = snapshot(folder.root());
+    const auto before = snapshot(folder.data());
 
     ASSERT_EQ(run(folder.packmk()).exit_code, 0);
     const ToolRun names = run(folder.packls(), {folder.archive("set").string()});
     EXPECT_EQ(names.out, "second\n");
-    auto after = snapshot(folder.root());
+    auto after = snapshot(folder.data());
     EXPECT_NE(after["set.tna"], before.at("set.tna"));
     after.erase("set.tna");
     auto expected = before;
@@ -164,7 +169,7 @@ TEST_F(ToolPrograms, TerminalFormsKeepTheGivenOrderAndTouchNoExchangeFile) {
     const fs::path z = base / "z.tnf", a = base / "a.tnf", out = base / "out.tna";
     spit(z, member_text(sound(2)));
     spit(a, member_text(sound(1)));
-    const auto before = snapshot(folder.root());
+    const auto before = snapshot(folder.data());
 
     const ToolRun made = run(folder.packmk(), {"-o", out.string(), z.string(), a.string()});
     EXPECT_EQ(made.exit_code, 0) << made.err;
@@ -172,7 +177,7 @@ TEST_F(ToolPrograms, TerminalFormsKeepTheGivenOrderAndTouchNoExchangeFile) {
     EXPECT_EQ(names.exit_code, 0) << names.err;
     EXPECT_EQ(names.out, "z\na\n");
     EXPECT_EQ(names.err, "");
-    EXPECT_EQ(snapshot(folder.root()), before);
+    EXPECT_EQ(snapshot(folder.data()), before);
 
     // Options in either spelling, and "--" before a file whose name starts with "-".
     const fs::path dashed = base / "-b.tnf";
@@ -268,12 +273,12 @@ TEST_F(ToolPrograms, ARunWaitsForTheOneBeforeItWithABound) {
 // the whole new output.
 TEST_F(ToolPrograms, StopSignalsLeaveNoTemporaryFile) {
     for (int n = 1; n <= 100; ++n)
-        put_sound("s" + std::to_string(n) + ".tnf", sound(n));
+        put_sound(numbered_file(n), sound(n));
     name_archive("big");
     ASSERT_EQ(run(folder.packmk()).exit_code, 0);
     ask_for(folder.archive("big"));
     ASSERT_EQ(run(folder.packls()).exit_code, 0);
-    const auto expected = snapshot(folder.root());
+    const auto expected = snapshot(folder.data());
     const int signals[] = {SIGTERM, SIGINT, SIGHUP};
     for (int moment = 0; moment < 30; ++moment) {
         for (const bool builder : {false, true}) {
@@ -283,7 +288,7 @@ TEST_F(ToolPrograms, StopSignalsLeaveNoTemporaryFile) {
             wait_for(pid);
             // What is there besides what was: a temporary file left behind.
             std::vector<std::string> left;
-            for (const auto& [name, content] : snapshot(folder.root()))
+            for (const auto& [name, content] : snapshot(folder.data()))
                 if (!expected.contains(name))
                     left.push_back(name);
             ASSERT_EQ(left, std::vector<std::string>())
@@ -318,7 +323,7 @@ auto archive_with(ZipMember bad) {
 void many_members(const fs::path& archive, const ToolFolder&) {
     std::vector<ZipMember> members;
     for (int n = 1; n <= 101; ++n)
-        members.push_back({"s" + std::to_string(n) + ".tnf", member_text(sound(1))});
+        members.push_back({numbered_file(n), member_text(sound(1))});
     write_zip(archive, members);
 }
 
@@ -362,7 +367,7 @@ auto arc_file(std::string file_name, std::string content) {
 auto sound_files(int count) {
     return [count](const fs::path&, const ToolFolder& folder) {
         for (int n = 1; n <= count; ++n)
-            spit(folder.arc() / ("s" + std::to_string(n) + ".tnf"), member_text(sound(1)));
+            spit(folder.arc() / numbered_file(n), member_text(sound(1)));
     };
 }
 
@@ -480,7 +485,7 @@ TEST_P(BadInputs, AreRefusedInOneLineAndLoseNothing) {
     name_archive("old");
     ask_for(archive);
     bad.prepare(archive, folder);
-    const auto before = snapshot(folder.root());
+    const auto before = snapshot(folder.data());
     const auto archive_before = fs::is_regular_file(archive) ? slurp(archive) : "";
 
     const fs::path program = bad.builder ? folder.packmk() : folder.packls();
@@ -492,7 +497,7 @@ TEST_P(BadInputs, AreRefusedInOneLineAndLoseNothing) {
     EXPECT_TRUE(result.err.starts_with(prefix)) << result.err;
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
     EXPECT_NE(result.err.find(bad.message), std::string::npos) << result.err;
-    EXPECT_EQ(snapshot(folder.root()), before);
+    EXPECT_EQ(snapshot(folder.data()), before);
     EXPECT_EQ(fs::is_regular_file(archive) ? slurp(archive) : "", archive_before);
 }
 

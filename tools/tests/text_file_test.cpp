@@ -1,5 +1,4 @@
 #include "tools/text_file.h"
-#include "tools/tool_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -153,13 +152,4 @@ TEST_F(TempFolder, AnAbandonedOrStoppedReplacementLeavesNothing) {
         EXPECT_EQ(files_in(dir), 1u);
         EXPECT_EQ(slurp(path), "earlier");
     }
-}
-
-TEST_F(TempFolder, FoldersAreMadeWhenMissing) {
-    const ToolFolder folder(dir / "tonbrix");
-    EXPECT_TRUE(folder.make_folders());
-    EXPECT_TRUE(fs::is_directory(folder.arc()));
-    EXPECT_TRUE(fs::is_directory(folder.tmp()));
-    EXPECT_EQ(folder.member(12), dir / "tonbrix" / "tmp" / "12");
-    EXPECT_FALSE(ToolFolder("/proc/nonexistent").make_folders());
 }
