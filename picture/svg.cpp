@@ -43,12 +43,15 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
+// Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on " " + text.
 std::string attribute(std::string_view name, const std::string& value) {
-    return " " + std::string(name) + "=\"" + escaped(value) + "\"";
+    std::string text = " ";
+    text.append(name).append("=\"").append(escaped(value)).append("\"");
+    return text;
 }
 
 std::string attribute(std::string_view name, double value) {
-    return " " + std::string(name) + "=\"" + number(value) + "\"";
+    return attribute(name, number(value));
 }
 
 struct Writer {
