@@ -90,7 +90,7 @@ TEST_F(TempFolder, ReplacingFollowsASymlinkToItsTarget) {
 TEST_F(TempFolder, ReplacingKeepsTheEarlierPermissions) {
     const mode_t mask = ::umask(022);
     for (const mode_t mode : {0600, 0666, 0640}) {
-        const auto path = dir / ("p" + std::to_string(mode));
+        const auto path = (dir / "p").concat(std::to_string(mode)); // p384, p438, ...
         ASSERT_EQ(write_file_atomically(path, "earlier"), "");
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
         ASSERT_EQ(write_file_atomically(path, "later"), "");
