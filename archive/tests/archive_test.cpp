@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 using namespace tonbrix;
 using namespace tonbrix::test;
@@ -74,6 +75,72 @@ TEST(Archive, EmptyZipListsNoSounds) {
     const ArchiveRead read = read_archive_bytes(empty, "empty");
     ASSERT_TRUE(read.sounds) << read.error;
     EXPECT_TRUE(read.sounds->empty());
+}
+
+// What our writer makes, another ZIP reader reads as the same members.
+TEST(Archive, MadeArchiveReadsWithAnotherReader) {
+    const std::vector<ArchiveSound> sounds = {{"zeta", sound(3)}, {"Alpha", sound(-7)}};
+    const ArchiveWrite made = make_archive(sounds);
+    ASSERT_TRUE(made.bytes);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source =
+        zip_source_buffer_create(made.bytes->data(), made.bytes->size(), 0, &error);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    ASSERT_NE(archive, nullptr) << zip_error_strerror(&error);
+    ASSERT_EQ(zip_get_num_entries(archive, 0), 2);
+    for (zip_uint64_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(zip_get_name(archive, i, 0), sounds[i].name + ".tnf");
+        zip_file_t* file = zip_fopen_index(archive, i, 0);
+        ASSERT_NE(file, nullptr);
+        std::string text(2048, '\0');
+        text.resize(static_cast<std::size_t>(zip_fread(file, text.data(), text.size())));
+        zip_fclose(file);
+        EXPECT_EQ(text, member_text(sounds[i].line));
+    }
+    zip_discard(archive);
+    // The same sounds make the same bytes.
+    EXPECT_EQ(make_archive(sounds).bytes, made.bytes);
+}
+
+// The container's own faults, each made in a good archive of two members.
+TEST(Archive, DamagedContainersAreRefused) {
+    const fs::path path = fs::temp_directory_path() / ("container-" + std::to_string(getpid()));
+    write_zip(path, {{"one.tnf", member_text(sound(1))}, {"two.tnf", member_text(sound(2))}});
+    const std::string good = slurp(path);
+    fs::remove(path);
+    const std::size_t central = good.find("PK\x01\x02"), end = good.find("PK\x05\x06");
+    const auto changed = [&](std::size_t at, std::string bytes) {
+        std::string damaged = good;
+        damaged.replace(at, bytes.size(), bytes);
+        return damaged;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"trailing bytes", good + "x", "no end of central directory record"},
+        {"directory moved", changed(end + 16, "\x01"), "is not where the end record says"},
+        {"several discs", changed(end + 4, "\x01"), "spans several discs"},
+        {"entry damaged", changed(central, "PK\x09"), "member 1: the central directory entry"},
+        {"local header gone", changed(0, "PK\x09"), "member 1: its local header is missing"},
+        {"sizes differ", changed(central + 24, "\x07"), "member 1: its local header disagrees"},
+        {"encrypted", changed(6, "\x01").replace(central + 8, 1, "\x01"),
+         "\"one.tnf\" is encrypted"},
+        {"unknown method", changed(8, "\x0c").replace(central + 10, 1, "\x0c"),
+         "compression method 12 is not supported"},
+        {"wrong checksum",
+         changed(14, std::string(2, '\0')).replace(central + 16, 2, std::string(2, '\0')),
+         "\"one.tnf\" cannot be read: its content is not what its header says"},
+        {"damaged data", changed(30 + 7, std::string(4, '\xff')), "\"one.tnf\" cannot be read: "},
+    };
+    for (const auto& c : cases) {
+        const ArchiveRead read = read_archive_bytes(c.bytes, "x.tna");
+        EXPECT_FALSE(read.sounds) << c.what;
+        EXPECT_NE(read.error.find(c.message), std::string::npos) << c.what << ": " << read.error;
+    }
+    EXPECT_TRUE(read_archive_bytes(good, "x.tna").sounds);
 }
 
 TEST(SampleArchive, HoldsSoundsOfEveryKind) {

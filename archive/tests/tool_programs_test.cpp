@@ -396,10 +396,11 @@ const BadInput bad_inputs[] = {
      "in.tna: not a valid archive: the file is empty"},
     {"NotAZip", false,
      [](const fs::path& archive, const ToolFolder&) { spit(archive, "hello\r\n"); },
-     "in.tna: not a valid archive: Not a zip archive"},
+     "in.tna: not a valid archive: no end of central directory record"},
     {"TruncatedZip", false, truncated, "in.tna: not a valid archive: "},
     {"LocalHeaderDisagrees", false, local_header_disagrees,
-     "in.tna: not a valid archive: Zip archive inconsistent"},
+     "in.tna: not a valid archive: member 1: its local header disagrees with the central "
+     "directory"},
     {"TooManyMembers", false, many_members, "holds 101 members; at most 100"},
     {"MemberOutsideTheFolder", false, archive_with({"../x.tnf", "x"}),
      "member \"../x.tnf\" is not named"},
