@@ -4,12 +4,15 @@
 # The real editor runs under Xvfb and is clicked with xdotool, as in e2e/; SDL's disk driver is
 # the audio device, and a preloaded library of ours (first_sample_stamp.c) notes when the first
 # buffer with sound in it is written there. Each round measures one of each; the click's time
-# starts before xdotool does, so it includes xdotool's start-up.
-# usage: bench/tonegen_play_latency.sh [ROUNDS]     default 30; target: click / direct <= 1.2
+# starts before xdotool does, so it includes xdotool's start-up, which is timed on its own too
+# (xdotool asking for the pointer's place).
+# usage: bench/tonegen_play_latency.sh [ROUNDS [TONEGEN]]   ROUNDS default 30; TONEGEN another
+#        build's synthesizer instead of this one's, to compare. Target: click / direct <= 1.2
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-30}
+other_tonegen=${2:+$(realpath "$2")}
 build="$root/build-bench-tonegen"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target tonbrix tonegen close_window >/dev/null
@@ -17,6 +20,7 @@ stamp_library="$build/first_sample_stamp.so"
 cc -O2 -shared -fPIC -Wall -Wextra "$root/bench/first_sample_stamp.c" -o "$stamp_library"
 
 source "$root/e2e/lib.sh" "$build/tonbrix" "$build/e2e/close_window"
+[ -z "$other_tonegen" ] || cp "$other_tonegen" "$tool_folder/tonegen"
 export FIRST_SAMPLE_STAMP="$work/stamp"
 LD_PRELOAD=$stamp_library start_editor
 focus "$editor"
@@ -63,9 +67,13 @@ for ((round = 0; round < rounds; round++)); do
   start=$EPOCHREALTIME
   LD_PRELOAD=$stamp_library "$tool_folder/tonegen"
   direct=$(since "$start")
-  echo "$clicked $direct"
+
+  start=$EPOCHREALTIME
+  xdotool getmouselocation >/dev/null
+  xdotool_ms=$(awk -v from="$start" -v to="$EPOCHREALTIME" 'BEGIN { printf "%.3f", (to - from) * 1000 }')
+  echo "$clicked $direct $xdotool_ms"
 done | awk '
-  { click[NR] = $1; direct[NR] = $2; r[NR] = $1 / $2 }
+  { click[NR] = $1; direct[NR] = $2; r[NR] = $1 / $2; x[NR] = $3 }
   function median(a, n,   i, j, t) {
     for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
@@ -75,6 +83,7 @@ done | awk '
     n = NR
     printf "click on Play to first sample: median %.2f ms (quartiles %.2f-%.2f)\n", median(click, n), quartile(click, n, 0.25), quartile(click, n, 0.75)
     printf "tonegen started directly:      median %.2f ms (quartiles %.2f-%.2f)\n", median(direct, n), quartile(direct, n, 0.25), quartile(direct, n, 0.75)
+    printf "xdotool on its own:            median %.2f ms\n", median(x, n)
     printf "click / direct: %.2f (quartiles %.2f-%.2f over %d rounds) target at most 1.2\n", median(r, n), quartile(r, n, 0.25), quartile(r, n, 0.75), n
   }'
 
