@@ -132,8 +132,14 @@ sound_line() {
     printf '%s\r\n' "${10}"
 }
 
+# The editor may still be writing it (a Save syncs, a listing is put in place) when the
+# chooser that started it has gone.
 expect_file_holds() {
-    [ "$(cat "$1")" = "$2" ] || fail "$1 holds '$(cat -A "$1")', not '$(printf '%s' "$2" | cat -A)'"
+    for _ in $(seq 100); do
+        [ "$(cat "$1" 2>/dev/null)" = "$2" ] && return 0
+        sleep 0.05
+    done
+    fail "$1 holds '$(cat -A "$1")', not '$(printf '%s' "$2" | cat -A)'"
 }
 
 # The colour of one pixel of a window, at a place in twips, as #RRGGBB.
