@@ -6,6 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QValidator>
+
+#include <algorithm>
+#include <vector>
 
 namespace tonbrix {
 
@@ -28,10 +33,55 @@ QFont ms_sans_serif(double points, bool bold) {
     return font;
 }
 
+namespace {
+
+bool all_allowed(QStringView text, const QString& allowed) {
+    return std::all_of(text.begin(), text.end(), [&](QChar c) { return allowed.contains(c); });
+}
+
+} // namespace
+
+// Judges every change made to the field's text: a change a person makes may add only allowed
+// characters. Text set from code comes with an empty undo history and is taken as it is, as
+// are the states of that history when a person undoes or redoes.
+class KeyFilter::Changes final : public QValidator {
+public:
+    Changes(QLineEdit* field, QString allowed)
+        : QValidator(field), field_(field), allowed_(std::move(allowed)), last_(field->text()) {}
+
+    State validate(QString& input, int&) const override {
+        if (field_->isUndoAvailable() && !replaying_history && !adds_only_allowed(input))
+            return Invalid;
+        last_ = input;
+        return Acceptable;
+    }
+
+    bool replaying_history = false;
+
+private:
+    // What the change put between the unchanged start and end of the text.
+    bool adds_only_allowed(const QString& input) const {
+        const qsizetype shorter = std::min(last_.size(), input.size());
+        qsizetype start = 0;
+        while (start < shorter && last_[start] == input[start])
+            ++start;
+        qsizetype end = 0;
+        while (end < shorter - start &&
+               last_[last_.size() - 1 - end] == input[input.size() - 1 - end])
+            ++end;
+        return all_allowed(QStringView(input).mid(start, input.size() - start - end), allowed_);
+    }
+
+    QLineEdit* field_;
+    QString allowed_;
+    mutable QString last_; // the text as last accepted
+};
+
 KeyFilter::KeyFilter(QLineEdit* field, QString allowed, std::function<void()> accepted)
-    : QObject(field), allowed_(std::move(allowed)), accepted_(std::move(accepted)) {
+    : QObject(field), allowed_(std::move(allowed)), accepted_(std::move(accepted)),
+      changes_(new Changes(field, allowed_)) {
+    field->setValidator(changes_);
     field->installEventFilter(this);
-    // Pasting and dropping would bring in what the keys may not.
     field->setContextMenuPolicy(Qt::NoContextMenu);
     field->setAcceptDrops(false);
 }
@@ -40,15 +90,24 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    const QString text = key->text();
-    // Keys that type nothing, and Tab, which moves the focus on, are no characters.
-    if (text.isEmpty() || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-        return false;
-    const bool backspace = text == QStringLiteral("\b");
-    const bool allowed = backspace || (text.size() == 1 && allowed_.contains(text.at(0)));
-    if (!allowed)
+    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+        auto* field = static_cast<QLineEdit*>(watched);
+        const QScopedValueRollback replaying(changes_->replaying_history, true);
+        if (key->matches(QKeySequence::Undo))
+            field->undo();
+        else
+            field->redo();
         return true;
-    if (accepted_)
+    }
+    // Editing and moving keys carry no text, or a control character (Delete sends "\x7f"
+    // under X11); a key with Ctrl is a command. Neither is a character.
+    const QString text = key->text();
+    const bool character =
+        !text.isEmpty() && !(key->modifiers() & Qt::ControlModifier) &&
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+    if (character && !all_allowed(text, allowed_))
+        return true;
+    if ((character || key->key() == Qt::Key_Backspace) && accepted_)
         accepted_();
     return false;
 }
@@ -71,6 +130,24 @@ void on_selected(QRadioButton* option, QObject* context, std::function<void()> h
         if (checked)
             handler();
     });
+}
+
+void tab_stop_on_selected(std::initializer_list<QRadioButton*> options) {
+    const std::vector<QRadioButton*> group(options);
+    const auto follow = [group] {
+        const bool any_selected =
+            std::any_of(group.begin(), group.end(), [](QRadioButton* o) { return o->isChecked(); });
+        for (QRadioButton* option : group) {
+            const Qt::FocusPolicy policy = option->focusPolicy();
+            // With none selected, every option stays a stop, so the group can still be reached.
+            option->setFocusPolicy(option->isChecked() || !any_selected
+                                       ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                       : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+        }
+    };
+    for (QRadioButton* option : group)
+        QObject::connect(option, &QRadioButton::toggled, option, follow);
+    follow();
 }
 
 void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind) {

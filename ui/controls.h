@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 
 class QLabel;
 class QLineEdit;
@@ -44,10 +45,12 @@ Widget* add_control(QWidget* parent, const char* name, int left, int top, int wi
 // "MS Sans Serif", or the platform's sans-serif face where it is missing.
 QFont ms_sans_serif(double points, bool bold = false);
 
-// Lets only the given characters and Backspace be typed into a field; other characters,
-// control characters included, never reach it. Keys that type nothing (arrows, Delete) and
-// Tab pass.
-// Text set from code is not filtered. `accepted` runs for every key let through.
+// Lets only the given characters into a field, whichever way they come: typed, pasted (by
+// keys or the middle button), dropped or from an input method; a paste that holds a refused
+// character is refused whole. Editing and moving keys (Backspace, Delete, the arrows, Home,
+// End, Tab and their Ctrl forms) are no characters and always work. Text set from code is not
+// filtered: the characters it brought stay while the rest of it is edited.
+// `accepted` runs for every accepted character typed, and for Backspace.
 class KeyFilter : public QObject {
 public:
     KeyFilter(QLineEdit* field, QString allowed, std::function<void()> accepted = {});
@@ -59,8 +62,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class Changes;
     QString allowed_;
     std::function<void()> accepted_;
+    Changes* changes_;
 };
 
 // Selects an option (running its handler when it was not selected already) or clears it
@@ -69,6 +74,10 @@ void set_option(QRadioButton* option, bool selected);
 
 // Runs `handler` whenever the option becomes selected, by the user or by code.
 void on_selected(QRadioButton* option, QObject* context, std::function<void()> handler);
+
+// The keyboard enters a group of options on its selected one: Tab stops there alone, and the
+// arrows move the selection within the group.
+void tab_stop_on_selected(std::initializer_list<QRadioButton*> group);
 
 // Refuses a field's text that does not convert: says what the field, named by its label, must
 // be and what it holds, and puts the focus in it.

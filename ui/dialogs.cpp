@@ -1,12 +1,39 @@
 #include "ui/dialogs.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 
 namespace tonbrix {
 
 namespace {
+
+// The platform style may give a dialog's standard buttons icons; ours are plain, as every
+// other button of the program.
+void plain_buttons(QDialog& dialog) {
+    for (const QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* button : box->buttons())
+            button->setIcon(QIcon());
+}
+
+// Runs a dialog, then gives the keyboard back to the window and the control that had it:
+// without a window manager nobody else would, and the next key would be lost.
+int run(QDialog& dialog) {
+    const QPointer<QWidget> window = QApplication::activeWindow();
+    const QPointer<QWidget> control = window ? window->focusWidget() : nullptr;
+    plain_buttons(dialog);
+    const int result = dialog.exec();
+    if (window && window->isVisible() && window->isEnabled()) {
+        window->activateWindow();
+        if (control)
+            control->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    return result;
+}
 
 class RealDialogs final : public Dialogs {
 public:
@@ -14,7 +41,7 @@ public:
         QMessageBox box(icon == Icon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
                         QStringLiteral("tonbrix"), text, QMessageBox::Ok, parent);
         box.setObjectName(QStringLiteral("tonbrix_message"));
-        box.exec();
+        run(box);
     }
 
     std::optional<QString> choose_file(QWidget* parent, const FileChooser& chooser) override {
@@ -24,7 +51,7 @@ public:
         dialog.setAcceptMode(chooser.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(chooser.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog.setNameFilter(qt_filter(chooser.filter));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         if (chooser.chosen_filter)
             *chooser.chosen_filter =

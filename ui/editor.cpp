@@ -118,6 +118,7 @@ void EditorWindow::create_controls() {
     descend_option->setText(QStringLiteral("Descend"));
     on_selected(ascend_option, this, [this] { sound().direction = Direction::ascend; });
     on_selected(descend_option, this, [this] { sound().direction = Direction::descend; });
+    tab_stop_on_selected({ascend_option, descend_option});
 
     status_caption = add_control<QLabel>(sound_frame, "Label7", 3240, 3360, 1215, 255);
     status_caption->setText(QStringLiteral("Status:"));

@@ -73,6 +73,7 @@ void LoopOptionsDialog::create_controls() {
     on_selected(wave_option, this, [this] { wave_or_normal_selected(); });
     on_selected(stagger_option, this, [this] { stagger_selected(); });
     on_selected(normal_option, this, [this] { wave_or_normal_selected(); });
+    tab_stop_on_selected({wave_option, stagger_option, normal_option});
     connect(ok_button, &QPushButton::clicked, this, &LoopOptionsDialog::ok_command);
     connect(cancel_button, &QPushButton::clicked, this, &LoopOptionsDialog::cancel_command);
 }

@@ -83,6 +83,9 @@ Windows& Windows::instance() {
 }
 
 void Windows::show_window(Window& window) {
+    auto* active = qobject_cast<Window*>(QApplication::activeWindow());
+    if (active && active != &window)
+        window.opener_ = active;
     window.show();
     window.raise();
     window.activateWindow();
@@ -109,14 +112,16 @@ void Windows::discard(Window* window) {
     std::erase_if(shown_, [&](const QPointer<Window>& f) { return !f || f == window; });
     if (!was_active)
         return;
-    // Without a window manager nobody else hands the keyboard on.
-    for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
-        Window* next = *it;
-        if (next && next->isVisible() && next->isEnabled()) {
-            next->activateWindow();
-            break;
-        }
-    }
+    // Without a window manager nobody else hands the keyboard on: it goes back to the window
+    // that had it when this one was shown, or else to the one shown last.
+    const auto takes_keyboard = [](const Window* next) {
+        return next && next->isVisible() && next->isEnabled();
+    };
+    Window* next = window->opener_;
+    for (auto it = shown_.rbegin(); !takes_keyboard(next) && it != shown_.rend(); ++it)
+        next = *it;
+    if (takes_keyboard(next))
+        next->activateWindow();
 }
 
 void Windows::unload(WindowId id) {

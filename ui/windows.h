@@ -59,6 +59,8 @@ private:
     QMenuBar* menu_bar_ = nullptr;
     bool close_box_ = false;
     QPointer<QWidget> focus_before_disabled_;
+    // The window that had the keyboard when this one was shown: it takes it back.
+    QPointer<Window> opener_;
 };
 
 // Owns the windows: at most one of each, created hidden on first use.

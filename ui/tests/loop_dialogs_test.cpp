@@ -102,8 +102,9 @@ private slots:
 
         dialog.iterations_field->setText(QStringLiteral("2"));
         dialog.ok_button->setEnabled(true);
-        QCOMPARE(tab_stops(dialog.iterations_field, 6),
-                 QStringList({"Text1", "Command1", "Command2", "Option1", "Option2", "Option3"}));
+        // The option group is one stop, at its selected option.
+        QCOMPARE(tab_stops(dialog.iterations_field, 5),
+                 QStringList({"Text1", "Command1", "Command2", "Option3", "Text1"}));
     }
 
     void loopingOnAndOffFromTheMenu() {
