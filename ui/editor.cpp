@@ -24,6 +24,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <array>
+#include <optional>
+
 namespace tonbrix {
 
 namespace {
@@ -61,6 +64,37 @@ QFrame* decoration_line(QWidget* parent, const char* name, int top, QColor colou
     palette.setColor(QPalette::Window, colour);
     line->setPalette(palette);
     return line;
+}
+
+// A typed value of the sound, as Play and Save test it.
+struct NumberField {
+    QLineEdit* field;
+    QLabel* label;
+    NumberKind kind;
+    void (*store)(SoundEffect&, double);
+};
+
+// The five fields in the order Play tests them, each read as the sound line reads it back:
+// the number of notes, the delay and the pause as whole numbers of the Integer range.
+std::array<NumberField, 5> number_fields(const EditorWindow& form) {
+    return {{{form.start_frequency_field, form.start_frequency_label, NumberKind::Decimal,
+              [](SoundEffect& sound, double value) { sound.start_frequency = value; }},
+             {form.num_notes_field, form.num_notes_label, NumberKind::Whole,
+              [](SoundEffect& sound, double value) { sound.num_notes = Integer(value); }},
+             {form.variance_field, form.variance_label, NumberKind::Decimal,
+              [](SoundEffect& sound, double value) { sound.variance = value; }},
+             {form.delay_field, form.delay_label, NumberKind::Whole,
+              [](SoundEffect& sound, double value) { sound.delay = value; }},
+             {form.pause_field, form.pause_label, NumberKind::Whole,
+              [](SoundEffect& sound, double value) { sound.pause = value; }}}};
+}
+
+std::optional<double> value_of(const NumberField& number) {
+    const std::string text = number.field->text().toStdString();
+    if (number.kind == NumberKind::Decimal)
+        return text_to_double(text);
+    const auto whole = text_to_integer(text);
+    return whole ? std::optional<double>(*whole) : std::nullopt;
 }
 
 } // namespace
@@ -248,41 +282,16 @@ void EditorWindow::synthesize(ToolProcess& synthesizer, const QStringList& argum
 
 void EditorWindow::check_fields(int& play_result) {
     complete_ = false;
-    struct Test {
-        QLineEdit* field;
-        QLabel* label;
-        bool whole;
-        double SoundEffect::*store;
-    };
-    // Number of notes is the one Integer; it is stored apart below.
-    const Test tests[] = {
-        {start_frequency_field, start_frequency_label, false, &SoundEffect::start_frequency},
-        {num_notes_field, num_notes_label, true, nullptr},
-        {variance_field, variance_label, false, &SoundEffect::variance},
-        {delay_field, delay_label, false, &SoundEffect::delay},
-        {pause_field, pause_label, false, &SoundEffect::pause}};
-    for (const Test& check : tests) {
-        const std::string text = check.field->text().toStdString();
-        if (text.empty())
+    for (const NumberField& number : number_fields(*this)) {
+        if (number.field->text().isEmpty())
             break;
-        bool converted;
-        if (check.whole) {
-            const auto value = text_to_integer(text);
-            converted = value.has_value();
-            if (converted)
-                sound().num_notes = *value;
-        } else {
-            const auto value = text_to_double(text);
-            converted = value.has_value();
-            if (converted)
-                sound().*check.store = *value;
-        }
-        if (!converted) {
-            refuse_field(this, check.label, check.field,
-                         check.whole ? NumberKind::Whole : NumberKind::Decimal);
+        const auto value = value_of(number);
+        if (!value) {
+            refuse_field(this, number.label, number.field, number.kind);
             return;
         }
-        if (check.field == pause_field) {
+        number.store(sound(), *value);
+        if (number.field == pause_field) {
             complete_ = true;
             const QString reason = write_sound(qt_path(play_file));
             if (reason.isEmpty())
@@ -307,11 +316,20 @@ QString EditorWindow::write_sound(const QString& path) {
     const std::string error = write_file_atomically(file, line, Durability::synced);
     if (!error.empty())
         return QStringLiteral("\"%1\": %2")
-            .arg(path, QString::fromStdString(reason_of(error, file)));
+            .arg(QFileInfo(path).absoluteFilePath(),
+                 QString::fromStdString(reason_of(error, file)));
     return {};
 }
 
 void EditorWindow::save_command() {
+    // A filled field that would not read back as it stands is refused before anything is
+    // written; an empty one is written as it stands.
+    for (const NumberField& number : number_fields(*this)) {
+        if (!number.field->text().isEmpty() && !value_of(number)) {
+            refuse_field(this, number.label, number.field, number.kind);
+            return;
+        }
+    }
     const auto path = dialogs().choose_file(
         this, {QStringLiteral("Save Sound File"), sound_filter, /*save=*/true});
     if (!path)

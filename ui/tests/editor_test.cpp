@@ -267,39 +267,36 @@ private slots:
     }
 
     void unconvertibleFieldIsNamed_data() {
-        QTest::addColumn<QString>("startfreq");
-        QTest::addColumn<QString>("numnotes");
-        QTest::addColumn<QString>("varfactor");
+        QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("message");
-        QTest::newRow("two points") << "1.2.3"
-                                    << "5"
-                                    << "2"
-                                    << "startfreq"
+        const QString whole = QStringLiteral(" must be a whole number from 0 to 32767, not ");
+        QTest::newRow("two points") << QStringList{"1.2.3", "5", "2", "5", "5"} << "startfreq"
                                     << "Starting Frequency must be a number such as 440 or 0.25, "
                                        "not \"1.2.3\".";
-        QTest::newRow("lone point") << "100"
-                                    << "5"
-                                    << "."
-                                    << "varfactor"
+        QTest::newRow("lone point") << QStringList{"100", "5", ".", "5", "5"} << "varfactor"
                                     << "Variance Factor must be a number such as 440 or 0.25, "
                                        "not \".\".";
-        QTest::newRow("beyond an Integer") << "100"
-                                           << "40000"
-                                           << "2"
-                                           << "numnotes"
-                                           << "Number of Notes must be a whole number from 0 to "
-                                              "32767, not \"40000\".";
+        QTest::newRow("notes beyond an Integer")
+            << QStringList{"100", "40000", "2", "5", "5"} << "numnotes"
+            << "Number of Notes" + whole + "\"40000\".";
+        QTest::newRow("delay beyond an Integer")
+            << QStringList{"100", "5", "2", "1234567890123", "5"} << "delay"
+            << "Delay" + whole + "\"1234567890123\".";
+        QTest::newRow("pause beyond an Integer")
+            << QStringList{"100", "5", "2", "5", "32768"} << "pause"
+            << "Pause" + whole + "\"32768\".";
+        QTest::newRow("a fraction in the delay")
+            << QStringList{"100", "5", "2", "2.5", "5"} << "delay"
+            << "Delay" + whole + "\"2.5\".";
     }
     void unconvertibleFieldIsNamed() {
-        QFETCH(QString, startfreq);
-        QFETCH(QString, numnotes);
-        QFETCH(QString, varfactor);
+        QFETCH(QStringList, fields);
         QFETCH(QString, focus);
         QFETCH(QString, message);
         program->stub_tool(QStringLiteral("tonegen"));
         EditorWindow& form = editor();
-        fill(form, startfreq, numnotes, varfactor, "5", "5");
+        fill(form, fields[0], fields[1], fields[2], fields[3], fields[4]);
         form.play_sound();
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.last_message(), message);
@@ -314,8 +311,10 @@ private slots:
         fill(form, "440", "3", "2", "50", "0");
         form.play_sound();
         QCOMPARE(program->fake.messages.size(), 1u);
+        // Named by its full path, so that the folder that failed can be told.
         QVERIFY2(program->fake.last_message().startsWith(
-                     QStringLiteral("Cannot write the play file \"snd.tmp\": ")),
+                     QStringLiteral("Cannot write the play file \"%1\": ")
+                         .arg(program->work_path("snd.tmp"))),
                  qPrintable(program->fake.last_message()));
         QTest::qWait(50);
         QVERIFY(program->runs_of("tonegen").isEmpty());

@@ -6,6 +6,7 @@
 #include "ui/tests/window_test_support.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -279,6 +280,81 @@ private slots:
         QVERIFY(program->read(target).startsWith("5 ")); // the number of notes comes first
         QCOMPARE(QFile::permissions(target), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                  QFileDevice::ReadUser | QFileDevice::WriteUser);
+    }
+
+    // Whatever a person pastes, the saved file reads back as the fields showed it.
+    void pastedTextSavesAndLoadsBackTheSame() {
+        EditorWindow& form = editor();
+        const QStringList typed = {"440", "1", "2", "50", "0"};
+        QLineEdit* const fields[] = {form.start_frequency_field, form.num_notes_field,
+                                     form.variance_field, form.delay_field, form.pause_field};
+        for (int i = 0; i < 5; ++i) {
+            fields[i]->setFocus();
+            QTest::keyClicks(fields[i], typed[i]);
+        }
+        for (const auto& [field, pasted] :
+             {std::pair{form.num_notes_field, "1 2"}, std::pair{form.delay_field, "2.5"},
+              std::pair{form.start_frequency_field, "1,5"}}) {
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(pasted));
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+        }
+        const QString path = program->work_path("pasted.tnf");
+        save(path);
+        for (QLineEdit* field : fields)
+            field->setText(QStringLiteral("7"));
+        load(path);
+        QVERIFY2(program->fake.messages.empty(), qPrintable(program->fake.last_message()));
+        QStringList shown;
+        for (QLineEdit* field : fields)
+            shown << field->text();
+        QCOMPARE(shown, typed);
+    }
+
+    // Text set from code is not filtered; Save refuses what would not read back as it stands.
+    void saveRefusesAFieldThatWouldNotReadBack_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const QString whole = QStringLiteral(" must be a whole number from 0 to 32767, not ");
+        QTest::newRow("a blank in the number of notes") << "numnotes"
+                                                        << "1 2"
+                                                        << "Number of Notes" + whole + "\"1 2\".";
+        QTest::newRow("notes beyond an Integer") << "numnotes"
+                                                 << "40000"
+                                                 << "Number of Notes" + whole + "\"40000\".";
+        QTest::newRow("delay beyond an Integer") << "delay"
+                                                 << "1234567890123"
+                                                 << "Delay" + whole + "\"1234567890123\".";
+        QTest::newRow("pause beyond an Integer") << "pause"
+                                                 << "40000"
+                                                 << "Pause" + whole + "\"40000\".";
+        QTest::newRow("two points") << "startfreq"
+                                    << "1.2.3"
+                                    << "Starting Frequency must be a number such as 440 or 0.25, "
+                                       "not \"1.2.3\".";
+    }
+    void saveRefusesAFieldThatWouldNotReadBack() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        EditorWindow& form = editor();
+        form.start_frequency_field->setText(QStringLiteral("440"));
+        form.num_notes_field->setText(QStringLiteral("3"));
+        form.variance_field->setText(QStringLiteral("2"));
+        form.delay_field->setText(QStringLiteral("50"));
+        form.pause_field->setText(QStringLiteral("0"));
+        form.findChild<QLineEdit*>(field)->setText(text);
+        const QString path = program->work_path("sound.tnf");
+        const QByteArray earlier = line(0, 1, 0);
+        write_file(path, earlier);
+        save(path);
+        QVERIFY(program->fake.choosers.empty()); // refused before a file is chosen
+        QCOMPARE(program->fake.messages.size(), 1u);
+        QCOMPARE(program->fake.last_message(), message);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(form.focusWidget()->objectName(), field);
+        QCOMPARE(program->read(path), earlier);
     }
 
     void cancelChangesNothing_data() {
