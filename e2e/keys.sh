@@ -11,6 +11,9 @@ click_twips "$editor" 1305 4320 1230 375 "$menu" # Play with no field filled: a 
 
 box=$(wait_window '^tonbrix$')
 focus "$box"
+# Away from every window: with the keyboard given to none, X would send the keys to the one
+# under the pointer.
+xdotool mousemove 1200 1000
 keys Return
 wait_window_gone '^tonbrix$'
 # No focus given here: the keyboard is back in the editor, in Starting Frequency.
