@@ -130,7 +130,13 @@ std::variant<Command, BadArguments> parse_arguments(const std::vector<std::strin
         return BadArguments{"more than one sound file: \"" + operands[1] + "\""};
     if (!operands.empty() && operands[0].empty())
         return BadArguments{"the sound file's name is empty"};
-    command.sound = operands.empty() ? play_file : std::filesystem::path(operands[0]);
+    // The play file is named by its full path in messages: the editor shows them, and its user
+    // cannot tell otherwise which folder failed.
+    std::error_code no_folder;
+    const std::filesystem::path full_play_file = std::filesystem::absolute(play_file, no_folder);
+    command.sound = !operands.empty() ? std::filesystem::path(operands[0])
+                    : no_folder       ? play_file
+                                      : full_play_file;
     return command;
 }
 

@@ -189,6 +189,14 @@ std::vector<std::int16_t> render(const SoundLine& line) {
 
 } // namespace
 
+// Started as the editor starts it, with no snd.tmp to play.
+TEST_F(Tonegen, NamesThePlayFileByItsFullPath) {
+    const Ended ended = run({});
+    EXPECT_EQ(ended.exit_code, 1);
+    EXPECT_EQ(ended.err, "tonegen: cannot read the sound file: " + (folder / "snd.tmp").string() +
+                             ": No such file or directory\n");
+}
+
 TEST_F(Tonegen, ErrorsAndExitCodes) {
     struct Case {
         const char* name;
