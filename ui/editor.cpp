@@ -10,6 +10,7 @@
 #include "ui/dialogs.h"
 #include "ui/help.h"
 #include "ui/loop_options.h"
+#include "ui/sound_picture.h"
 #include "ui/stagger.h"
 
 #include <QAction>
@@ -197,6 +198,8 @@ void EditorWindow::create_menus() {
     QMenu* edit = add_menu(menu_bar(), "mnuedit", QStringLiteral("&Edit"));
     stagger_item = add_menu_item(edit, "mnustagger", QStringLiteral("&Stagger"));
     stagger_item->setEnabled(false);
+    edit->addSeparator();
+    sound_picture_item = add_menu_item(edit, "mnupicture", QStringLiteral("Sound &Picture"));
     QMenu* help = add_menu(menu_bar(), "mnuhelp", QStringLiteral("&Help"));
     help_item = add_menu_item(help, "mnuhlp", QStringLiteral("&Help"));
     about_item = add_menu_item(help, "mnuabout", QStringLiteral("&About"));
@@ -211,6 +214,12 @@ void EditorWindow::create_menus() {
     connect(stagger_item, &QAction::triggered, this, [] {
         windows().set_enabled<EditorWindow>(false);
         windows().show<StaggerDialog>();
+    });
+    connect(sound_picture_item, &QAction::triggered, this, [this] {
+        if (!sound_picture_)
+            sound_picture_ = new SoundPictureWindow(*this);
+        sound_picture_->show();
+        sound_picture_->raise();
     });
     connect(help_item, &QAction::triggered, this, [this] {
         dialogs().message(this, QStringLiteral("One moment to load help file please."),
@@ -310,8 +319,12 @@ void EditorWindow::check_fields(int& play_result) {
     }
 }
 
+std::string EditorWindow::sound_line() {
+    return format_sound_line(field_texts(), sound());
+}
+
 QString EditorWindow::write_sound(const QString& path) {
-    const std::string line = format_sound_line(field_texts(), sound());
+    const std::string line = sound_line();
     const std::filesystem::path file = QFile::encodeName(path).toStdString();
     const std::string error = write_file_atomically(file, line, Durability::synced);
     if (!error.empty())

@@ -16,6 +16,8 @@ class QRadioButton;
 
 namespace tonbrix {
 
+class SoundPictureWindow;
+
 // The sound editor, the program's main window: five fields, the direction, the status line
 // and the commands.
 class EditorWindow : public Window {
@@ -45,6 +47,9 @@ public:
     // what Play would play. The editor does not wait for it; a failure is shown later, and
     // the file is finished even when the editor ends first.
     void export_sound();
+
+    // The sound line Play would write now: the five fields as typed, the rest from the sound.
+    std::string sound_line();
 
     // Starts the archive builder without waiting; its later failure is shown here.
     // Returns the reason when it cannot be started.
@@ -82,6 +87,7 @@ public:
     QAction* exit_item;
     QAction* export_item;
     QAction* stagger_item;
+    QAction* sound_picture_item;
     QAction* help_item;
     QAction* about_item;
 
@@ -104,6 +110,8 @@ private:
     void show_tool_failure(const QString& reason);
 
     std::unique_ptr<SoundEffect> sound_;
+    // Not one of the registry's windows: a tool window of the editor's, made when first asked for.
+    QPointer<SoundPictureWindow> sound_picture_;
     bool complete_ = false;
     ToolProcess synthesizer_;
     ToolProcess archive_builder_;

@@ -8,6 +8,7 @@
 #include "ui/editor.h"
 #include "ui/help.h"
 #include "ui/loop_options.h"
+#include "ui/sound_picture.h"
 #include "ui/stagger.h"
 
 #include <QApplication>
@@ -61,6 +62,19 @@ template <class W> bool save(const QDir& folder, const char* name) {
     return save(windows().get<W>(), folder, name);
 }
 
+// Edit > Sound Picture for the sound in the editor, looped twice and staggered twice as Loop
+// Options and Stagger would leave it, so that the picture shows its passes.
+bool save_sound_picture(const QDir& folder) {
+    EditorWindow& editor = windows().get<EditorWindow>();
+    SoundEffect& sound = editor.sound();
+    sound.loop_type = LoopType::stagger;
+    sound.loop_iterations = 2;
+    sound.stagger_iterations = 2;
+    sound.stagger_variance = 1.5;
+    editor.sound_picture_item->trigger();
+    return save(*editor.findChild<SoundPictureWindow*>(), folder, "sound_picture");
+}
+
 // The help window on the page a click on one of its topics shows.
 bool save_help_page(const QDir& folder, const char* hotspot, const char* name) {
     HelpWindow& help = windows().get<HelpWindow>();
@@ -108,6 +122,6 @@ int main(int argc, char* argv[]) {
         save<EditorWindow>(folder, "editor") && save<ArchiveWizard>(folder, "archive_wizard") &&
         save<AboutWindow>(folder, "about") && save<LoopOptionsDialog>(folder, "loop_options") &&
         save<StaggerDialog>(folder, "stagger") && save<ArchiveMakeDialog>(folder, "archive_make") &&
-        save<HelpWindow>(folder, "help") && save_help_pages(folder);
+        save<HelpWindow>(folder, "help") && save_help_pages(folder) && save_sound_picture(folder);
     return saved ? 0 : 1;
 }

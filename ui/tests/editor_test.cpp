@@ -71,11 +71,11 @@ private slots:
                               ? QStringLiteral("-")
                               : item->objectName() + QLatin1Char('=') + item->text());
         }
-        QCOMPARE(menus,
-                 QStringList({"&File", "mnuopen=&Load", "mnusave=&Save", "mnusamples=Sa&mples",
-                              "mnuarch=&Archive Wizard", "mnuexit=E&xit", "-",
-                              "mnuexport=&Export Sound\u2026", "&Edit", "mnustagger=&Stagger",
-                              "&Help", "mnuhlp=&Help", "mnuabout=&About"}));
+        QCOMPARE(menus, QStringList({"&File", "mnuopen=&Load", "mnusave=&Save",
+                                     "mnusamples=Sa&mples", "mnuarch=&Archive Wizard",
+                                     "mnuexit=E&xit", "-", "mnuexport=&Export Sound\u2026", "&Edit",
+                                     "mnustagger=&Stagger", "-", "mnupicture=Sound &Picture",
+                                     "&Help", "mnuhlp=&Help", "mnuabout=&About"}));
     }
 
     void entryFilters_data() {

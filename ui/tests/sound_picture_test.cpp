@@ -1,0 +1,178 @@
+// Edit > Sound Picture: the bars of the sound in the editor, as it will play.
+#include "ui/editor.h"
+#include "ui/loop_options.h"
+#include "ui/sound_picture.h"
+#include "ui/tests/window_test_support.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+
+using namespace tonbrix;
+using namespace tonbrix::testing;
+
+Q_DECLARE_METATYPE(LoopType)
+Q_DECLARE_METATYPE(Direction)
+
+class SoundPictureTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFixture> program;
+
+    EditorWindow& editor() { return shown<EditorWindow>(); }
+
+    void fill(const QStringList& fields) {
+        EditorWindow& form = editor();
+        QLineEdit* order[] = {form.start_frequency_field, form.num_notes_field, form.variance_field,
+                              form.delay_field, form.pause_field};
+        for (int i = 0; i < 5; ++i)
+            order[i]->setText(fields[i]);
+    }
+
+    SoundPictureWindow& open_picture() {
+        editor().sound_picture_item->trigger();
+        auto* window = editor().findChild<SoundPictureWindow*>(QStringLiteral("SoundPicture"));
+        [[maybe_unused]] const bool exposed = window && QTest::qWaitForWindowExposed(window);
+        return *window;
+    }
+
+private slots:
+    void init() { program = std::make_unique<ProgramFixture>(); }
+    void cleanup() { program.reset(); }
+
+    void barsFollowTheSchedule_data() {
+        QTest::addColumn<QStringList>("fields"); // frequency, notes, variance, delay, pause
+        QTest::addColumn<LoopType>("loop_type");
+        QTest::addColumn<Direction>("direction");
+        QTest::addColumn<int>("loops");
+        QTest::addColumn<int>("stagger_iterations");
+        QTest::addColumn<double>("stagger_variance");
+        QTest::addColumn<QList<double>>("frequencies");
+        QTest::addColumn<QList<int>>("passes"); // -1 for a silent note
+        QTest::newRow("five notes from 100 by 2")
+            << QStringList{"100", "5", "2", "100", "50"} << LoopType::normal << Direction::ascend
+            << 0 << 0 << 0.0 << QList<double>{100, 200, 400, 800, 1600}
+            << QList<int>{0, 0, 0, 0, 0};
+        QTest::newRow("a wave, descending, twice")
+            << QStringList{"1000", "2", "4", "60", "20"} << LoopType::wave << Direction::descend
+            << 2 << 0 << 0.0 << QList<double>{1000, 250, 250, 1000, 1000, 250, 250, 1000}
+            << QList<int>{0, 0, 0, 0, 1, 1, 1, 1};
+        QTest::newRow("stagger") << QStringList{"500", "3", "3", "40", "10"} << LoopType::stagger
+                                 << Direction::ascend << 1 << 2 << 2.0
+                                 << QList<double>{500,  1500, 4500, 1000, 3000,
+                                                  9000, 2000, 6000, 18000}
+                                 << QList<int>{0, 0, 0, 1, 1, 1, 2, 2, 2};
+        QTest::newRow("beyond the speaker's range")
+            << QStringList{"5", "5", "10", "80", "40"} << LoopType::normal << Direction::ascend << 0
+            << 0 << 0.0 << QList<double>{5, 50, 500, 5000, 50000} << QList<int>{-1, 0, 0, 0, -1};
+    }
+
+    void barsFollowTheSchedule() {
+        QFETCH(QStringList, fields);
+        QFETCH(LoopType, loop_type);
+        QFETCH(Direction, direction);
+        QFETCH(int, loops);
+        QFETCH(int, stagger_iterations);
+        QFETCH(double, stagger_variance);
+        QFETCH(QList<double>, frequencies);
+        QFETCH(QList<int>, passes);
+        // As the loop dialogs leave the sound.
+        SoundEffect& sound = editor().sound();
+        sound.loop_type = loop_type;
+        sound.loop_iterations = static_cast<Integer>(loops);
+        sound.stagger_iterations = static_cast<Integer>(stagger_iterations);
+        sound.stagger_variance = stagger_variance;
+        editor().show_sound({}, direction);
+        fill(fields);
+
+        SoundPictureView& view = *open_picture().view;
+        QVERIFY(!view.greyed());
+        const auto& bars = view.bars().bars;
+        QCOMPARE(static_cast<qsizetype>(bars.size()), frequencies.size());
+        const picture::Layout layout = view.layout();
+        QCOMPARE(layout.bar_boxes.size(), bars.size());
+        const QImage drawn = view.grab().toImage();
+        const picture::Style style;
+        const double delay = fields[3].toDouble();
+        const double pause = fields[4].toDouble();
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            const auto at = static_cast<qsizetype>(i);
+            QCOMPARE(bars[i].frequency, frequencies[at]);
+            QCOMPARE(bars[i].silent, passes[at] < 0);
+            if (passes[at] >= 0)
+                QCOMPARE(bars[i].pass, passes[at]);
+            // In order, each as long as the delay, with a gap as long as the pause.
+            const picture::Box& box = layout.bar_boxes[i];
+            if (i > 0) {
+                const picture::Box& before = layout.bar_boxes[i - 1];
+                const double gap = box.x - (before.x + before.width);
+                QVERIFY(gap > 0);
+                QVERIFY(std::abs(before.width / gap - delay / pause) < 0.05);
+                QVERIFY(std::abs(box.width - before.width) < 1e-6);
+            }
+            // Painted in the colour of its pass, or as silent.
+            const QColor expected(QString::fromStdString(
+                bars[i].silent ? style.silent_fill
+                : bars[i].stagger_iteration > 0
+                    ? style
+                          .stagger_colours[static_cast<std::size_t>(bars[i].stagger_iteration - 1) %
+                                           2]
+                    : style.loop_colours[static_cast<std::size_t>(bars[i].pass) % 2]));
+            const QPoint centre(qRound(box.x + box.width / 2), qRound(box.y + box.height / 2));
+            QCOMPARE(drawn.pixelColor(centre), expected);
+        }
+    }
+
+    void followsTheFieldsAndTheLoopSettings() {
+        fill({"100", "3", "2", "50", "50"});
+        SoundPictureWindow& window = open_picture();
+        SoundPictureView& view = *window.view;
+        QCOMPARE(view.bars().bars.size(), 3u);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Sound Picture"));
+
+        // A typed field is drawn at once.
+        editor().num_notes_field->selectAll();
+        QTest::keyClicks(editor().num_notes_field, "4");
+        QCOMPARE(view.bars().bars.size(), 4u);
+        QVERIFY(!view.greyed());
+
+        // A field that cannot be converted keeps the last good picture, greyed.
+        editor().start_frequency_field->setText(QStringLiteral("."));
+        QVERIFY(view.greyed());
+        QCOMPARE(view.bars().bars.size(), 4u);
+        QCOMPARE(view.bars().bars[0].frequency, 100.0);
+        editor().num_notes_field->clear();
+        QVERIFY(view.greyed());
+        editor().start_frequency_field->setText(QStringLiteral("300"));
+        editor().num_notes_field->setText(QStringLiteral("2"));
+        QVERIFY(!view.greyed());
+        QCOMPARE(view.bars().bars[0].frequency, 300.0);
+
+        // Loop settings made in Loop Options: Wave, twice.
+        QTest::mouseClick(editor().loop_options_button, Qt::LeftButton);
+        auto& dialog = windows().get<LoopOptionsDialog>();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&dialog);
+        dialog.iterations_field->selectAll();
+        QTest::keyClicks(dialog.iterations_field, "2");
+        dialog.wave_option->click();
+        dialog.ok_button->click();
+        QTRY_COMPARE(view.bars().bars.size(), 8u);
+        QCOMPARE(view.bars().bars[3].frequency, 300.0);
+        QCOMPARE(view.bars().bars[4].pass, 1);
+
+        // Opened again, it is the same window; closed, it draws nothing more.
+        window.close();
+        QVERIFY(!window.isVisible());
+        editor().num_notes_field->setText(QStringLiteral("3"));
+        editor().sound_picture_item->trigger();
+        QCOMPARE(editor().findChildren<SoundPictureWindow*>().size(), 1);
+        QVERIFY(window.isVisible());
+        QCOMPARE(view.bars().bars.size(), 12u);
+    }
+};
+
+QTEST_MAIN(SoundPictureTest)
+#include "sound_picture_test.moc"
