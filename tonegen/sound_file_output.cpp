@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -145,14 +146,14 @@ class Sndfile {
 public:
     std::string load() {
         LoadedLibrary library("libsndfile.so.1");
-        if (library.bind(open_fd, "sf_open_fd") && library.bind(write_short, "sf_write_short") &&
-            library.bind(close, "sf_close") && library.bind(strerror, "sf_strerror") &&
-            library.bind(error_number, "sf_error_number"))
+        if (library.bind(open_virtual, "sf_open_virtual") &&
+            library.bind(write_short, "sf_write_short") && library.bind(close, "sf_close") &&
+            library.bind(strerror, "sf_strerror") && library.bind(error_number, "sf_error_number"))
             return {};
         return library.error();
     }
 
-    decltype(&sf_open_fd) open_fd = nullptr;
+    decltype(&sf_open_virtual) open_virtual = nullptr;
     decltype(&sf_write_short) write_short = nullptr;
     decltype(&sf_close) close = nullptr;
     decltype(&sf_strerror) strerror = nullptr;
@@ -207,6 +208,44 @@ Outcome write_wav(int fd, synth::Renderer& renderer) {
     });
 }
 
+// libsndfile's file access, through our own calls so that a failed write keeps the system's
+// reason: libsndfile calls a full disk under FLAC "problem with initialization of the flac
+// decoder", and under Ogg Vorbis gives no reason at all.
+struct SndfileTarget {
+    int fd;
+    std::string write_error; // the first failed write's reason
+};
+
+int fd(void* target) {
+    return static_cast<SndfileTarget*>(target)->fd;
+}
+
+SF_VIRTUAL_IO target_io() {
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* target) -> sf_count_t {
+        struct stat status {};
+        return ::fstat(fd(target), &status) == 0 ? status.st_size : -1;
+    };
+    io.seek = [](sf_count_t offset, int whence, void* target) -> sf_count_t {
+        return ::lseek(fd(target), offset, whence);
+    };
+    io.read = [](void* bytes, sf_count_t count, void* target) -> sf_count_t {
+        const ssize_t n = ::read(fd(target), bytes, static_cast<std::size_t>(count));
+        return n < 0 ? 0 : n;
+    };
+    io.write = [](const void* bytes, sf_count_t count, void* target) -> sf_count_t {
+        auto& file = *static_cast<SndfileTarget*>(target);
+        std::string reason = write_all(file.fd, bytes, static_cast<std::size_t>(count));
+        if (reason.empty())
+            return count;
+        if (file.write_error.empty())
+            file.write_error = std::move(reason);
+        return 0;
+    };
+    io.tell = [](void* target) -> sf_count_t { return ::lseek(fd(target), 0, SEEK_CUR); };
+    return io;
+}
+
 Outcome write_through_sndfile(int fd, const FileFormat& format, synth::Renderer& renderer) {
     Sndfile library;
     if (std::string error = library.load(); !error.empty())
@@ -215,19 +254,29 @@ Outcome write_through_sndfile(int fd, const FileFormat& format, synth::Renderer&
     info.samplerate = synth::sample_rate;
     info.channels = 1;
     info.format = format.sndfile_format;
-    SNDFILE* sndfile = library.open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+    SndfileTarget target{fd, {}};
+    SF_VIRTUAL_IO io = target_io();
+    // A failed write is the reason, whatever libsndfile would say or even when it says
+    // nothing; it is not asked then, as it prints on standard output for some of its states.
+    const auto reason = [&](auto libsndfile_says) {
+        return target.write_error.empty() ? std::string(libsndfile_says()) : target.write_error;
+    };
+    SNDFILE* sndfile = library.open_virtual(&io, SFM_WRITE, &info, &target);
     if (!sndfile)
-        return {0, library.strerror(nullptr)};
+        return {0, reason([&] { return library.strerror(nullptr); })};
     const Outcome rendered = render_into(renderer, [&](std::span<const std::int16_t> samples) {
         const auto count = static_cast<sf_count_t>(samples.size());
-        return library.write_short(sndfile, samples.data(), count) == count
+        return library.write_short(sndfile, samples.data(), count) == count &&
+                       target.write_error.empty()
                    ? std::string()
-                   : std::string(library.strerror(sndfile));
+                   : reason([&] { return library.strerror(sndfile); });
     });
     const int closed = library.close(sndfile);
-    if (rendered.stop_signal || !rendered.error.empty() || !closed)
+    if (rendered.stop_signal || !rendered.error.empty())
         return rendered;
-    return {0, library.error_number(closed)};
+    if (closed || !target.write_error.empty())
+        return {0, reason([&] { return library.error_number(closed); })};
+    return {};
 }
 
 // Writes the file through a temporary file beside it, renamed over it once complete.

@@ -86,21 +86,29 @@ private slots:
                  QStringList{"earlier.tnf"}); // no temporary file left
     }
 
-    // tonegen's line is shown, and it leaves nothing behind.
+    // tonegen's line is shown, with the system's reason, and it leaves nothing behind.
     void exportShowsTheToolsReason_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("format");
-        QTest::newRow("full disk") << disk << "export.wav"
-                                   << "WAV";
+        QTest::addColumn<QString>("reason");
+        const QString full = size_limited ? "File too large" : "No space left on device";
+        QTest::newRow("full disk, WAV") << disk << "export.wav"
+                                        << "WAV" << full;
+        QTest::newRow("full disk, FLAC") << disk << "export.flac"
+                                         << "FLAC" << full;
+        QTest::newRow("full disk, Ogg Vorbis") << disk << "export.ogg"
+                                               << "Ogg Vorbis" << full;
         QTest::newRow("read-only file system")
             << qEnvironmentVariable("TONBRIX_READ_ONLY") << "export.flac"
-            << "FLAC";
+            << "FLAC"
+            << "Read-only file system";
     }
     void exportShowsTheToolsReason() {
         QFETCH(QString, folder);
         QFETCH(QString, name);
         QFETCH(QString, format);
+        QFETCH(QString, reason);
         if (folder.isEmpty())
             QSKIP("no read-only file system here");
         cleanup(); // the play file goes to a disk with room; only tonegen meets the fault
@@ -116,9 +124,8 @@ private slots:
         program->fake.file_answers.push_back(path);
         form.export_item->trigger();
         QTRY_COMPARE(program->fake.messages.size(), 1u);
-        QVERIFY2(program->fake.last_message().startsWith("tonegen: cannot write the " + format +
-                                                         " file: " + path + ": "),
-                 qPrintable(program->fake.last_message()));
+        QCOMPARE(program->fake.last_message(),
+                 "tonegen: cannot write the " + format + " file: " + path + ": " + reason);
         QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
     }
