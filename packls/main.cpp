@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view program = "packls";
 
 constexpr const char* usage =
-    "Usage: packls\n"
+    "usage: packls\n"
     "       packls ARCHIVE\n"
     "\n"
     "Without arguments, lists the archive named in tmp/aenq of the tool folder into the\n"

@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view program = "packmk";
 
 constexpr const char* usage =
-    "Usage: packmk\n"
+    "usage: packmk\n"
     "       packmk -o OUT.tna FILE.tnf...\n"
     "\n"
     "Without arguments, archives the sound files (*.tnf) of arc/ in the tool folder, in the\n"

@@ -190,7 +190,7 @@ TEST_F(ToolPrograms, TerminalFormsKeepTheGivenOrderAndTouchNoExchangeFile) {
         const std::string name = program.filename().string();
         const ToolRun help = run(program, {"--help"});
         EXPECT_EQ(help.exit_code, 0);
-        EXPECT_TRUE(help.out.starts_with("Usage: " + name + "\n")) << help.out;
+        EXPECT_TRUE(help.out.starts_with("usage: " + name + "\n")) << help.out;
         const ToolRun version = run(program, {"--version"});
         EXPECT_EQ(version.exit_code, 0);
         EXPECT_EQ(version.out, name + " (TONBRIX) " TONBRIX_VERSION "\n");
