@@ -129,9 +129,19 @@ private:
     std::thread thread_; // last: it starts once the rest is ready
 };
 
-// Renders the whole sound into a sink, a block at a time; the sink returns "" or a reason.
-template <typename Sink> Outcome render_into(synth::Renderer& renderer, Sink&& sink) {
-    RenderAhead blocks(renderer);
+// Blocks rendered as they are asked for.
+class RenderInline {
+public:
+    explicit RenderInline(synth::Renderer& renderer) : renderer_(renderer) {}
+
+    std::span<const std::int16_t> next() { return {block_.data(), renderer_.render(block_)}; }
+
+private:
+    synth::Renderer& renderer_;
+    std::vector<std::int16_t> block_ = std::vector<std::int16_t>(block_samples);
+};
+
+template <typename Blocks, typename Sink> Outcome drain(Blocks&& blocks, Sink& sink) {
     for (std::span<const std::int16_t> block; !(block = blocks.next()).empty();) {
         if (const int signal = stop_signal())
             return {signal, {}};
@@ -139,6 +149,15 @@ template <typename Sink> Outcome render_into(synth::Renderer& renderer, Sink&& s
             return {0, std::move(reason)};
     }
     return {};
+}
+
+// Renders the whole sound into a sink, a block at a time; the sink returns "" or a reason. A
+// short sound is written before a thread to render it would have started.
+template <typename Sink> Outcome render_into(synth::Renderer& renderer, Sink&& sink) {
+    constexpr std::int64_t short_sound = 4 * block_samples;
+    if (renderer.total_samples() <= short_sound)
+        return drain(RenderInline(renderer), sink);
+    return drain(RenderAhead(renderer), sink);
 }
 
 // libsndfile and the codecs it brings in are loaded only to write FLAC or Ogg Vorbis.
