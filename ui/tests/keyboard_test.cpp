@@ -165,6 +165,12 @@ private slots:
         QTest::newRow("Delete") << int(Qt::Key_Delete) << none << "\x7f"
                                 << ""
                                 << "124";
+        QTest::newRow("Ctrl+Delete") << int(Qt::Key_Delete) << ctrl << "\x7f"
+                                     << ""
+                                     << "12";
+        QTest::newRow("Ctrl+Backspace") << int(Qt::Key_Backspace) << ctrl << "\b"
+                                        << ""
+                                        << "34";
         QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << "\b"
                                    << ""
                                    << "134";
