@@ -104,10 +104,14 @@ FileReplacement::FileReplacement(const std::filesystem::path& path) {
     const mode_t mode = keep_mode ? existing.st_mode & 07777 : 0666;
     // A file without a name until it is complete: nothing to remove after a crash or a kill.
     const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    // It takes its name through /proc, which a chroot may lack.
+    static const bool linkable = ::access("/proc/self/fd", F_OK) == 0;
+    if (linkable)
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    // Else (or on a file system without unnamed files) a named one.
     if (fd_ < 0 && !name_temporary([&](const char* name) {
             return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        })) // a file system without unnamed files
+        }))
         return;
     // The umask may have taken bits that the earlier file had.
     if (keep_mode && ::fchmod(fd_, mode) != 0)
