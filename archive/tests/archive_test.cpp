@@ -141,6 +141,14 @@ TEST(Archive, DamagedContainersAreRefused) {
         EXPECT_NE(read.error.find(c.message), std::string::npos) << c.what << ": " << read.error;
     }
     EXPECT_TRUE(read_archive_bytes(good, "x.tna").sounds);
+
+    // A writer that streams (bit 3) gives the sizes and the CRC only after the data and in
+    // the central directory: the local header's zeros are no disagreement.
+    std::string streamed = changed(6, "\x08").replace(central + 8, 1, "\x08");
+    streamed.replace(14, 12, std::string(12, '\0'));
+    const ArchiveRead read = read_archive_bytes(streamed, "x.tna");
+    ASSERT_TRUE(read.sounds) << read.error;
+    EXPECT_EQ(read.sounds->at(0).line, sound(1));
 }
 
 TEST(SampleArchive, HoldsSoundsOfEveryKind) {
