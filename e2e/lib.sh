@@ -35,6 +35,8 @@ unset QT_QPA_PLATFORM
 # A desktop session provides it; without one Qt says so on the terminal.
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# The remembered chooser folders go here, not into the home folder.
+export XDG_CONFIG_HOME="$work/config"
 # No sound card here: the synthesizer plays into a file through SDL's disk driver.
 export SDL_AUDIODRIVER=disk
 export SDL_DISKAUDIOFILE="$work/played.raw"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The installed programs, run from an extracted package by a user with a home of its own and
-# no write access to the tree: the command line, File > Samples, Create Archive from the
-# user's arc/ into the user's data folder.
-#   installed-test.sh EXTRACTED_USR FOLDER_WITH_THREE_SOUNDS
+# no write access to the tree: the command line, File > Samples and Play through SDL's disk
+# driver, Create Archive from the user's arc/ into the user's data folder, and the editor
+# started on that archive.
+#   installed-test.sh EXTRACTED_USR FOLDER_WITH_THREE_SOUNDS PACKAGE_VERSION
 usr=$1
 sounds=$2
+version=$3
 source "$(dirname "$0")/lib.sh" "$usr/bin" /bin/true
 # The editor runs from the extracted tree itself, not from lib.sh's copy.
 tool_folder="$usr/bin"
@@ -14,6 +16,8 @@ data="$HOME/.local/share/tonbrix"
 exchange="$XDG_RUNTIME_DIR/tonbrix/tmp"
 touch "$work/start"
 
+[ "$(env -u DISPLAY "$usr/bin/tonbrix" --version)" = "tonbrix $version" ] ||
+    fail "tonbrix --version without a display does not say tonbrix $version"
 "$usr/bin/tonegen" --help | grep -q '^[Uu]sage: tonegen' || fail "tonegen --help from bin/"
 
 start_editor
@@ -30,6 +34,13 @@ click_twips "$wizard" 4080 240 1500 240 "$menu"   # the first name in the list
 wait_for_file "$exchange/1"
 expect_file_holds "$exchange/flist.tmp" \
     "$({ "$usr/bin/packls" "$usr/share/tonbrix/samples.tna"; echo dendofit; } | sed 's/$/\r/')"
+click_twips "$wizard" 2295 7200 975 375 "$menu"   # PLAY
+wait_for_file "$exchange/snd.tmp"
+for _ in $(seq 100); do
+    [ -s "$work/played.raw" ] && break
+    sleep 0.05
+done
+[ -s "$work/played.raw" ] || fail "the synthesizer played nothing"
 
 cp "$sounds"/*.tnf "$data/arc/"
 keys alt+f c                                       # Create Archive
@@ -49,5 +60,16 @@ done
 focus "$editor"
 keys alt+f x
 expect_editor_ended "File > Exit"
+
+# tonbrix FILE.tna: the editor opens the Archive Wizard on it.
+"$usr/bin/tonbrix" "$data/mine.tna" 2> "$work/editor.stderr" &
+editor_pid=$!
+editor=$(wait_window '^TONBRIX V1')
+wait_window '^TONBRIX Archive Wizard$' > /dev/null
+expect_file_holds "$exchange/flist.tmp" "$(printf 'coin\r\njump\r\nlaser\r\ndendofit\r\n')"
+focus "$editor"
+keys alt+f x
+expect_editor_ended "File > Exit"
+[ ! -e "$HOME/snd.tmp" ] || fail "snd.tmp was left in the home folder"
 changed=$(find "$usr" -newer "$work/start")
 [ -z "$changed" ] || fail "the installed tree changed: $changed"

@@ -16,9 +16,9 @@ enum class Interruption {
            // goes on after the editor has ended)
 };
 
-// A tool program started from the tool folder, in the editor's current working folder, with
-// no arguments unless it is started with some. A run counts as a success only when the
-// program exited normally with 0.
+// A tool program started from the tool folder, in the editor's current working folder unless
+// given another, with no arguments unless it is started with some. A run counts as a success only
+// when the program exited normally with 0.
 class ToolProcess : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +27,8 @@ public:
     ~ToolProcess() override;
 
     const QString& program() const { return program_; }
+    // The working folder of the runs to come; empty for the editor's own.
+    void set_working_folder(const QString& folder) { process_->setWorkingDirectory(folder); }
 
     // Starts the program. With wait set it returns once the program has ended or the bound
     // has passed (the program is then stopped), giving the reason of a failure; otherwise it

@@ -254,9 +254,11 @@ bool ArchiveWizard::list_archive(const QString& path) {
 }
 
 void ArchiveWizard::load_archive_command() {
-    const auto path = dialogs().choose_file(this, {QStringLiteral("Load An Archive"),
-                                                   QStringLiteral("Archive Files (*.tna)|*.tna"),
-                                                   /*save=*/false});
+    // It opens where the builder puts the user's archives.
+    const auto path =
+        dialogs().choose_file(this, {.title = QStringLiteral("Load An Archive"),
+                                     .filter = QStringLiteral("Archive Files (*.tna)|*.tna"),
+                                     .folder = qt_path(windows().tool_folder().data())});
     if (!path)
         return;
     open_archive(*path);

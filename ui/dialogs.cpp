@@ -51,6 +51,8 @@ public:
         dialog.setAcceptMode(chooser.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(chooser.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog.setNameFilter(qt_filter(chooser.filter));
+        if (!chooser.folder.isEmpty())
+            dialog.setDirectory(chooser.folder);
         if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         if (chooser.chosen_filter)

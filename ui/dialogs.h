@@ -23,6 +23,7 @@ public:
         bool save = false;
         // Where the number (from 1) of the filter the user chose is put, when it matters.
         int* chosen_filter = nullptr;
+        QString folder = {}; // where it opens; empty for the working folder
     };
 
     virtual ~Dialogs() = default;

@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 
 #include <array>
 #include <optional>
@@ -33,6 +34,20 @@ namespace tonbrix {
 namespace {
 
 const QString sound_filter = QStringLiteral("Sound Files (*.tnf)|*.tnf");
+
+// The sound choosers open where the user last chose a sound file, from one run to the next.
+const QString sound_folder_key = QStringLiteral("sound_folder");
+
+QString last_sound_folder() {
+    return QSettings(QStringLiteral("tonbrix"), QStringLiteral("tonbrix"))
+        .value(sound_folder_key)
+        .toString();
+}
+
+void remember_sound_folder(const QString& chosen) {
+    QSettings(QStringLiteral("tonbrix"), QStringLiteral("tonbrix"))
+        .setValue(sound_folder_key, QFileInfo(chosen).absolutePath());
+}
 
 // The formats the synthesizer writes, each chosen by the file's extension; a name without
 // one gets the chosen filter's.
@@ -284,6 +299,8 @@ void EditorWindow::synthesize(ToolProcess& synthesizer, const QStringList& argum
     check_fields(play_result);
     if (play_result != 1)
         return;
+    // It reads the play file from its working folder.
+    synthesizer.set_working_folder(qt_path(windows().tool_folder().play_folder()));
     const QString reason = synthesizer.start(arguments);
     if (!reason.isEmpty())
         show_tool_failure(reason);
@@ -302,7 +319,7 @@ void EditorWindow::check_fields(int& play_result) {
         number.store(sound(), *value);
         if (number.field == pause_field) {
             complete_ = true;
-            const QString reason = write_sound(qt_path(play_file));
+            const QString reason = write_sound(qt_path(windows().tool_folder().play_path()));
             if (reason.isEmpty())
                 play_result = 1;
             else
@@ -343,10 +360,13 @@ void EditorWindow::save_command() {
             return;
         }
     }
-    const auto path = dialogs().choose_file(
-        this, {QStringLiteral("Save Sound File"), sound_filter, /*save=*/true});
+    const auto path = dialogs().choose_file(this, {.title = QStringLiteral("Save Sound File"),
+                                                   .filter = sound_filter,
+                                                   .save = true,
+                                                   .folder = last_sound_folder()});
     if (!path)
         return;
+    remember_sound_folder(*path);
     const QString reason = write_sound(*path);
     if (!reason.isEmpty())
         dialogs().message(this, QStringLiteral("Cannot save the sound file %1.").arg(reason),
@@ -354,15 +374,21 @@ void EditorWindow::save_command() {
 }
 
 void EditorWindow::load_command() {
-    const auto path = dialogs().choose_file(
-        this, {QStringLiteral("Load A Sound File"), sound_filter, /*save=*/false});
+    const auto path = dialogs().choose_file(this, {.title = QStringLiteral("Load A Sound File"),
+                                                   .filter = sound_filter,
+                                                   .folder = last_sound_folder()});
     if (!path)
         return;
-    const SoundLineRead read = read_sound(path->toStdString());
+    remember_sound_folder(*path);
+    load_sound_file(*path);
+}
+
+void EditorWindow::load_sound_file(const QString& path) {
+    const SoundLineRead read = read_sound(path.toStdString());
     if (!read.line) {
         dialogs().message(this,
                           QStringLiteral("Cannot load the sound file \"%1\": %2.")
-                              .arg(*path, QString::fromStdString(read.error)),
+                              .arg(path, QString::fromStdString(read.error)),
                           Dialogs::Icon::Exclamation);
         return;
     }
@@ -400,8 +426,19 @@ void EditorWindow::enable_stagger_menu(bool enabled) {
 }
 
 void EditorWindow::samples_command() {
-    windows().get<ArchiveWizard>().open_archive(qt_path(windows().tool_folder().samples()));
+    open_in_wizard(qt_path(windows().tool_folder().samples()));
+}
+
+void EditorWindow::open_in_wizard(const QString& archive) {
+    windows().get<ArchiveWizard>().open_archive(archive);
     windows().show<ArchiveWizard>();
+}
+
+void EditorWindow::open_file(const QString& path) {
+    if (path.endsWith(QStringLiteral(".tna"), Qt::CaseInsensitive))
+        open_in_wizard(path);
+    else
+        load_sound_file(path);
 }
 
 QString EditorWindow::start_archive_builder() {

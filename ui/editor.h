@@ -43,6 +43,10 @@ public:
 
     // Tests and stores the five fields, writes snd.tmp and starts the synthesizer.
     void play_sound();
+
+    // A file named on the command line: an archive (.tna) opens in the Archive Wizard, any
+    // other file is loaded as File > Load loads a sound.
+    void open_file(const QString& path);
     // Asks for a sound file (WAV, FLAC or Ogg Vorbis) and has the synthesizer write there
     // what Play would play. The editor does not wait for it; a failure is shown later, and
     // the file is finished even when the editor ends first.
@@ -105,6 +109,8 @@ private:
     QString write_sound(const QString& path);
     void save_command();
     void load_command();
+    void load_sound_file(const QString& path);
+    void open_in_wizard(const QString& archive);
     void exit_command();
     void samples_command();
     void show_tool_failure(const QString& reason);

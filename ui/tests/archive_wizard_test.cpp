@@ -213,6 +213,7 @@ private slots:
         QCOMPARE(program->fake.choosers[0].title, QStringLiteral("Load An Archive"));
         QCOMPARE(program->fake.choosers[0].filter, QStringLiteral("Archive Files (*.tna)|*.tna"));
         QVERIFY(!program->fake.choosers[0].save);
+        QCOMPARE(program->fake.choosers[0].folder, program->folder.path()); // the archives' folder
         QCOMPARE(program->read(tool_path("tmp/aenq")), (three + "\r\n").toUtf8());
         QCOMPARE(names_in(*form.sound_list), QStringList({"laser", "siren", "stag"}));
         QCOMPARE(form.sound_count_label->text(), QStringLiteral("3"));
@@ -255,6 +256,20 @@ private slots:
         QCOMPARE(names_in(*form.sound_list), expected);
         QCOMPARE(form.sound_count_label->text(), QString::number(expected.size()));
         QVERIFY(program->fake.messages.empty());
+    }
+
+    // tonbrix FILE.tna opens the Archive Wizard on it, the extension in any case.
+    void anArchiveNamedOnTheCommandLineOpensTheWizard() {
+        real_tool(QStringLiteral("packls"));
+        const QString archive = make_archive(QStringLiteral("upper.TNA"), {laser, siren});
+        QVERIFY(!archive.isEmpty());
+        editor().open_file(archive);
+        QVERIFY(windows().is_visible<ArchiveWizard>());
+        ArchiveWizard& form = windows().get<ArchiveWizard>();
+        QCOMPARE(form.archive_name_label->text(), QStringLiteral("upper.TNA"));
+        QCOMPARE(names_in(*form.sound_list), QStringList({"laser", "siren"}));
+        QVERIFY(program->fake.messages.empty());
+        QVERIFY(program->fake.choosers.empty());
     }
 
     // The sample laser's variance 1.07 is shown and played as written in any locale: this

@@ -240,6 +240,24 @@ private slots:
         QVERIFY(form.isEnabled());
     }
 
+    // Installed, the play file goes into the user's exchange folder and the synthesizer starts
+    // there: nothing is left in the folder the editor was started from.
+    void installedPlaysInTheExchangeFolder() {
+        program->stub_tool(QStringLiteral("tonegen"));
+        const std::filesystem::path root = program->folder.path().toStdString();
+        QVERIFY(QDir(program->folder.path()).mkpath(QStringLiteral("exchange")));
+        windows().set_tool_folder(ToolFolder(root, root, root / "data", root / "exchange"));
+        EditorWindow& form = editor();
+        fill(form, "440", "10", "1.5", "5", "2");
+        form.play_sound();
+        QVERIFY(program->fake.messages.empty());
+        QVERIFY(QFile::exists(program->folder.filePath(QStringLiteral("exchange/snd.tmp"))));
+        QVERIFY(!QFile::exists(program->work_path("snd.tmp")));
+        QTRY_COMPARE(program->runs_of("tonegen").size(), 1);
+        QCOMPARE(QDir(program->runs_of("tonegen").first()).canonicalPath(),
+                 QDir(program->folder.filePath(QStringLiteral("exchange"))).canonicalPath());
+    }
+
     void missingFieldKeepsWhatPassed() {
         program->stub_tool(QStringLiteral("tonegen"));
         EditorWindow& form = editor();

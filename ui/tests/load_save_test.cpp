@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -355,6 +356,62 @@ private slots:
         QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
         QCOMPARE(form.focusWidget()->objectName(), field);
         QCOMPARE(program->read(path), earlier);
+    }
+
+    // The sound choosers open where the last one was answered, now and in the next run (the
+    // fixture keeps the settings in its own folder).
+    void choosersStartWhereTheUserLastWas() {
+        const QDir base(program->folder.path());
+        QVERIFY(base.mkpath(QStringLiteral("a")) && base.mkpath(QStringLiteral("b")));
+        const QString in_a = base.filePath(QStringLiteral("a/one.tnf"));
+        const QString in_b = base.filePath(QStringLiteral("b/two.tnf"));
+        EditorWindow& form = editor();
+        form.start_frequency_field->setText(QStringLiteral("300"));
+        form.num_notes_field->setText(QStringLiteral("4"));
+        form.variance_field->setText(QStringLiteral("2"));
+        form.delay_field->setText(QStringLiteral("10"));
+        form.pause_field->setText(QStringLiteral("0"));
+        save(in_a);
+        save(in_b);
+        program->fake.file_answers.push_back(std::nullopt); // a cancelled Load remembers nothing
+        form.load_item->trigger();
+        load(in_a);
+        program->fake.file_answers.push_back(std::nullopt);
+        form.save_item->trigger();
+        QStringList opened;
+        for (const Dialogs::FileChooser& chooser : program->fake.choosers)
+            opened << chooser.folder;
+        QCOMPARE(opened, QStringList({QString(), base.filePath("a"), base.filePath("b"),
+                                      base.filePath("b"), base.filePath("a")}));
+        QVERIFY(program->fake.messages.empty());
+        QCOMPARE(QSettings(QStringLiteral("tonbrix"), QStringLiteral("tonbrix"))
+                     .value(QStringLiteral("sound_folder"))
+                     .toString(),
+                 base.filePath("a"));
+    }
+
+    // tonbrix FILE: the sound is loaded as File > Load loads it, with Load's message when it
+    // cannot be read.
+    void aSoundNamedOnTheCommandLineLoadsAsLoadWould() {
+        const QString path = program->work_path("given.tnf");
+        write_file(path, line(1, 0, 3));
+        EditorWindow& form = editor();
+        form.open_file(path);
+        QVERIFY(program->fake.messages.empty());
+        QVERIFY(program->fake.choosers.empty());
+        QCOMPARE(form.start_frequency_field->text(), QStringLiteral("440.25"));
+        QCOMPARE(form.sound().loop_type, LoopType::wave);
+        QVERIFY(form.descend_option->isChecked());
+
+        const QString missing = program->work_path("missing.tnf");
+        form.open_file(missing);
+        load(missing);
+        QCOMPARE(program->fake.messages.size(), 2u);
+        QVERIFY2(program->fake.messages[0].text.startsWith(
+                     QStringLiteral("Cannot load the sound file \"%1\": ").arg(missing)),
+                 qPrintable(program->fake.messages[0].text));
+        QCOMPARE(program->fake.messages[0].text, program->fake.messages[1].text);
+        QCOMPARE(form.start_frequency_field->text(), QStringLiteral("440.25"));
     }
 
     void cancelChangesNothing_data() {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +83,8 @@ public:
         QDir(folder.path()).mkpath(QStringLiteral("work"));
         QDir::setCurrent(folder.filePath(QStringLiteral("work")));
         windows().set_tool_folder(ToolFolder(folder.path().toStdString()));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           folder.filePath(QStringLiteral("config")));
         windows().set_on_end([this] { ++ends; });
         set_dialogs(&fake);
     }
