@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -29,14 +28,15 @@ constexpr std::size_t block_samples = 32768;
 struct FileFormat {
     const char* name;
     const char* extension;
-    int sndfile_format; // 0: written by us
+    int sndfile_format;
     std::int64_t max_samples;
 };
 
 // A WAV file counts its bytes in 32 bits, its 44-byte header's included; FLAC counts samples
 // in 36 bits; Ogg's 64-bit positions hold more than any sound has.
 constexpr std::int64_t wav_header_bytes = 44;
-constexpr FileFormat wav{"WAV", ".wav", 0, (0xFFFFFFFFll - wav_header_bytes) / 2};
+constexpr FileFormat wav{"WAV", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                         (0xFFFFFFFFll - wav_header_bytes) / 2};
 constexpr std::array<FileFormat, 3> formats{{
     wav,
     {"FLAC", ".flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, (std::int64_t{1} << 36) - 1},
@@ -160,7 +160,8 @@ template <typename Sink> Outcome render_into(synth::Renderer& renderer, Sink&& s
     return drain(RenderAhead(renderer), sink);
 }
 
-// libsndfile and the codecs it brings in are loaded only to write FLAC or Ogg Vorbis.
+// libsndfile and the codecs it brings in are loaded only to write a sound file: playing does
+// not pay for them.
 class Sndfile {
 public:
     std::string load() {
@@ -193,38 +194,21 @@ std::string write_all(int fd, const void* data, std::size_t size) {
     return {};
 }
 
-void put_le(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// The canonical header, as libsndfile writes it too; the length is known from the start, so
-// it is written once, first, and standard output can take it as well as a file.
-std::string wav_header(std::int64_t samples) {
-    const auto data_bytes = static_cast<std::uint32_t>(samples * 2);
-    std::string header = "RIFF";
-    put_le(header, data_bytes + wav_header_bytes - 8, 4);
-    header += "WAVEfmt ";
-    put_le(header, 16, 4);
-    put_le(header, 1, 2); // PCM
-    put_le(header, 1, 2); // mono
-    put_le(header, synth::sample_rate, 4);
-    put_le(header, synth::sample_rate * 2, 4); // bytes a second
-    put_le(header, 2, 2);                      // bytes a sample
-    put_le(header, 16, 2);                     // bits a sample
-    header += "data";
-    put_le(header, data_bytes, 4);
-    return header;
-}
-
-Outcome write_wav(int fd, synth::Renderer& renderer) {
-    static_assert(std::endian::native == std::endian::little, "WAV samples are little-endian");
-    const std::string header = wav_header(renderer.total_samples());
-    if (std::string reason = write_all(fd, header.data(), header.size()); !reason.empty())
-        return {0, std::move(reason)};
-    return render_into(renderer, [fd](std::span<const std::int16_t> samples) {
-        return write_all(fd, samples.data(), samples.size_bytes());
-    });
+// The whole file from its start; "" or the reason.
+std::string copy_to_standard_output(int fd) {
+    std::vector<char> buffer(std::size_t{1} << 16);
+    for (off_t offset = 0;;) {
+        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? std::strerror(errno) : std::string();
+        if (std::string reason =
+                write_all(STDOUT_FILENO, buffer.data(), static_cast<std::size_t>(n));
+            !reason.empty())
+            return reason;
+        offset += n;
+    }
 }
 
 // libsndfile's file access, through our own calls so that a failed write keeps the system's
@@ -304,9 +288,7 @@ Outcome write_file(const std::filesystem::path& path, const FileFormat& format,
     FileReplacement file(path);
     if (file.fd() < 0)
         return {0, file.error()};
-    const Outcome written = format.sndfile_format
-                                ? write_through_sndfile(file.fd(), format, renderer)
-                                : write_wav(file.fd(), renderer);
+    const Outcome written = write_through_sndfile(file.fd(), format, renderer);
     if (written.stop_signal || !written.error.empty())
         return naming(path, written);
     if (const int signal = stop_signal())
@@ -315,6 +297,24 @@ Outcome write_file(const std::filesystem::path& path, const FileFormat& format,
     if (!file.commit(Durability::unsynced))
         return {0, file.error()};
     return {};
+}
+
+// libsndfile writes a WAV file's lengths into its header once the samples are in, so standard
+// output, a pipe perhaps, gets the finished file from an unnamed temporary one.
+Outcome write_standard_output(const FileFormat& format, synth::Renderer& renderer) {
+    std::error_code unknown;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(unknown);
+    if (unknown)
+        return {0, "no folder for a temporary file: " + unknown.message()};
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {0,
+                "cannot make a temporary file in " + folder.string() + ": " + std::strerror(errno)};
+    Outcome outcome = write_through_sndfile(fd, format, renderer);
+    if (outcome.stop_signal == 0 && outcome.error.empty())
+        outcome.error = copy_to_standard_output(fd);
+    ::close(fd);
+    return outcome;
 }
 
 } // namespace
@@ -332,7 +332,7 @@ Outcome write_sound_file(const std::filesystem::path& path, bool wav_only,
                      {0, std::string("the sound is too long for a ") + format->name + " file (" +
                              std::to_string(renderer.total_samples()) + " samples, " +
                              std::to_string(format->max_samples) + " at most)"})
-        : standard_output ? naming(path, write_wav(STDOUT_FILENO, renderer))
+        : standard_output ? naming(path, write_standard_output(*format, renderer))
                           : write_file(path, *format, renderer);
     if (!outcome.error.empty())
         outcome.error = std::string("cannot write the ") + format->name + " file: " + outcome.error;

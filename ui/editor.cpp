@@ -319,7 +319,9 @@ void EditorWindow::check_fields(int& play_result) {
         number.store(sound(), *value);
         if (number.field == pause_field) {
             complete_ = true;
-            const QString reason = write_sound(qt_path(windows().tool_folder().play_path()));
+            // An exchange file, read at once and of no use after a crash: not synced.
+            const QString reason =
+                write_sound(qt_path(windows().tool_folder().play_path()), Durability::unsynced);
             if (reason.isEmpty())
                 play_result = 1;
             else
@@ -340,10 +342,10 @@ std::string EditorWindow::sound_line() {
     return format_sound_line(field_texts(), sound());
 }
 
-QString EditorWindow::write_sound(const QString& path) {
+QString EditorWindow::write_sound(const QString& path, Durability durability) {
     const std::string line = sound_line();
     const std::filesystem::path file = QFile::encodeName(path).toStdString();
-    const std::string error = write_file_atomically(file, line, Durability::synced);
+    const std::string error = write_file_atomically(file, line, durability);
     if (!error.empty())
         return QStringLiteral("\"%1\": %2")
             .arg(QFileInfo(path).absoluteFilePath(),
@@ -367,7 +369,7 @@ void EditorWindow::save_command() {
     if (!path)
         return;
     remember_sound_folder(*path);
-    const QString reason = write_sound(*path);
+    const QString reason = write_sound(*path, Durability::synced);
     if (!reason.isEmpty())
         dialogs().message(this, QStringLiteral("Cannot save the sound file %1.").arg(reason),
                           Dialogs::Icon::Exclamation);

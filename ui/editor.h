@@ -2,6 +2,7 @@
 
 #include "model/sound_line.h"
 #include "tools/launch_tool.h"
+#include "tools/replace_file.h"
 #include "ui/windows.h"
 
 #include <memory>
@@ -106,7 +107,7 @@ private:
     // The five fields' texts as typed.
     SoundTexts field_texts() const;
     // Writes the sound line; returns the reason when the file cannot be written.
-    QString write_sound(const QString& path);
+    QString write_sound(const QString& path, Durability durability);
     void save_command();
     void load_command();
     void load_sound_file(const QString& path);

@@ -347,6 +347,12 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
          1,
          "tonegen: cannot write the WAV file: standard output: the sound is too long for a WAV "
          "file (..."},
+        {"standard output without a folder for its temporary file",
+         {"--out", "-"},
+         {"TMPDIR=/nonexistent"},
+         1,
+         "tonegen: cannot write the WAV file: standard output: no folder for a temporary file: "
+         "No such file or directory\n"},
         {"a sound too long for a FLAC file",
          {"--out", "out.FLAC", "endless.tnf"},
          {},
@@ -436,17 +442,8 @@ TEST_F(Tonegen, PlaysTheSamplesItWrites) {
         EXPECT_TRUE(std::all_of(heard_start + (file.end() - file_start), heard.end(),
                                 [](std::int16_t s) { return s == 0; }));
     }
-    // Standard output gets the very bytes of the file, which are those libsndfile writes.
+    // Standard output gets the very bytes of the file.
     EXPECT_EQ(read_file(root / "stdout.wav"), read_file(folder / "out.wav"));
-    SF_INFO info{};
-    info.samplerate = synth::sample_rate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open((root / "libsndfile.wav").c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    sf_write_short(file, rendered.data(), static_cast<sf_count_t>(rendered.size()));
-    sf_close(file);
-    EXPECT_EQ(read_file(root / "libsndfile.wav"), read_file(folder / "out.wav"));
 }
 
 TEST_F(Tonegen, WritesOggVorbis) {
