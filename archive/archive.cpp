@@ -1,13 +1,34 @@
 #include "archive/archive.h"
 
-#include "archive/zip.h"
 #include "tools/text_file.h"
 #include "tools/tool_folder.h"
 
+#include <zip.h>
+
 #include <algorithm>
+#include <memory>
 #include <set>
 
 namespace tonbrix {
+
+namespace {
+
+struct ZipCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+using ZipArchive = std::unique_ptr<zip_t, ZipCloser>;
+using ZipFile = std::unique_ptr<zip_file_t, ZipCloser>;
+using ZipSource = std::unique_ptr<zip_source_t, ZipCloser>;
+
+std::string zip_error_text(zip_error_t* error) {
+    std::string text = zip_error_strerror(error);
+    zip_error_fini(error);
+    return text;
+}
+
+} // namespace
 
 std::string shown_name(std::string_view name) {
     constexpr std::size_t longest = 40;
@@ -41,26 +62,60 @@ MemberName check_member_name(std::string_view member) {
     return {std::string(name), {}};
 }
 
+// Reads at most limit bytes: the size in the header is checked before, but a header can lie,
+// so the inflated text is capped too. libzip checks the CRC of a member read to its end.
+std::optional<std::string> read_member(zip_t* archive, zip_uint64_t index, std::size_t limit,
+                                       std::string& refusal) {
+    const ZipFile file(zip_fopen_index(archive, index, 0));
+    if (!file) {
+        refusal = std::string("cannot be read: ") + zip_strerror(archive);
+        return std::nullopt;
+    }
+    std::string text(limit, '\0');
+    std::size_t size = 0;
+    while (size < limit) {
+        const zip_int64_t n = zip_fread(file.get(), text.data() + size, limit - size);
+        if (n < 0) {
+            refusal = std::string("cannot be read: ") + zip_file_strerror(file.get());
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        size += static_cast<std::size_t>(n);
+    }
+    text.resize(size);
+    return text;
+}
+
 // Every member is checked before any sound is given: a refusal names the member at fault.
-ArchiveRead read_members(const std::vector<ZipEntry>& entries, const std::string& label) {
+ArchiveRead read_open_archive(zip_t* archive, const std::string& label) {
     const auto refuse = [&](const std::string& why) {
         return ArchiveRead{std::nullopt, "archive " + label + ": " + why};
     };
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0)
+        return refuse(zip_strerror(archive));
+    if (static_cast<zip_uint64_t>(count) > max_archive_sounds)
+        return refuse("holds " + std::to_string(count) + " members; at most " +
+                      std::to_string(max_archive_sounds) + " are allowed");
     std::vector<ArchiveSound> sounds;
-    for (const ZipEntry& entry : entries) {
+    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &stat) != 0 ||
+            !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE))
+            return refuse("member " + std::to_string(index + 1) + ": " + zip_strerror(archive));
+        const std::string member = stat.name;
         const auto refuse_member = [&](const std::string& why) {
-            return refuse("member " + shown_name(entry.name) + " " + why);
+            return refuse("member " + shown_name(member) + " " + why);
         };
-        MemberName name = check_member_name(entry.name);
+        MemberName name = check_member_name(member);
         if (name.sound.empty())
             return refuse_member(name.refusal);
         const std::string larger = "is larger than " + std::to_string(max_member_bytes) + " bytes";
-        if (entry.size > max_member_bytes)
+        if (stat.size > max_member_bytes)
             return refuse_member(larger);
-        // The size in the header is checked before, but a header can lie, so the inflated
-        // text is capped too.
         std::string refusal;
-        const auto text = read_zip_entry(entry, max_member_bytes + 1, refusal);
+        const auto text = read_member(archive, index, max_member_bytes + 1, refusal);
         if (!text)
             return refuse_member(refusal);
         if (text->size() > max_member_bytes)
@@ -71,6 +126,18 @@ ArchiveRead read_members(const std::vector<ZipEntry>& entries, const std::string
         sounds.push_back({std::move(name.sound), *line.line});
     }
     return {std::move(sounds), {}};
+}
+
+// ZIP_CHECKCONS: a local header that disagrees with the central directory is refused.
+constexpr int read_flags = ZIP_RDONLY | ZIP_CHECKCONS;
+
+// What libzip found wrong with the whole file; it refuses two members of one name when it
+// opens the archive.
+std::string not_an_archive(const std::string& label, zip_error_t* error) {
+    const bool twice = zip_error_code_zip(error) == ZIP_ER_EXISTS;
+    const std::string why = twice ? "two members have the same name" : zip_error_strerror(error);
+    zip_error_fini(error);
+    return label + ": not a valid archive: " + why;
 }
 
 } // namespace
@@ -104,16 +171,21 @@ ArchiveRead read_archive(const std::filesystem::path& path) {
 }
 
 ArchiveRead read_archive_bytes(std::string_view bytes, const std::string& label) {
-    // A ZIP file has at least its end record; an empty file is not an empty archive.
-    const ZipDirectory directory =
-        bytes.empty() ? ZipDirectory{std::nullopt, "the file is empty"} : read_zip_directory(bytes);
-    if (!directory.entries)
-        return {std::nullopt, label + ": not a valid archive: " + directory.error};
-    if (directory.entries->size() > max_archive_sounds)
-        return {std::nullopt, "archive " + label + ": holds " +
-                                  std::to_string(directory.entries->size()) + " members; at most " +
-                                  std::to_string(max_archive_sounds) + " are allowed"};
-    return read_members(*directory.entries, label);
+    // libzip takes no bytes at all for an archive without members; a ZIP file has at least
+    // its end record.
+    if (bytes.empty())
+        return {std::nullopt, label + ": not a valid archive: the file is empty"};
+    zip_error_t error;
+    zip_error_init(&error);
+    ZipSource source(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error));
+    if (!source)
+        return {std::nullopt, not_an_archive(label, &error)};
+    const ZipArchive archive(zip_open_from_source(source.get(), read_flags, &error));
+    if (!archive)
+        return {std::nullopt, not_an_archive(label, &error)};
+    source.release(); // the archive owns it now
+    zip_error_fini(&error);
+    return read_open_archive(archive.get(), label);
 }
 
 std::string member_text(const SoundLine& line) {
@@ -140,11 +212,53 @@ ArchiveWrite make_archive(const std::vector<ArchiveSound>& sounds) {
             return refuse("the sound name " + shown_name(name) + " appears twice", index);
     }
 
-    std::vector<ZipMemberText> members;
-    members.reserve(sounds.size());
-    for (const ArchiveSound& sound : sounds)
-        members.push_back({sound.name + std::string(sound_extension), member_text(sound.line)});
-    return {write_zip(members), {}};
+    zip_error_t error;
+    zip_error_init(&error);
+    const ZipSource buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
+    if (!buffer)
+        return refuse("cannot make the archive: " + zip_error_text(&error));
+    zip_source_keep(buffer.get()); // it outlives the archive that writes into it
+    ZipArchive archive(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error));
+    if (!archive) {
+        zip_source_free(buffer.get());
+        return refuse("cannot make the archive: " + zip_error_text(&error));
+    }
+    zip_error_fini(&error);
+    // libzip reads the members' texts only when it closes the archive.
+    std::vector<std::string> texts;
+    texts.reserve(sounds.size());
+    for (const ArchiveSound& sound : sounds) {
+        const std::string& text = texts.emplace_back(member_text(sound.line));
+        zip_source_t* member = zip_source_buffer(archive.get(), text.data(), text.size(), 0);
+        const std::string member_name = sound.name + std::string(sound_extension);
+        const zip_int64_t index =
+            member ? zip_file_add(archive.get(), member_name.c_str(), member, 0) : -1;
+        if (index < 0) {
+            if (member)
+                zip_source_free(member);
+            return refuse("cannot add " + member_name + ": " + zip_strerror(archive.get()));
+        }
+        // A fixed time, given as the DOS fields so that no time zone enters: the same sounds
+        // make the same bytes.
+        constexpr zip_uint16_t dos_time = 0, dos_date = 1 << 5 | 1; // 1980-01-01, the earliest
+        if (zip_file_set_dostime(archive.get(), static_cast<zip_uint64_t>(index), dos_time,
+                                 dos_date, 0) != 0)
+            return refuse("cannot add " + member_name + ": " + zip_strerror(archive.get()));
+    }
+    if (zip_close(archive.get()) != 0)
+        return refuse("cannot make the archive: " + std::string(zip_strerror(archive.get())));
+    archive.release();
+
+    zip_stat_t stat;
+    if (zip_source_open(buffer.get()) != 0 || zip_source_stat(buffer.get(), &stat) != 0)
+        return refuse("cannot read the made archive: " +
+                      std::string(zip_error_strerror(zip_source_error(buffer.get()))));
+    std::string bytes(stat.size, '\0');
+    const zip_int64_t n = zip_source_read(buffer.get(), bytes.data(), bytes.size());
+    zip_source_close(buffer.get());
+    if (n != static_cast<zip_int64_t>(bytes.size()))
+        return refuse("cannot read the made archive");
+    return {std::move(bytes), {}};
 }
 
 SoundFileRead read_sound_file(const std::filesystem::path& path) {

@@ -77,8 +77,8 @@ TEST(Archive, EmptyZipListsNoSounds) {
     EXPECT_TRUE(read.sounds->empty());
 }
 
-// What our writer makes, another ZIP reader reads as the same members.
-TEST(Archive, MadeArchiveReadsWithAnotherReader) {
+// What our writer makes, libzip alone, without our checks, reads as the same members.
+TEST(Archive, MadeArchiveReadsWithAPlainZipReader) {
     const std::vector<ArchiveSound> sounds = {{"zeta", sound(3)}, {"Alpha", sound(-7)}};
     const ArchiveWrite made = make_archive(sounds);
     ASSERT_TRUE(made.bytes);
@@ -99,7 +99,9 @@ TEST(Archive, MadeArchiveReadsWithAnotherReader) {
         EXPECT_EQ(text, member_text(sounds[i].line));
     }
     zip_discard(archive);
-    // The same sounds make the same bytes.
+    // The same sounds make the same bytes, whenever they are made: each member's time is
+    // 1980-01-01 00:00 in the local header's DOS fields.
+    EXPECT_EQ(made.bytes->substr(10, 4), std::string("\0\0\x21\0", 4));
     EXPECT_EQ(make_archive(sounds).bytes, made.bytes);
 }
 
@@ -120,19 +122,22 @@ TEST(Archive, DamagedContainersAreRefused) {
         std::string bytes;
         const char* message;
     } cases[] = {
-        {"trailing bytes", good + "x", "no end of central directory record"},
-        {"directory moved", changed(end + 16, "\x01"), "is not where the end record says"},
-        {"several discs", changed(end + 4, "\x01"), "spans several discs"},
-        {"entry damaged", changed(central, "PK\x09"), "member 1: the central directory entry"},
-        {"local header gone", changed(0, "PK\x09"), "member 1: its local header is missing"},
-        {"sizes differ", changed(central + 24, "\x07"), "member 1: its local header disagrees"},
+        {"trailing bytes", good + "x", "not a valid archive: Zip archive inconsistent"},
+        {"directory moved", changed(end + 16, "\x01"), "not a valid archive: Not a zip archive"},
+        {"several discs", changed(end + 4, "\x01"),
+         "not a valid archive: Multi-disk zip archives not supported"},
+        {"entry damaged", changed(central, "PK\x09"), "not a valid archive: Not a zip archive"},
+        {"local header gone", changed(0, "PK\x09"), "not a valid archive: Not a zip archive"},
+        {"sizes differ", changed(central + 24, "\x07"),
+         "not a valid archive: Zip archive inconsistent"},
         {"encrypted", changed(6, "\x01").replace(central + 8, 1, "\x01"),
-         "\"one.tnf\" is encrypted"},
-        {"unknown method", changed(8, "\x0c").replace(central + 10, 1, "\x0c"),
-         "compression method 12 is not supported"},
+         "\"one.tnf\" cannot be read: No password provided"},
+        // Method 7 (tokenizing) is one no reader of ours knows.
+        {"unknown method", changed(8, "\x07").replace(central + 10, 1, "\x07"),
+         "\"one.tnf\" cannot be read: Compression method not supported"},
         {"wrong checksum",
          changed(14, std::string(2, '\0')).replace(central + 16, 2, std::string(2, '\0')),
-         "\"one.tnf\" cannot be read: its content is not what its header says"},
+         "\"one.tnf\" cannot be read: CRC error"},
         {"damaged data", changed(30 + 7, std::string(4, '\xff')), "\"one.tnf\" cannot be read: "},
     };
     for (const auto& c : cases) {

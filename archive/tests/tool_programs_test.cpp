@@ -396,11 +396,10 @@ const BadInput bad_inputs[] = {
      "in.tna: not a valid archive: the file is empty"},
     {"NotAZip", false,
      [](const fs::path& archive, const ToolFolder&) { spit(archive, "hello\r\n"); },
-     "in.tna: not a valid archive: no end of central directory record"},
+     "in.tna: not a valid archive: Not a zip archive"},
     {"TruncatedZip", false, truncated, "in.tna: not a valid archive: "},
     {"LocalHeaderDisagrees", false, local_header_disagrees,
-     "in.tna: not a valid archive: member 1: its local header disagrees with the central "
-     "directory"},
+     "in.tna: not a valid archive: Zip archive inconsistent"},
     {"TooManyMembers", false, many_members, "holds 101 members; at most 100"},
     {"MemberOutsideTheFolder", false, archive_with({"../x.tnf", "x"}),
      "member \"../x.tnf\" is not named"},
