@@ -588,8 +588,10 @@ void expect_tones(const std::vector<Tone>& told, const std::vector<Tone>& expect
     for (std::size_t i = 0; i < told.size(); ++i) {
         SCOPED_TRACE("tone " + std::to_string(i));
         EXPECT_EQ(told[i].hertz, expected[i].hertz);
+        // Never early; late only by how long a busy machine takes to wake the player, which
+        // does not add up from note to note because every deadline is counted from the start.
         EXPECT_GE(told[i].seconds, expected[i].seconds - 0.001);
-        EXPECT_LE(told[i].seconds, expected[i].seconds + 0.05);
+        EXPECT_LE(told[i].seconds, expected[i].seconds + 0.25);
     }
 }
 

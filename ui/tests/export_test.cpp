@@ -63,15 +63,7 @@ class ExportTest : public QObject {
 
     std::unique_ptr<ProgramFixture> program;
 
-    EditorWindow& sound_in_fields() {
-        auto& form = shown<EditorWindow>();
-        form.start_frequency_field->setText("440");
-        form.num_notes_field->setText("12");
-        form.variance_field->setText("1.5");
-        form.delay_field->setText("40");
-        form.pause_field->setText("10");
-        return form;
-    }
+    EditorWindow& sound_in_fields() { return fill_sound_fields(shown<EditorWindow>()); }
     QString path(const QString& name) const { return program->folder.filePath(name); }
     void write(const QString& name, const QByteArray& content) {
         QFile file(path(name));

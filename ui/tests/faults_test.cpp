@@ -36,15 +36,7 @@ class FaultsTest : public QObject {
     QString disk;
     bool size_limited = false;
 
-    EditorWindow& editor() {
-        auto& form = windows().get<EditorWindow>();
-        form.start_frequency_field->setText("440");
-        form.num_notes_field->setText("12");
-        form.variance_field->setText("1.5");
-        form.delay_field->setText("40");
-        form.pause_field->setText("10");
-        return form;
-    }
+    EditorWindow& editor() { return fill_sound_fields(windows().get<EditorWindow>()); }
 
 private slots:
     void initTestCase() {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ui/dialogs.h"
+#include "ui/editor.h"
 #include "ui/windows.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -63,6 +65,17 @@ inline bool press_close_box(QWidget& window) {
     QCloseEvent event;
     QCoreApplication::sendEvent(&window, &event);
     return event.isAccepted();
+}
+
+// A playable sound in the editor's five fields: 12 notes from 440 Hz by 1.5, each 40 ms and
+// followed by 10 ms of silence.
+inline EditorWindow& fill_sound_fields(EditorWindow& form) {
+    form.start_frequency_field->setText("440");
+    form.num_notes_field->setText("12");
+    form.variance_field->setText("1.5");
+    form.delay_field->setText("40");
+    form.pause_field->setText("10");
+    return form;
 }
 
 // The window shown and given the keyboard, as a person meets it.
