@@ -1,5 +1,6 @@
 #include "archive/archive.h"
 #include "archive/tests/test_zip.h"
+#include "tools/tests/built_file.h"
 
 #include <gtest/gtest.h>
 
@@ -157,9 +158,7 @@ TEST(Archive, DamagedContainersAreRefused) {
 }
 
 TEST(SampleArchive, HoldsSoundsOfEveryKind) {
-    const char* tool_folder = std::getenv("TONBRIX_TOOL_FOLDER");
-    ASSERT_NE(tool_folder, nullptr);
-    const ArchiveRead read = read_archive(fs::path(tool_folder) / "samples.tna");
+    const ArchiveRead read = read_archive(tonbrix::testing::built_file_path("samples.tna"));
     ASSERT_TRUE(read.sounds) << read.error;
     EXPECT_GE(read.sounds->size(), 15u);
     std::set<Integer> loop_types, directions;

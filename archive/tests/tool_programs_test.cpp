@@ -3,6 +3,7 @@
 // line on standard error and what they leave on disc.
 #include "archive/archive.h"
 #include "archive/tests/test_zip.h"
+#include "tools/tests/built_file.h"
 #include "tools/tool_folder.h"
 
 #include <gtest/gtest.h>
@@ -61,8 +62,8 @@ protected:
         fs::create_directories(folder.arc());
         fs::create_directories(folder.tmp());
         fs::create_directories(base / "work");
-        fs::copy_file(PACKLS_PROGRAM, folder.packls());
-        fs::copy_file(PACKMK_PROGRAM, folder.packmk());
+        fs::copy_file(tonbrix::testing::built_file_path("packls"), folder.packls());
+        fs::copy_file(tonbrix::testing::built_file_path("packmk"), folder.packmk());
     }
     void TearDown() override { fs::remove_all(base); }
 

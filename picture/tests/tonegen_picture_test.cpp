@@ -1,5 +1,6 @@
 // tonegen --picture draws what the picture module draws.
 #include "picture/sound_picture.h"
+#include "tools/tests/built_file.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,8 @@ protected:
     Ended tonegen(const QStringList& arguments) const {
         QProcess process;
         process.setWorkingDirectory(temporary.path());
-        process.start(TONEGEN_PATH, arguments);
+        process.start(QString::fromStdString(tonbrix::testing::built_file_path("tonegen").string()),
+                      arguments);
         EXPECT_TRUE(process.waitForFinished(10000));
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 process.readAllStandardOutput().toStdString(),

@@ -1,5 +1,6 @@
 #include "synth/note_schedule.h"
 #include "synth/renderer.h"
+#include "tools/tests/built_file.h"
 
 #include <gtest/gtest.h>
 #include <linux/input.h>
@@ -104,11 +105,12 @@ protected:
             const int err = ::open((root / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(out, STDOUT_FILENO);
             ::dup2(err, STDERR_FILENO);
-            std::vector<char*> argv{const_cast<char*>(TONEGEN_PATH)};
+            const std::string program = tonbrix::testing::built_file_path("tonegen").string();
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (const auto& argument : arguments)
                 argv.push_back(const_cast<char*>(argument.c_str()));
             argv.push_back(nullptr);
-            ::execv(TONEGEN_PATH, argv.data());
+            ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
         return pid;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/tests/built_file.h"
 #include "ui/dialogs.h"
 #include "ui/editor.h"
 #include "ui/windows.h"
@@ -54,10 +55,9 @@ public:
     QString last_message() const { return messages.empty() ? QString() : messages.back().text; }
 };
 
-// A file of the tool folder the build lays out: the tool programs and the sample archive.
-// Every test finds the built programs here (CTest names the folder in TONBRIX_TOOL_FOLDER).
+// A file of the tool folder the build lays out, as a path Qt takes.
 inline QString built_file(const QString& name) {
-    return QDir(qEnvironmentVariable("TONBRIX_TOOL_FOLDER")).filePath(name);
+    return QString::fromStdString(built_file_path(name.toStdString()).string());
 }
 
 // Sends a window what its close box sends; returns whether the window let itself be closed.
