@@ -125,15 +125,17 @@ struct Renderer::State {
     std::int64_t position = 0; // within the note and its pause
     std::int64_t ramp = 0;
     const Wavetable* table = nullptr; // null while the note is silent
-    const float* rise = nullptr;      // the envelope at each sample of the ramp
+    const float* rise = nullptr;      // the envelope at each sample of the ramp up
+    const float* fall = nullptr;      // and of the ramp down
     std::uint32_t phase = 0;
     std::uint32_t increment = 0;
     // Built when first needed, indexed by table level; a bounded set whatever the sound.
     std::array<std::unique_ptr<Wavetable>, max_harmonics + 1> tables;
     // Indexed by the tables' length, a power of two, as its exponent.
     std::array<std::unique_ptr<HarmonicSums>, 32> sums;
-    // Built when first needed, indexed by ramp length.
-    std::array<std::vector<float>, max_ramp_samples + 1> rises;
+    // Built when first needed, indexed by ramp length: the ramp up, then the same reversed,
+    // so that both ramps are read forward and their loops vectorize.
+    std::array<std::vector<float>, max_ramp_samples + 1> ramps;
 
     void start_next_note() {
         note = schedule.next();
@@ -144,7 +146,8 @@ struct Renderer::State {
             return;
         ramp = std::min(max_ramp_samples, note->sound_samples / 2);
         table = &table_of_level(table_level(harmonics_below_nyquist(*note->pitch)));
-        rise = rise_of(ramp);
+        rise = ramp_of(ramp);
+        fall = rise + ramp;
         increment =
             static_cast<std::uint32_t>(std::llround(*note->pitch / sample_rate * 4294967296.0));
     }
@@ -167,16 +170,17 @@ struct Renderer::State {
         return *tables[level];
     }
 
-    const float* rise_of(std::int64_t length) {
-        std::vector<float>& values = rises[static_cast<std::size_t>(length)];
+    const float* ramp_of(std::int64_t length) {
+        std::vector<float>& values = ramps[static_cast<std::size_t>(length)];
         if (values.empty()) {
-            values.resize(static_cast<std::size_t>(length));
+            const auto size = static_cast<std::size_t>(length);
+            values.resize(2 * size);
             // A raised cosine that starts and ends just off zero.
-            for (std::int64_t at = 0; at < length; ++at) {
+            for (std::size_t at = 0; at < size; ++at) {
                 const double x = (static_cast<double>(at) + 0.5) / static_cast<double>(length);
-                values[static_cast<std::size_t>(at)] =
-                    static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * x));
+                values[at] = static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * x));
             }
+            std::reverse_copy(values.begin(), values.begin() + length, values.begin() + length);
         }
         return values.data();
     }
@@ -201,8 +205,8 @@ struct Renderer::State {
             *out++ = to_sample(wave() * rise[at] * peak);
         for (; at < std::min(end, sound_end - ramp); ++at)
             *out++ = to_sample(wave() * peak);
-        for (; at < end; ++at)
-            *out++ = to_sample(wave() * rise[sound_end - 1 - at] * peak);
+        for (const std::int64_t fall_start = sound_end - ramp; at < end; ++at)
+            *out++ = to_sample(wave() * fall[at - fall_start] * peak);
         phase = at_phase;
     }
 };
