@@ -186,7 +186,9 @@ struct Renderer::State {
     }
 
     // The note's samples from its position on: the ramp up, the level part, the ramp down.
-    void oscillate(std::int16_t* out, std::size_t count) {
+    // Built twice, with the wider vectors taken where the processor has them; neither fuses a
+    // multiply with an add, so both give the same samples.
+    [[gnu::target_clones("avx2", "default")]] void oscillate(std::int16_t* out, std::size_t count) {
         const float* samples = table->samples.data();
         const int shift = table->index_shift;
         const std::uint32_t fraction_mask = (std::uint32_t{1} << shift) - 1;
