@@ -5,7 +5,7 @@
 # the audio device, and a preloaded library of ours (first_sample_stamp.c) notes when the first
 # buffer with sound in it is written there. Each round measures one of each; the click's time
 # starts before xdotool does, so it includes xdotool's start-up, which is timed on its own too
-# (xdotool asking for the pointer's place).
+# (xdotool asking for the pointer's place); the click less that time is printed as well.
 # usage: bench/tonegen_play_latency.sh [ROUNDS [TONEGEN]]   ROUNDS default 30; TONEGEN another
 #        build's synthesizer instead of this one's, to compare. Target: click / direct <= 1.2
 set -euo pipefail
@@ -73,7 +73,7 @@ for ((round = 0; round < rounds; round++)); do
   xdotool_ms=$(awk -v from="$start" -v to="$EPOCHREALTIME" 'BEGIN { printf "%.3f", (to - from) * 1000 }')
   echo "$clicked $direct $xdotool_ms"
 done | awk '
-  { click[NR] = $1; direct[NR] = $2; r[NR] = $1 / $2; x[NR] = $3 }
+  { click[NR] = $1; direct[NR] = $2; r[NR] = $1 / $2; x[NR] = $3; rx[NR] = ($1 - $3) / $2 }
   function median(a, n,   i, j, t) {
     for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
@@ -85,6 +85,7 @@ done | awk '
     printf "tonegen started directly:      median %.2f ms (quartiles %.2f-%.2f)\n", median(direct, n), quartile(direct, n, 0.25), quartile(direct, n, 0.75)
     printf "xdotool on its own:            median %.2f ms\n", median(x, n)
     printf "click / direct: %.2f (quartiles %.2f-%.2f over %d rounds) target at most 1.2\n", median(r, n), quartile(r, n, 0.25), quartile(r, n, 0.75), n
+    printf "click less xdotool on its own / direct: %.2f (quartiles %.2f-%.2f)\n", median(rx, n), quartile(rx, n, 0.25), quartile(rx, n, 0.75)
   }'
 
 keys alt+f x
