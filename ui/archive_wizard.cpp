@@ -110,13 +110,13 @@ void ArchiveWizard::create_controls() {
     sound_data_frame =
         frame(place, "Frame2", QStringLiteral("Archive Sound Data"), 240, 1680, 6495, 5415);
     // Lies over the sound data frame, beside it in the window rather than inside it.
-    specifications_frame =
+    main_values_frame =
         frame(place, "Frame1", QStringLiteral("Main Specifications"), 720, 2040, 6015, 2295);
     const QString zero = QStringLiteral("0");
     const auto row = [&](QLabel*& name, const char* name_id, const char* text, QLabel*& value,
                          const char* value_id, int top) {
-        name = label(specifications_frame, name_id, QString::fromLatin1(text), 120, top, 1560, 255);
-        value = label(specifications_frame, value_id, zero, 1680, top, 1215, 255);
+        name = label(main_values_frame, name_id, QString::fromLatin1(text), 120, top, 1560, 255);
+        value = label(main_values_frame, value_id, zero, 1680, top, 1215, 255);
     };
     row(start_frequency_caption, "Label2", "Starting Frequency", start_frequency_label, "Label13",
         360);
@@ -124,10 +124,10 @@ void ArchiveWizard::create_controls() {
     row(variance_caption, "Label8", "Variance  Factor", variance_label, "Label15", 840);
     row(num_notes_caption, "Label3", "Number of Notes", num_notes_label, "Label16", 1080);
     row(pause_caption, "Label10", "Pause", pause_label, "Label17", 1320);
-    ascend_option = display_option(specifications_frame, "Option1", QStringLiteral("Ascend"), 3600,
+    ascend_option = display_option(main_values_frame, "Option1", QStringLiteral("Ascend"), 3600,
                                    360, 1455, 255);
-    descend_option = display_option(specifications_frame, "Option2", QStringLiteral("Descend"),
-                                    3600, 720, 1455, 255);
+    descend_option = display_option(main_values_frame, "Option2", QStringLiteral("Descend"), 3600,
+                                    720, 1455, 255);
 
     loop_frame =
         frame(sound_data_frame, "Frame3", QStringLiteral("Loop Options"), 240, 2760, 6015, 2535);

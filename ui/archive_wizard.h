@@ -45,7 +45,7 @@ public:
     QLabel* sound_count_label;
     QGroupBox* menu_rule;
     QGroupBox* sound_data_frame;
-    QGroupBox* specifications_frame;
+    QGroupBox* main_values_frame;
     QLabel* start_frequency_caption;
     QLabel* start_frequency_label;
     QLabel* delay_caption;

@@ -134,14 +134,14 @@ private slots:
         QCOMPARE(form.area()->size(), QSize(464, 516));
         QCOMPARE(form.sound_list->geometry(), QRect(272, 16, 177, 69));
         QCOMPARE(form.loop_frame->parentWidget(), form.sound_data_frame);
-        QCOMPARE(form.specifications_frame->parentWidget(), form.area());
-        QCOMPARE(form.specifications_frame->geometry(), QRect(48, 136, 401, 153));
+        QCOMPARE(form.main_values_frame->parentWidget(), form.area());
+        QCOMPARE(form.main_values_frame->geometry(), QRect(48, 136, 401, 153));
         QCOMPARE(form.edit_button->geometry(), QRect(232, 480, 65, 25));
         QCOMPARE(form.variance_caption->text(), QStringLiteral("Variance  Factor"));
         QCOMPARE(form.sound_count_caption->text(), QStringLiteral("Number of Sounds In Archive"));
         for (QWidget* bold : std::initializer_list<QWidget*>{
                  form.archive_caption, form.archive_name_label, form.sound_caption,
-                 form.specifications_frame, form.sound_data_frame, form.loop_frame})
+                 form.main_values_frame, form.sound_data_frame, form.loop_frame})
             QVERIFY2(bold->font().bold(), qPrintable(bold->objectName()));
         for (QWidget* plain :
              std::initializer_list<QWidget*>{form.sound_name_label, form.start_frequency_label,
