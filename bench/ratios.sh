@@ -5,6 +5,13 @@
 # ratio of the two medians. Prints the median of those ratios, their lowest and highest, and
 # the two commands' median times. OURS and PEER are run without a shell (hyperfine -N).
 
+# The median of the n values a[1..n], which it leaves sorted; for the scripts' awk programs.
+median_awk='
+  function median(a, n,   i, j, t) {
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }'
+
 rounds=${ROUNDS:-9}
 runs=${RUNS:-20}
 
@@ -20,12 +27,8 @@ ratio() {
         -n peer "$peer" -n ours "$ours" >/dev/null 2>&1
     fi
     jq -r '[.results[] | {(.command): .median}] | add | "\(.ours) \(.peer)"' "$json"
-  done | awk -v label="$label" -v target="$target" '
+  done | awk -v label="$label" -v target="$target" "$median_awk"'
     { ours[NR] = $1; peer[NR] = $2; r[NR] = $1 / $2 }
-    function median(a, n,   i, j, t) {
-      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-    }
     END {
       n = NR; lo = hi = r[1]
       for (i = 2; i <= n; i++) { if (r[i] < lo) lo = r[i]; if (r[i] > hi) hi = r[i] }

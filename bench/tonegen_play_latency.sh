@@ -11,6 +11,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/ratios.sh"
 rounds=${1:-30}
 other_tonegen=${2:+$(realpath "$2")}
 build="$root/build-bench-tonegen"
@@ -72,12 +73,8 @@ for ((round = 0; round < rounds; round++)); do
   xdotool getmouselocation >/dev/null
   xdotool_ms=$(awk -v from="$start" -v to="$EPOCHREALTIME" 'BEGIN { printf "%.3f", (to - from) * 1000 }')
   echo "$clicked $direct $xdotool_ms"
-done | awk '
+done | awk "$median_awk"'
   { click[NR] = $1; direct[NR] = $2; r[NR] = $1 / $2; x[NR] = $3; rx[NR] = ($1 - $3) / $2 }
-  function median(a, n,   i, j, t) {
-    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-  }
   function quartile(a, n, q) { median(a, n); return a[int((n - 1) * q) + 1] }
   END {
     n = NR

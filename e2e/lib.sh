@@ -41,8 +41,9 @@ export XDG_CONFIG_HOME="$work/config"
 export SDL_AUDIODRIVER=disk
 export SDL_DISKAUDIOFILE="$work/played.raw"
 
+# Starts the editor, with the arguments given to it.
 start_editor() {
-    "$tool_folder/tonbrix" 2> "$work/editor.stderr" &
+    "$tool_folder/tonbrix" "$@" 2> "$work/editor.stderr" &
     editor_pid=$!
     editor=$(wait_window '^TONBRIX V1')
 }

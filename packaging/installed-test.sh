@@ -62,9 +62,7 @@ keys alt+f x
 expect_editor_ended "File > Exit"
 
 # tonbrix FILE.tna: the editor opens the Archive Wizard on it.
-"$usr/bin/tonbrix" "$data/mine.tna" 2> "$work/editor.stderr" &
-editor_pid=$!
-editor=$(wait_window '^TONBRIX V1')
+start_editor "$data/mine.tna"
 wait_window '^TONBRIX Archive Wizard$' > /dev/null
 expect_file_holds "$exchange/flist.tmp" "$(printf 'coin\r\njump\r\nlaser\r\ndendofit\r\n')"
 focus "$editor"
