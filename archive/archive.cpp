@@ -188,10 +188,6 @@ ArchiveRead read_archive_bytes(std::string_view bytes, const std::string& label)
     return read_open_archive(archive.get(), label);
 }
 
-std::string member_text(const SoundLine& line) {
-    return format_sound_line(line);
-}
-
 ArchiveWrite make_archive(const std::vector<ArchiveSound>& sounds) {
     const auto refuse = [](const std::string& why, std::size_t culprit = ArchiveWrite::none) {
         return ArchiveWrite{std::nullopt, why, culprit};
@@ -228,7 +224,7 @@ ArchiveWrite make_archive(const std::vector<ArchiveSound>& sounds) {
     std::vector<std::string> texts;
     texts.reserve(sounds.size());
     for (const ArchiveSound& sound : sounds) {
-        const std::string& text = texts.emplace_back(member_text(sound.line));
+        const std::string& text = texts.emplace_back(format_sound_line(sound.line));
         zip_source_t* member = zip_source_buffer(archive.get(), text.data(), text.size(), 0);
         const std::string member_name = sound.name + std::string(sound_extension);
         const zip_int64_t index =

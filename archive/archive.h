@@ -57,10 +57,6 @@ struct ArchiveWrite {
 // The ZIP bytes of an archive of 1 to 100 sounds with distinct valid names.
 ArchiveWrite make_archive(const std::vector<ArchiveSound>& sounds);
 
-// A member's text, and what the lister writes into a member file: the line as the editor
-// writes it, so every member reads back the same way whatever program made the archive.
-std::string member_text(const SoundLine& line);
-
 struct SoundFileRead {
     std::optional<ArchiveSound> sound;
     std::string error;

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     for (std::size_t i = 0; i < read.sounds->size(); ++i)
         if ((*again.sounds)[i].name != (*read.sounds)[i].name ||
-            member_text((*again.sounds)[i].line) != member_text((*read.sounds)[i].line))
+            format_sound_line((*again.sounds)[i].line) != format_sound_line((*read.sounds)[i].line))
             std::abort();
     return 0;
 }

@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
-    const std::string written = member_text(*read.line);
+    const std::string written = format_sound_line(*read.line);
     if (written.size() > max_member_bytes)
         std::abort();
     const SoundLineRead again = parse_sound_line(written);
-    if (!again.line || member_text(*again.line) != written)
+    if (!again.line || format_sound_line(*again.line) != written)
         std::abort();
     return 0;
 }

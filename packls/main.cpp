@@ -57,7 +57,7 @@ int list_into_tool_folder(const ToolFolder& folder) {
         names += exchange_line(sound.name);
         auto& member = members.emplace_back(
             std::make_unique<FileReplacement>(folder.member(static_cast<int>(members.size()) + 1)));
-        if (!member->write(member_text(sound.line)))
+        if (!member->write(format_sound_line(sound.line)))
             return report_failure(program, "cannot write a member file: " + member->error());
     }
     names += exchange_line(flist_end);

@@ -132,11 +132,13 @@ std::variant<Command, BadArguments> parse_arguments(const std::vector<std::strin
         return BadArguments{"the sound file's name is empty"};
     // The play file is named by its full path in messages: the editor shows them, and its user
     // cannot tell otherwise which folder failed.
+    if (!operands.empty()) {
+        command.sound = operands[0];
+        return command;
+    }
     std::error_code no_folder;
     const std::filesystem::path full_play_file = std::filesystem::absolute(play_file, no_folder);
-    command.sound = !operands.empty() ? std::filesystem::path(operands[0])
-                    : no_folder       ? play_file
-                                      : full_play_file;
+    command.sound = no_folder ? play_file : full_play_file;
     return command;
 }
 

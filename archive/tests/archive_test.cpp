@@ -44,7 +44,7 @@ TEST(Archive, MemberTextIsTheLineAsTheEditorWritesIt) {
     // Another program may write its members in any form a sound line is read from.
     const auto line = parse_sound_line("5,100,0\n1,0,2,0,0,800.50,1.2");
     ASSERT_TRUE(line.line) << line.error;
-    EXPECT_EQ(member_text(*line.line),
+    EXPECT_EQ(format_sound_line(*line.line),
               format_sound_line(
                   SoundLine{5, 100, 0, LoopType::wave, Direction::descend, 2, 0, 0, 800.5, 1.2}));
 }
@@ -97,7 +97,7 @@ TEST(Archive, MadeArchiveReadsWithAPlainZipReader) {
         std::string text(2048, '\0');
         text.resize(static_cast<std::size_t>(zip_fread(file, text.data(), text.size())));
         zip_fclose(file);
-        EXPECT_EQ(text, member_text(sounds[i].line));
+        EXPECT_EQ(text, format_sound_line(sounds[i].line));
     }
     zip_discard(archive);
     // The same sounds make the same bytes, whenever they are made: each member's time is
@@ -109,7 +109,8 @@ TEST(Archive, MadeArchiveReadsWithAPlainZipReader) {
 // The container's own faults, each made in a good archive of two members.
 TEST(Archive, DamagedContainersAreRefused) {
     const fs::path path = fs::temp_directory_path() / ("container-" + std::to_string(getpid()));
-    write_zip(path, {{"one.tnf", member_text(sound(1))}, {"two.tnf", member_text(sound(2))}});
+    write_zip(path,
+              {{"one.tnf", format_sound_line(sound(1))}, {"two.tnf", format_sound_line(sound(2))}});
     const std::string good = slurp(path);
     fs::remove(path);
     const std::size_t central = good.find("PK\x01\x02"), end = good.find("PK\x05\x06");

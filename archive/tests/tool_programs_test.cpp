@@ -109,7 +109,7 @@ protected:
     void ask_for(const fs::path& archive) { spit(folder.aenq(), archive.string() + "\r\n"); }
     void name_archive(const std::string& name) { spit(folder.farcname(), name + "\r\n"); }
     void put_sound(const std::string& file_name, const SoundLine& line) {
-        spit(folder.arc() / file_name, member_text(line));
+        spit(folder.arc() / file_name, format_sound_line(line));
     }
 };
 
@@ -139,10 +139,10 @@ TEST_F(ToolPrograms, SoundsOfArcComeBackAsMemberFiles) {
     EXPECT_EQ(listed.exit_code, 0) << listed.err;
     EXPECT_EQ(listed.err + listed.out, "");
     EXPECT_EQ(slurp(folder.flist()), "Alpha\r\nLOUD\r\nm_1\r\nzeta\r\ndendofit\r\n");
-    EXPECT_EQ(slurp(folder.member(1)), member_text(sound(1)));
-    EXPECT_EQ(slurp(folder.member(2)), member_text(sound(4)));
-    EXPECT_EQ(slurp(folder.member(3)), member_text(sound(2)));
-    EXPECT_EQ(slurp(folder.member(4)), member_text(sound(3)));
+    EXPECT_EQ(slurp(folder.member(1)), format_sound_line(sound(1)));
+    EXPECT_EQ(slurp(folder.member(2)), format_sound_line(sound(4)));
+    EXPECT_EQ(slurp(folder.member(3)), format_sound_line(sound(2)));
+    EXPECT_EQ(slurp(folder.member(4)), format_sound_line(sound(3)));
     EXPECT_FALSE(fs::exists(folder.member(5)));
     EXPECT_EQ(snapshot(folder.tmp()).size(), 7u); // aenq, farcname, the list and 4 members
 }
@@ -168,8 +168,8 @@ TEST_F(ToolPrograms, NewArchiveReplacesTheEarlierAndLeavesNothingElse) {
 
 TEST_F(ToolPrograms, TerminalFormsKeepTheGivenOrderAndTouchNoExchangeFile) {
     const fs::path z = base / "z.tnf", a = base / "a.tnf", out = base / "out.tna";
-    spit(z, member_text(sound(2)));
-    spit(a, member_text(sound(1)));
+    spit(z, format_sound_line(sound(2)));
+    spit(a, format_sound_line(sound(1)));
     const auto before = snapshot(folder.data());
 
     const ToolRun made = run(folder.packmk(), {"-o", out.string(), z.string(), a.string()});
@@ -182,7 +182,7 @@ TEST_F(ToolPrograms, TerminalFormsKeepTheGivenOrderAndTouchNoExchangeFile) {
 
     // Options in either spelling, and "--" before a file whose name starts with "-".
     const fs::path dashed = base / "-b.tnf";
-    spit(dashed, member_text(sound(3)));
+    spit(dashed, format_sound_line(sound(3)));
     const std::string given = "--output=" + out.string();
     EXPECT_EQ(run(folder.packmk(), {given, z.string(), "--", dashed.string()}).exit_code, 0);
     EXPECT_EQ(run(folder.packls(), {"--", out.string()}).out, "z\n-b\n");
@@ -221,7 +221,7 @@ TEST_F(ToolPrograms, TerminalFormsKeepTheGivenOrderAndTouchNoExchangeFile) {
 // with the earlier file's permissions; never a FIFO, a device or a folder.
 TEST_F(ToolPrograms, BuilderOutputIsAlwaysARegularFile) {
     const fs::path sound_file = base / "a.tnf";
-    spit(sound_file, member_text(sound(1)));
+    spit(sound_file, format_sound_line(sound(1)));
     const fs::path target = base / "real.tna", link = base / "link.tna";
     spit(target, "earlier");
     ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
@@ -312,7 +312,7 @@ void PrintTo(const BadInput& bad, std::ostream* out) {
     *out << bad.what;
 }
 
-const ZipMember good_member{"good.tnf", member_text(sound(1))};
+const ZipMember good_member{"good.tnf", format_sound_line(sound(1))};
 
 // An archive whose first member is good, so that a refusal shows nothing was written early.
 auto archive_with(ZipMember bad) {
@@ -324,18 +324,18 @@ auto archive_with(ZipMember bad) {
 void many_members(const fs::path& archive, const ToolFolder&) {
     std::vector<ZipMember> members;
     for (int n = 1; n <= 101; ++n)
-        members.push_back({numbered_file(n), member_text(sound(1))});
+        members.push_back({numbered_file(n), format_sound_line(sound(1))});
     write_zip(archive, members);
 }
 
 void truncated(const fs::path& archive, const ToolFolder&) {
-    write_zip(archive, {good_member, {"more.tnf", member_text(sound(2))}});
+    write_zip(archive, {good_member, {"more.tnf", format_sound_line(sound(2))}});
     const std::string bytes = slurp(archive);
     spit(archive, bytes.substr(0, bytes.size() - 10));
 }
 
 void twins(const fs::path& archive, const ToolFolder&) {
-    write_zip(archive, {good_member, {"gooe.tnf", member_text(sound(2))}});
+    write_zip(archive, {good_member, {"gooe.tnf", format_sound_line(sound(2))}});
     std::string bytes = slurp(archive);
     for (std::size_t at; (at = bytes.find("gooe.tnf")) != std::string::npos;)
         bytes.replace(at, 8, "good.tnf");
@@ -344,7 +344,7 @@ void twins(const fs::path& archive, const ToolFolder&) {
 
 // The first member's name in its local header is not the one the central directory gives.
 void local_header_disagrees(const fs::path& archive, const ToolFolder&) {
-    write_zip(archive, {good_member, {"more.tnf", member_text(sound(2))}});
+    write_zip(archive, {good_member, {"more.tnf", format_sound_line(sound(2))}});
     std::string bytes = slurp(archive);
     bytes[30] = 'h'; // "hood.tnf": the name follows the 30 bytes of the local header
     spit(archive, bytes);
@@ -368,7 +368,7 @@ auto arc_file(std::string file_name, std::string content) {
 auto sound_files(int count) {
     return [count](const fs::path&, const ToolFolder& folder) {
         for (int n = 1; n <= count; ++n)
-            spit(folder.arc() / numbered_file(n), member_text(sound(1)));
+            spit(folder.arc() / numbered_file(n), format_sound_line(sound(1)));
     };
 }
 
@@ -405,7 +405,8 @@ const BadInput bad_inputs[] = {
     {"MemberOutsideTheFolder", false, archive_with({"../x.tnf", "x"}),
      "member \"../x.tnf\" is not named"},
     {"MemberInAFolder", false, archive_with({"a/b.tnf", "x"}), "member \"a/b.tnf\" is not named"},
-    {"MemberNamedLikeTheListEnd", false, archive_with({"dendofit.tnf", member_text(sound(1))}),
+    {"MemberNamedLikeTheListEnd", false,
+     archive_with({"dendofit.tnf", format_sound_line(sound(1))}),
      "\"dendofit.tnf\" has the name that ends the sound list"},
     {"MemberNameWithAComma", false, archive_with({"a,b.tnf", "x"}),
      "member \"a,b.tnf\" is not named"},
@@ -418,7 +419,7 @@ const BadInput bad_inputs[] = {
     {"DirectoryMember", false, archive_with({"sounds/", "", true}), "\"sounds/\" is a directory"},
     {"MemberTwice", false, twins, "not a valid archive: two members have the same name"},
     {"MemberOverOneKiB", false,
-     archive_with({"long.tnf", member_text(sound(1)) + std::string(1024, ' ')}),
+     archive_with({"long.tnf", format_sound_line(sound(1)) + std::string(1024, ' ')}),
      "\"long.tnf\" is larger than 1024 bytes"},
     {"ZipBomb", false, bomb, "\"bomb.tnf\" is larger than 1024 bytes"},
     {"ZipBombWithALyingHeader", false, size_lie, "\"bomb.tnf\" is larger than 1024 bytes"},
@@ -448,9 +449,9 @@ const BadInput bad_inputs[] = {
      },
      "holds no sound files"},
     {"BadSoundFile", true, arc_file("c.tnf", "1 2 3\r\n"), "c.tnf: not a sound line"},
-    {"BadSoundFileName", true, arc_file("a,b.tnf", member_text(sound(1))),
+    {"BadSoundFileName", true, arc_file("a,b.tnf", format_sound_line(sound(1))),
      "a,b.tnf: a sound file is named"},
-    {"SoundFileNamedLikeTheListEnd", true, arc_file("dendofit.tnf", member_text(sound(1))),
+    {"SoundFileNamedLikeTheListEnd", true, arc_file("dendofit.tnf", format_sound_line(sound(1))),
      "dendofit.tnf: a sound file is named"},
     {"TooManySoundFiles", true, sound_files(99), "101 sound files; an archive holds at most 100"},
     {"NamedLikeTheSampleArchive", true, farcname("samples\r\n"),
@@ -465,7 +466,7 @@ const BadInput bad_inputs[] = {
          fs::create_directory(folder.arc() / "c.tnf");
      },
      "arc/c.tnf: is a folder, not a regular file"},
-    {"SameNameInTwoCases", true, arc_file("a.TNF", member_text(sound(3))),
+    {"SameNameInTwoCases", true, arc_file("a.TNF", format_sound_line(sound(3))),
      "arc/a.tnf: the sound name \"a\" appears twice"},
     {"DiscFullWhileWriting", true, sound_files(40), "old.tna: File too large", 2000},
 };
@@ -477,8 +478,8 @@ TEST_P(BadInputs, AreRefusedInOneLineAndLoseNothing) {
     const fs::path archive = base / "in.tna";
     // An earlier listing, an earlier archive and a good arc/ that each case spoils one way.
     spit(folder.flist(), "a\r\ndendofit\r\n");
-    spit(folder.member(1), member_text(sound(1)));
-    spit(folder.member(7), member_text(sound(7)));
+    spit(folder.member(1), format_sound_line(sound(1)));
+    spit(folder.member(7), format_sound_line(sound(7)));
     spit(folder.archive("old"), "the earlier archive");
     spit(folder.samples(), "the sample archive");
     put_sound("a.tnf", sound(1));

@@ -102,7 +102,7 @@ int main(int argc, char* argv[]) {
     const std::string template_path = argv[1], out = argv[2];
     const TextRead page = read_small_file(template_path, 1024 * 1024);
     if (!page.text)
-        return fail("cannot read the page " + template_path + ": " + page.error);
+        return fail("cannot read the page: " + page.error);
     std::string text = *page.text;
     if (argc == 4) {
         const SoundLineRead sound = read_sound(argv[3]);
@@ -115,6 +115,6 @@ int main(int argc, char* argv[]) {
     }
     const std::string error = write_file_atomically(out, text, Durability::unsynced);
     if (!error.empty())
-        return fail("cannot write " + out + ": " + error);
+        return fail("cannot write the page: " + error);
     return 0;
 }
