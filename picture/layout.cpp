@@ -11,16 +11,28 @@ namespace tonbrix::picture {
 
 namespace {
 
-// A text's width as a share of the font size: an estimate for a sans-serif face, which is
-// all the margins need.
-constexpr double char_width = 0.6;
-
-double text_width(const std::string& text, double font_size) {
-    return static_cast<double>(text.size()) * char_width * font_size;
-}
+// A text's width as a share of the font size when the painter gives no measure: an estimate
+// for the digits and lower-case letters of a sans-serif face.
+constexpr double estimated_char_width = 0.62;
 
 bool drawable(double frequency) {
     return std::isfinite(frequency) && frequency > 0;
+}
+
+double right_of(const Box& box) {
+    return box.x + box.width;
+}
+
+double bottom_of(const Box& box) {
+    return box.y + box.height;
+}
+
+bool overlap(const Box& a, const Box& b) {
+    return a.x < right_of(b) && b.x < right_of(a) && a.y < bottom_of(b) && b.y < bottom_of(a);
+}
+
+Box grown(const Box& box, double by) {
+    return {box.x - by, box.y - by, box.width + 2 * by, box.height + 2 * by};
 }
 
 // The frequency axis: the sound's notes with room around them, at least a decade, and never
@@ -55,52 +67,71 @@ FrequencyAxis frequency_axis(const Bars& bars) {
     return {std::min(low, high / decade), std::max(high, low * decade)};
 }
 
-// Round numbers on the axis: 1, 2 and 5 times the powers of ten; every step of a decade
-// when those are too few, the decades alone when they are too many.
-std::vector<double> frequency_ticks(const FrequencyAxis& axis, std::size_t max_ticks) {
-    const auto in_range = [&](std::initializer_list<double> mantissas) {
-        std::vector<double> ticks;
+// The round numbers on the axis, the most telling first: the edges of the speaker's range
+// where the axis passes them, the powers of ten, then 5 and 2 times them. An axis of a
+// decade or more has three of them at least.
+std::vector<double> frequency_candidates(const FrequencyAxis& axis) {
+    std::vector<double> candidates;
+    for (double edge : {synth::lowest_frequency, synth::highest_frequency})
+        if (edge > axis.low && edge < axis.high)
+            candidates.push_back(edge);
+    for (double m : {1.0, 5.0, 2.0})
         for (double decade = std::pow(10, std::floor(std::log10(axis.low))); decade <= axis.high;
              decade *= 10)
-            for (double m : mantissas)
-                if (m * decade >= axis.low && m * decade <= axis.high)
-                    ticks.push_back(m * decade);
-        return ticks;
-    };
-    auto ticks = in_range({1, 2, 5});
-    if (ticks.size() < 3) {
-        auto dense = in_range({1, 2, 3, 4, 5, 6, 7, 8, 9});
-        if (dense.size() <= max_ticks)
-            return dense;
-    }
-    if (ticks.size() <= max_ticks)
-        return ticks;
-    ticks = in_range({1});
-    // Even the decades are too many: every other one, or fewer.
-    const std::size_t stride = (ticks.size() + max_ticks - 1) / max_ticks;
-    std::vector<double> thinned;
-    for (std::size_t i = 0; i < ticks.size(); i += stride)
-        thinned.push_back(ticks[i]);
-    return thinned;
+            if (m * decade >= axis.low && m * decade <= axis.high)
+                candidates.push_back(m * decade);
+    return candidates;
 }
 
-// 0 and steps of 1, 2 or 5 times a power of ten up to the duration, as many as fit.
+// 0 and steps of 1, 2 or 5 times a power of ten up to the duration, about as many as asked
+// for, and a step at least where the duration has room for one.
 std::vector<double> time_ticks(double duration, std::size_t max_ticks) {
     if (!(duration > 0))
         return {0};
     const double rough = duration / static_cast<double>(std::max<std::size_t>(max_ticks - 1, 1));
-    const double power = std::pow(10, std::floor(std::log10(rough)));
+    double power = std::pow(10, std::floor(std::log10(rough)));
     double step = 10 * power;
     for (double m : {1.0, 2.0, 5.0})
         if (m * power >= rough) {
             step = m * power;
             break;
         }
+    // The largest round step the duration holds.
+    if (step > duration * (1 + 1e-9)) {
+        power = std::pow(10, std::floor(std::log10(duration)));
+        step = power;
+        for (double m : {2.0, 5.0})
+            if (m * power <= duration * (1 + 1e-9))
+                step = m * power;
+    }
     std::vector<double> ticks;
     for (int k = 0; k * step <= duration * (1 + 1e-9); ++k)
         ticks.push_back(k * step);
     return ticks;
 }
+
+// The colours a bar can have: the two shades of the loop passes, the two of the stagger
+// iterations, and silent.
+constexpr std::size_t colour_kinds = 5;
+constexpr std::size_t silent_kind = 4;
+
+std::size_t kind_of(const Bar& bar) {
+    if (bar.silent)
+        return silent_kind;
+    if (bar.stagger_iteration > 0)
+        return 2 + static_cast<std::size_t>(bar.stagger_iteration - 1) % 2;
+    return static_cast<std::size_t>(bar.pass) % 2;
+}
+
+// What the bars of one colour cover of a pixel column.
+struct ColumnPart {
+    double left = std::numeric_limits<double>::infinity();
+    double right = -std::numeric_limits<double>::infinity();
+    double top = std::numeric_limits<double>::infinity();
+    bool empty() const { return right < left; }
+};
+
+using Column = std::array<ColumnPart, colour_kinds>;
 
 class Painter {
 public:
@@ -114,19 +145,74 @@ public:
         layout_.font_family = style_.font_family;
         layout_.background = style_.background;
         place_plot();
+        place_bars();
+        place_top_row();
+        place_axis_texts();
+        if (style_.label_notes)
+            place_note_labels();
+        if (bars_.bars.empty())
+            place_in_plot("no notes");
         draw_silent_bands();
         draw_grid();
         draw_bars();
         draw_axes();
-        draw_notes_and_legend();
+        for (Item& item : legend_swatches_)
+            add(std::move(item));
+        for (Placed& placed : texts_)
+            add(std::move(placed.text));
         return std::move(layout_);
     }
 
 private:
+    struct Placed {
+        Text text;
+        Box box;
+        bool in_plot = false;
+    };
+
     // Every measure follows the font size: one of no size would fit everything anywhere.
     double font() const { return std::max(style_.font_size, 1.0); }
+    double ascent() const { return style_.ascent * font(); }
+    double descent() const { return style_.descent * font(); }
+    double text_height() const { return ascent() + descent(); }
+    // The room kept between a text and whatever lies near it.
+    double gap() const { return std::max(font() * 0.15, 1.5); }
+    double tick() const { return font() * 0.35; }
     double bottom() const { return layout_.plot.y + layout_.plot.height; }
     double right() const { return layout_.plot.x + layout_.plot.width; }
+
+    double width_of(std::string_view text) const {
+        if (style_.text_width)
+            return style_.text_width(text);
+        return static_cast<double>(text.size()) * estimated_char_width * font();
+    }
+
+    Box box_of(const Text& text) const {
+        const double width = width_of(text.text);
+        const double left = text.anchor == Anchor::start    ? text.x
+                            : text.anchor == Anchor::middle ? text.x - width / 2
+                                                            : text.x - width;
+        return {left, text.y - ascent(), width, text_height()};
+    }
+
+    // The baseline that centres a text on a height.
+    double centred_baseline(double y) const { return y + (ascent() - descent()) / 2; }
+
+    bool clear_of_texts(const Box& box) const {
+        return std::none_of(texts_.begin(), texts_.end(), [&](const Placed& placed) {
+            return overlap(grown(placed.box, gap()), box);
+        });
+    }
+
+    const Placed& place(Text text, bool in_plot = false) {
+        const Box box = box_of(text);
+        texts_.push_back({std::move(text), box, in_plot});
+        return texts_.back();
+    }
+
+    Text ink_text(double x, double y, std::string text, Anchor anchor) const {
+        return {x, y, std::move(text), style_.ink, anchor};
+    }
 
     double time_scale() const { return style_.time_unit == TimeUnit::seconds ? 1 : 1000; }
 
@@ -146,19 +232,25 @@ private:
         return bottom() - share * layout_.plot.height;
     }
 
+    // Above the plot, a row for the frequency axis's name, what is shown of a long sound and
+    // the legend; the top tick's label fits below it. Below the plot, the tick marks, a row
+    // of times and the time axis's name.
+    double top_row_baseline() const { return gap() + ascent(); }
+
     void place_plot() {
-        // The longest tick label on each axis decides the margins.
-        double widest = text_width("Hz", font());
-        for (double f : frequency_ticks(axis_, 12))
-            widest = std::max(widest, text_width(number_text(f), font()));
-        const double left = widest + font() * 1.0;
-        const double top = font() * 2.2;
-        const double bottom_margin = font() * 3.2;
-        layout_.plot = {left, top, std::max(style_.width - left - font(), 1.0),
-                        std::max(style_.height - top - bottom_margin, 1.0)};
+        const double top = top_row_baseline() + descent() + gap() + text_height() / 2;
+        const double bottom_margin = tick() + 3 * gap() + 2 * text_height();
+        layout_.plot.y = top;
+        layout_.plot.height = std::max(style_.height - top - bottom_margin, 1.0);
         if (style_.label_notes)
             make_room_for_labels();
         place_frequency_ticks();
+        double widest = 0;
+        for (double f : frequency_ticks_)
+            widest = std::max(widest, width_of(number_text(f)));
+        const double left = gap() + widest + gap() + tick();
+        layout_.plot.x = left;
+        layout_.plot.width = std::max(style_.width - left - font(), 1.0);
         place_time_ticks();
     }
 
@@ -170,78 +262,55 @@ private:
                 highest = std::max(highest, bar.frequency);
         if (!(highest > 0 && highest <= axis_.high))
             return;
-        const double room = std::min(font() * 1.4 / layout_.plot.height, 0.5);
+        const double room = std::min((text_height() + 2 * gap()) / layout_.plot.height, 0.5);
         const double low = std::log(axis_.low);
         axis_.high = std::max(axis_.high, std::exp((std::log(highest) - room * low) / (1 - room)));
     }
 
+    // The most telling round numbers whose labels have room beside the ones taken.
     void place_frequency_ticks() {
-        const auto rows = static_cast<std::size_t>(layout_.plot.height / (font() * 1.6));
-        frequency_ticks_ = frequency_ticks(axis_, std::max<std::size_t>(rows, 2));
-        // The edges of the speaker's range are marked where the axis passes them.
-        for (double edge : {synth::lowest_frequency, synth::highest_frequency}) {
-            if (edge <= axis_.low || edge >= axis_.high)
-                continue;
-            std::erase_if(frequency_ticks_,
-                          [&](double f) { return std::abs(y_of(f) - y_of(edge)) < font() * 1.5; });
-            frequency_ticks_.push_back(edge);
+        for (double f : frequency_candidates(axis_)) {
+            const bool room = std::all_of(
+                frequency_ticks_.begin(), frequency_ticks_.end(),
+                [&](double taken) { return std::abs(y_of(taken) - y_of(f)) >= text_height() + gap(); });
+            if (room)
+                frequency_ticks_.push_back(f);
         }
+        std::sort(frequency_ticks_.begin(), frequency_ticks_.end());
     }
 
     // As many round steps as have room for their labels; the last label may need the plot
     // to be narrower.
     void place_time_ticks() {
+        const auto fits = [&](const std::vector<double>& ticks) {
+            double widest = 0;
+            for (double t : ticks)
+                widest = std::max(widest, width_of(time_text(t)));
+            return ticks.size() < 2 || x_of(ticks[1]) - x_of(ticks[0]) >= widest + font();
+        };
         for (auto columns = static_cast<std::size_t>(layout_.plot.width / font());; --columns) {
             time_ticks_ = time_ticks(bars_.duration, std::max<std::size_t>(columns, 2));
-            double widest = 0;
-            for (double t : time_ticks_)
-                widest = std::max(widest, text_width(time_text(t), font()));
-            const double spacing = time_ticks_.size() > 1 ? x_of(time_ticks_[1]) - x_of(0) : 0;
-            if (columns <= 2 || spacing >= widest + font())
+            if (columns <= 2 || fits(time_ticks_))
                 break;
         }
-        const double overhang = text_width(time_text(time_ticks_.back()), font()) / 2 -
-                                (right() + font() - x_of(time_ticks_.back()));
+        // Too narrow for a step: the start and the end.
+        if (!fits(time_ticks_))
+            time_ticks_ = {time_ticks_.front(), time_ticks_.back()};
+        if (!fits(time_ticks_))
+            time_ticks_ = {time_ticks_.front()};
+        const double overhang = width_of(time_text(time_ticks_.back())) / 2 -
+                                (right() + font() - gap() - x_of(time_ticks_.back()));
         if (overhang > 0)
-            layout_.plot.width = std::max(layout_.plot.width - overhang - 2, 1.0);
+            layout_.plot.width = std::max(layout_.plot.width - overhang, 1.0);
     }
 
-    void add(Item item) { layout_.items.push_back(std::move(item)); }
-
-    void add_text(double x, double y, std::string text, Anchor anchor) {
-        add(Text{x, y, std::move(text), style_.ink, anchor});
-    }
-
-    // The frequencies the speaker cannot play are shaded.
-    void draw_silent_bands() {
-        const Box& plot = layout_.plot;
-        if (axis_.high > synth::highest_frequency) {
-            const double edge = y_of(synth::highest_frequency);
-            add(Rect{{plot.x, plot.y, plot.width, edge - plot.y}, style_.silent_band, {}, false});
-        }
-        if (axis_.low < synth::lowest_frequency) {
-            const double edge = y_of(synth::lowest_frequency);
-            add(Rect{{plot.x, edge, plot.width, bottom() - edge}, style_.silent_band, {}, false});
-        }
-    }
-
-    void draw_grid() {
-        for (double f : frequency_ticks_)
-            add(Line{layout_.plot.x, y_of(f), right(), y_of(f), style_.grid, 1});
-        for (double t : time_ticks_)
-            add(Line{x_of(t), layout_.plot.y, x_of(t), bottom(), style_.grid, 1});
-    }
-
-    const std::string& colour_of(const Bar& bar) const {
-        if (bar.stagger_iteration > 0)
-            return style_.stagger_colours[static_cast<std::size_t>(bar.stagger_iteration - 1) % 2];
-        return style_.loop_colours[static_cast<std::size_t>(bar.pass) % 2];
-    }
-
-    // Columns from the time line up to each note's frequency: a staircase of the notes.
-    void draw_bars() {
+    // Bars are boxes from the time line up to each note's frequency: a staircase of the
+    // notes. Thin ones are gathered into pixel columns.
+    void place_bars() {
         // A note at or below the axis's foot still shows.
         const double least_height = std::max(font() * 0.8, 3.0);
+        const double first_column = std::floor(layout_.plot.x);
+        layout_.bar_boxes.reserve(bars_.bars.size());
         for (const Bar& bar : bars_.bars) {
             const double x = x_of(bar.start);
             // A note of no length is a hairline where it lies.
@@ -251,50 +320,46 @@ private:
                                         bottom() - least_height);
             const Box box{x, top, width, bottom() - top};
             layout_.bar_boxes.push_back(box);
-            if (bar.silent)
-                add(Rect{box, style_.silent_fill, style_.silent_stroke, true});
-            else
-                add(Rect{box, colour_of(bar), {}, false});
-            if (style_.label_notes && bar.frequency >= axis_.low && bar.frequency <= axis_.high) {
-                std::string label = number_text(std::round(bar.frequency * 10) / 10);
-                if (text_width(label, font()) <= width + font() * 0.5 &&
-                    top - font() * 1.2 >= layout_.plot.y)
-                    add_text(x + width / 2, top - font() * 0.35, std::move(label), Anchor::middle);
+            widest_bar_ = std::max(widest_bar_, width);
+            if (width >= least_single_bar_width) {
+                silent_drawn_singly_ |= bar.silent;
+                continue;
+            }
+            const auto last = static_cast<std::size_t>(std::ceil(right_of(box)) - first_column);
+            if (last >= columns_.size())
+                columns_.resize(last + 1);
+            for (auto c = static_cast<std::size_t>(std::floor(x) - first_column); c < last; ++c) {
+                const double column_left = first_column + static_cast<double>(c);
+                ColumnPart& part = columns_[c][kind_of(bar)];
+                part.left = std::min(part.left, std::max(x, column_left));
+                part.right = std::max(part.right, std::min(right_of(box), column_left + 1));
+                part.top = std::min(part.top, top);
             }
         }
     }
 
-    void draw_axes() {
-        const Box& plot = layout_.plot;
-        const double tick = font() * 0.35;
-        add(Line{plot.x, plot.y, plot.x, bottom(), style_.ink, 1});
-        add(Line{plot.x, bottom(), right(), bottom(), style_.ink, 1});
-        for (double f : frequency_ticks_) {
-            add(Line{plot.x - tick, y_of(f), plot.x, y_of(f), style_.ink, 1});
-            add_text(plot.x - tick - 2, y_of(f) + font() * 0.35, number_text(f), Anchor::end);
+    // The frequency axis's name, what is shown of a long sound, and the legend, left to
+    // right; the legend is left out where it has no room.
+    void place_top_row() {
+        const double baseline = top_row_baseline();
+        // An axis with few labels says how it is divided.
+        std::string name = frequency_ticks_.size() < 3 ? "Hz (log scale)" : "Hz";
+        const double name_end = layout_.plot.x - tick() - gap();
+        const bool over_the_labels = width_of(name) <= name_end - gap();
+        const Box& name_box =
+            place(over_the_labels ? ink_text(name_end, baseline, std::move(name), Anchor::end)
+                                  : ink_text(gap(), baseline, std::move(name), Anchor::start))
+                .box;
+        double x = over_the_labels ? layout_.plot.x : right_of(name_box) + font();
+        if (static_cast<std::int64_t>(bars_.bars.size()) < bars_.note_count) {
+            place(ink_text(x, baseline,
+                           "the first " + std::to_string(bars_.bars.size()) + " of " +
+                               std::to_string(bars_.note_count) + " notes",
+                           Anchor::start));
+            x = right_of(texts_.back().box) + font();
         }
-        for (double t : time_ticks_) {
-            add(Line{x_of(t), bottom(), x_of(t), bottom() + tick, style_.ink, 1});
-            add_text(x_of(t), bottom() + tick + font() * 1.0, time_text(t), Anchor::middle);
-        }
-        add_text(plot.x - tick - 2, plot.y - font() * 0.8, "Hz", Anchor::end);
-        add_text(plot.x + plot.width / 2, bottom() + tick + font() * 2.35,
-                 style_.time_unit == TimeUnit::seconds ? "seconds" : "milliseconds",
-                 Anchor::middle);
-    }
-
-    void draw_notes_and_legend() {
-        const Box& plot = layout_.plot;
-        const double baseline = plot.y - font() * 0.8;
-        if (bars_.bars.empty())
-            add_text(plot.x + plot.width / 2, plot.y + plot.height / 2, "no notes", Anchor::middle);
-        else if (static_cast<std::int64_t>(bars_.bars.size()) < bars_.note_count)
-            add_text(plot.x, baseline,
-                     "the first " + std::to_string(bars_.bars.size()) + " of " +
-                         std::to_string(bars_.note_count) + " notes",
-                     Anchor::start);
         if (style_.legend)
-            draw_legend(baseline);
+            place_legend(x, baseline);
     }
 
     struct LegendEntry {
@@ -330,32 +395,199 @@ private:
         else if (stagger)
             entries.push_back({{&style_.stagger_colours[0]}, false, "stagger iteration"});
         if (silent)
-            entries.push_back({{&style_.silent_fill}, true, "silent"});
+            entries.push_back({{silent_drawn_singly_ ? &style_.silent_fill : &style_.silent_stroke},
+                               silent_drawn_singly_,
+                               "silent"});
         return entries;
     }
 
-    // Swatches and their texts in a row that ends at the plot's right edge.
-    void draw_legend(double baseline) {
+    // Swatches and their texts in a row that ends at the plot's right edge, when it starts
+    // at from or later.
+    void place_legend(double from, double baseline) {
         const auto entries = legend_entries();
         const double swatch = font() * 0.8;
-        const double gap = font() * 0.4;
+        const double swatch_gap = 2;
+        const double text_gap = font() * 0.3;
+        const auto entry_width = [&](const LegendEntry& entry) {
+            return static_cast<double>(entry.fills.size()) * (swatch + swatch_gap) + text_gap +
+                   width_of(entry.text);
+        };
         double width = 0;
         for (const auto& entry : entries)
-            width += static_cast<double>(entry.fills.size()) * (swatch + 2) + gap +
-                     text_width(entry.text, font()) + font();
-        double x = right() - width + font();
+            width += entry_width(entry) + (width > 0 ? font() : 0);
+        double x = right() - width;
+        if (entries.empty() || x < from)
+            return;
         for (const auto& entry : entries) {
             for (const std::string* fill : entry.fills) {
                 const Box box{x, baseline - swatch, swatch, swatch};
                 if (entry.silent)
-                    add(Rect{box, *fill, style_.silent_stroke, true});
+                    legend_swatches_.push_back(Rect{box, *fill, style_.silent_stroke, true});
                 else
-                    add(Rect{box, *fill, {}, false});
-                x += swatch + 2;
+                    legend_swatches_.push_back(Rect{box, *fill, {}, false});
+                x += swatch + swatch_gap;
             }
-            add_text(x + gap - 2, baseline, entry.text, Anchor::start);
-            x += gap + text_width(entry.text, font()) + font();
+            x = right_of(place(ink_text(x + text_gap, baseline, entry.text, Anchor::start)).box) +
+                font();
         }
+    }
+
+    // The ticks' labels beside the frequency axis and below the time line, and the time
+    // axis's name below them.
+    void place_axis_texts() {
+        for (double f : frequency_ticks_)
+            place(ink_text(layout_.plot.x - tick() - gap(), centred_baseline(y_of(f)),
+                           number_text(f), Anchor::end));
+        const double times = bottom() + tick() + gap() + ascent();
+        for (double t : time_ticks_)
+            place(ink_text(x_of(t), times, time_text(t), Anchor::middle));
+        place(ink_text(layout_.plot.x + layout_.plot.width / 2,
+                       times + descent() + gap() + ascent(),
+                       style_.time_unit == TimeUnit::seconds ? "seconds" : "milliseconds",
+                       Anchor::middle));
+    }
+
+    void place_in_plot(std::string text) {
+        place(ink_text(layout_.plot.x + layout_.plot.width / 2,
+                       centred_baseline(layout_.plot.y + layout_.plot.height / 2), std::move(text),
+                       Anchor::middle),
+              true);
+    }
+
+    bool clear_of_bars(const Box& box) const {
+        const auto& boxes = layout_.bar_boxes;
+        // The bars lie left to right.
+        auto bar = std::lower_bound(boxes.begin(), boxes.end(), box.x - widest_bar_ - gap(),
+                                    [](const Box& b, double x) { return b.x < x; });
+        for (; bar != boxes.end() && bar->x < right_of(box) + gap(); ++bar)
+            if (overlap(grown(*bar, gap()), box))
+                return false;
+        return true;
+    }
+
+    // Each frequency over its notes, where it has room: once over a run of notes of one
+    // frequency, centred over them or else against either end of them.
+    void place_note_labels() {
+        const auto& bars = bars_.bars;
+        for (std::size_t first = 0, end = 0; first < bars.size(); first = end) {
+            for (end = first + 1; end < bars.size() && bars[end].frequency == bars[first].frequency;
+                 ++end) {
+            }
+            const double frequency = bars[first].frequency;
+            if (!(frequency >= axis_.low && frequency <= axis_.high))
+                continue;
+            const Box& first_box = layout_.bar_boxes[first];
+            const double left = first_box.x;
+            const double run_right = right_of(layout_.bar_boxes[end - 1]);
+            std::string label = number_text(std::round(frequency * 10) / 10);
+            const double width = width_of(label);
+            if (width > run_right - left + font() * 0.5)
+                continue;
+            const double baseline = first_box.y - gap() - descent();
+            for (double x : {(left + run_right - width) / 2, left, run_right - width}) {
+                const Box box{x, baseline - ascent(), width, text_height()};
+                if (box.x >= layout_.plot.x + gap() && right_of(box) <= style_.width - gap() &&
+                    box.y >= layout_.plot.y && clear_of_texts(box) && clear_of_bars(box)) {
+                    place(ink_text(x, baseline, std::move(label), Anchor::start), true);
+                    break;
+                }
+            }
+        }
+    }
+
+    void add(Item item) { layout_.items.push_back(std::move(item)); }
+
+    // The frequencies the speaker cannot play are shaded.
+    void draw_silent_bands() {
+        const Box& plot = layout_.plot;
+        if (axis_.high > synth::highest_frequency) {
+            const double edge = y_of(synth::highest_frequency);
+            add(Rect{{plot.x, plot.y, plot.width, edge - plot.y}, style_.silent_band, {}, false});
+        }
+        if (axis_.low < synth::lowest_frequency) {
+            const double edge = y_of(synth::lowest_frequency);
+            add(Rect{{plot.x, edge, plot.width, bottom() - edge}, style_.silent_band, {}, false});
+        }
+    }
+
+    // A grid line from from to to along x (across at y) or along y (across at x), broken off
+    // around the texts in the plot.
+    void add_grid_line(bool along_x, double across, double from, double to) {
+        std::vector<std::pair<double, double>> cuts;
+        for (const Placed& placed : texts_) {
+            if (!placed.in_plot)
+                continue;
+            const Box box = grown(placed.box, gap());
+            const double low = along_x ? box.y : box.x;
+            const double high = along_x ? bottom_of(box) : right_of(box);
+            if (across > low && across < high)
+                cuts.push_back(along_x ? std::pair{box.x, right_of(box)}
+                                       : std::pair{box.y, bottom_of(box)});
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.emplace_back(to, to);
+        double at = from;
+        for (const auto& [cut_from, cut_to] : cuts) {
+            const double end = std::min(cut_from, to);
+            if (end > at)
+                add(along_x ? Line{at, across, end, across, style_.grid, 1}
+                            : Line{across, at, across, end, style_.grid, 1});
+            at = std::max(at, cut_to);
+        }
+    }
+
+    void draw_grid() {
+        for (double f : frequency_ticks_)
+            add_grid_line(true, y_of(f), layout_.plot.x, right());
+        for (double t : time_ticks_)
+            add_grid_line(false, x_of(t), layout_.plot.y, bottom());
+    }
+
+    const std::string& colour_of(std::size_t kind) const {
+        if (kind == silent_kind)
+            return style_.silent_fill;
+        return kind < 2 ? style_.loop_colours[kind] : style_.stagger_colours[kind - 2];
+    }
+
+    // Wide bars one by one, silent ones outlined; then the columns of the thin ones, the
+    // higher parts of a column first so that the lower ones stay in sight.
+    void draw_bars() {
+        for (std::size_t i = 0; i < bars_.bars.size(); ++i) {
+            const Box& box = layout_.bar_boxes[i];
+            if (box.width < least_single_bar_width)
+                continue;
+            const Bar& bar = bars_.bars[i];
+            if (bar.silent)
+                add(Rect{box, style_.silent_fill, style_.silent_stroke, true});
+            else
+                add(Rect{box, colour_of(kind_of(bar)), {}, false});
+        }
+        std::vector<std::size_t> kinds;
+        for (const Column& column : columns_) {
+            kinds.clear();
+            for (std::size_t kind = 0; kind < colour_kinds; ++kind)
+                if (!column[kind].empty())
+                    kinds.push_back(kind);
+            std::sort(kinds.begin(), kinds.end(),
+                      [&](std::size_t a, std::size_t b) { return column[a].top < column[b].top; });
+            for (std::size_t kind : kinds) {
+                const ColumnPart& part = column[kind];
+                add(Rect{{part.left, part.top, part.right - part.left, bottom() - part.top},
+                         kind == silent_kind ? style_.silent_stroke : colour_of(kind),
+                         {},
+                         false});
+            }
+        }
+    }
+
+    void draw_axes() {
+        const Box& plot = layout_.plot;
+        add(Line{plot.x, plot.y, plot.x, bottom(), style_.ink, 1});
+        add(Line{plot.x, bottom(), right(), bottom(), style_.ink, 1});
+        for (double f : frequency_ticks_)
+            add(Line{plot.x - tick(), y_of(f), plot.x, y_of(f), style_.ink, 1});
+        for (double t : time_ticks_)
+            add(Line{x_of(t), bottom(), x_of(t), bottom() + tick(), style_.ink, 1});
     }
 
     const Bars& bars_;
@@ -364,6 +596,11 @@ private:
     Layout layout_;
     std::vector<double> frequency_ticks_;
     std::vector<double> time_ticks_;
+    std::vector<Column> columns_; // the thin bars, a pixel column each from the plot's left
+    double widest_bar_ = 0;
+    bool silent_drawn_singly_ = false;
+    std::vector<Placed> texts_;
+    std::vector<Item> legend_swatches_;
 };
 
 } // namespace

@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -31,8 +33,8 @@ struct Bar {
     std::int64_t stagger_iteration = 0;
 };
 
-// A long sound is drawn from its first notes only.
-inline constexpr std::size_t default_max_bars = 2000;
+// A long sound is drawn from its first notes only: all the notes of one pass at the most.
+inline constexpr std::size_t default_max_bars = 32767;
 
 struct Bars {
     std::vector<Bar> bars;       // the first notes of the sound, at most the number asked for
@@ -50,6 +52,12 @@ struct Style {
     int height = 320;
     double font_size = 12;
     std::string font_family = "DejaVu Sans, sans-serif";
+    // The width in pixels of a text in the font at its size, as the painter will draw it;
+    // when empty, an estimate for a sans-serif face.
+    std::function<double(std::string_view)> text_width;
+    // How far the font reaches above and below the baseline, as shares of its size.
+    double ascent = 0.93;
+    double descent = 0.24;
     TimeUnit time_unit = TimeUnit::seconds;
     bool legend = true;
     bool label_notes = false; // each bar's frequency above it, where there is room
@@ -112,6 +120,15 @@ struct Layout {
     std::vector<Box> bar_boxes; // the box of each bar, in the order of the bars
 };
 
+// Bars narrower than this, in pixels, are drawn merged a pixel column at a time: in each
+// column, one box for the bars of each colour there, from the column's first bar to its
+// last and as high as the highest; silent ones filled in the silent notes' outline colour.
+// Thousands of notes then cost no more to paint than the columns they cover.
+inline constexpr double least_single_bar_width = 2;
+
+// Texts are placed by their boxes (the text's width by style.text_width, and the font's
+// ascent and descent): no two overlap, and none touches an axis or a grid line, which
+// breaks off around a text in the plot.
 Layout layout_of(const Bars& bars, const Style& style = {});
 
 // A standalone SVG document of the layout.

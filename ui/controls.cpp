@@ -150,13 +150,15 @@ void tab_stop_on_selected(std::initializer_list<QRadioButton*> options) {
     follow();
 }
 
-void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind) {
+QString refusal(const QLabel* label, const QLineEdit* field, NumberKind kind) {
     const QString must_be = kind == NumberKind::Whole
                                 ? QStringLiteral("must be a whole number from 0 to 32767")
                                 : QStringLiteral("must be a number such as 440 or 0.25");
-    dialogs().message(
-        window, QStringLiteral("%1 %2, not \"%3\".").arg(label->text(), must_be, field->text()),
-        Dialogs::Icon::Exclamation);
+    return QStringLiteral("%1 %2, not \"%3\".").arg(label->text(), must_be, field->text());
+}
+
+void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind) {
+    dialogs().message(window, refusal(label, field, kind), Dialogs::Icon::Exclamation);
     field->setFocus();
 }
 

@@ -83,5 +83,7 @@ void tab_stop_on_selected(std::initializer_list<QRadioButton*> group);
 // be and what it holds, and puts the focus in it.
 enum class NumberKind { Whole, Decimal };
 void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind);
+// What refuse_field says.
+QString refusal(const QLabel* label, const QLineEdit* field, NumberKind kind);
 
 } // namespace tonbrix

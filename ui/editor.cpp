@@ -342,6 +342,16 @@ std::string EditorWindow::sound_line() {
     return format_sound_line(field_texts(), sound());
 }
 
+QString EditorWindow::field_problem() const {
+    for (const NumberField& number : number_fields(*this)) {
+        if (number.field->text().isEmpty())
+            return QStringLiteral("%1 is empty").arg(number.label->text());
+        if (!value_of(number))
+            return refusal(number.label, number.field, number.kind);
+    }
+    return {};
+}
+
 QString EditorWindow::write_sound(const QString& path, Durability durability) {
     const std::string line = sound_line();
     const std::filesystem::path file = QFile::encodeName(path).toStdString();

@@ -3,9 +3,13 @@
 #include "model/sound_line.h"
 #include "ui/editor.h"
 
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tonbrix {
 
@@ -15,13 +19,13 @@ QColor colour(const std::string& name) {
     return QColor(QString::fromStdString(name));
 }
 
-QFont font_of(const picture::Layout& layout) {
+QFont font_of(const picture::Style& style) {
     QFont font;
     QStringList families;
-    for (const QString& family : QString::fromStdString(layout.font_family).split(QLatin1Char(',')))
+    for (const QString& family : QString::fromStdString(style.font_family).split(QLatin1Char(',')))
         families << family.trimmed();
     font.setFamilies(families);
-    font.setPixelSize(std::max(1, qRound(layout.font_size)));
+    font.setPixelSize(std::max(1, qRound(style.font_size)));
     return font;
 }
 
@@ -49,7 +53,7 @@ struct Painter {
 
     void operator()(const picture::Text& text) const {
         const QString shown = QString::fromStdString(text.text);
-        const double width = painter.fontMetrics().horizontalAdvance(shown);
+        const double width = QFontMetricsF(painter.font()).horizontalAdvance(shown);
         const double shift = text.anchor == picture::Anchor::start    ? 0
                              : text.anchor == picture::Anchor::middle ? width / 2
                                                                       : width;
@@ -60,6 +64,27 @@ struct Painter {
 
 } // namespace
 
+QRect frame_beside(const QRect& owner, QSize size, const QRect& available) {
+    size = size.boundedTo(available.size());
+    // Moved inside the area as little as it needs.
+    const auto inside = [&](int x, int y) {
+        return QRect(QPoint(std::clamp(x, available.left(), available.right() + 1 - size.width()),
+                            std::clamp(y, available.top(), available.bottom() + 1 - size.height())),
+                     size);
+    };
+    const QRect places[] = {inside(owner.right() + 1, owner.top()),
+                            inside(owner.left() - size.width(), owner.top()),
+                            inside(owner.left(), owner.bottom() + 1),
+                            inside(owner.left(), owner.top() - size.height())};
+    const auto covered = [&](const QRect& place) {
+        const QRect common = place & owner;
+        return common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+    };
+    // The first of them that covers least.
+    return *std::min_element(std::begin(places), std::end(places),
+                             [&](const QRect& a, const QRect& b) { return covered(a) < covered(b); });
+}
+
 SoundPictureView::SoundPictureView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("picture"));
     setMinimumSize(240, 120);
@@ -67,39 +92,61 @@ SoundPictureView::SoundPictureView(QWidget* parent) : QWidget(parent) {
 
 void SoundPictureView::show_bars(picture::Bars bars) {
     bars_ = std::move(bars);
-    greyed_ = false;
+    drawn_ = true;
+    problem_.clear();
     update();
 }
 
-void SoundPictureView::set_greyed(bool greyed) {
-    greyed_ = greyed;
+void SoundPictureView::show_problem(const QString& problem) {
+    problem_ = problem;
     update();
 }
 
-picture::Layout SoundPictureView::layout() const {
+picture::Style SoundPictureView::style() const {
     picture::Style style;
     style.width = width();
     style.height = height();
-    return picture::layout_of(bars_, style);
+    // Measured as the texts are painted.
+    const QFontMetricsF metrics(font_of(style));
+    style.text_width = [metrics](std::string_view text) {
+        return metrics.horizontalAdvance(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    };
+    style.ascent = metrics.ascent() / style.font_size;
+    style.descent = metrics.descent() / style.font_size;
+    return style;
+}
+
+picture::Layout SoundPictureView::layout() const {
+    return picture::layout_of(bars_, style());
 }
 
 void SoundPictureView::paintEvent(QPaintEvent*) {
-    const picture::Layout drawn = layout();
+    const picture::Style drawn_style = style();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), colour(drawn.background));
-    painter.setFont(font_of(drawn));
-    const Painter item_painter{painter};
-    for (const picture::Item& item : drawn.items)
-        std::visit(item_painter, item);
-    if (greyed_)
+    painter.fillRect(rect(), colour(drawn_style.background));
+    painter.setFont(font_of(drawn_style));
+    if (drawn_) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const Painter item_painter{painter};
+        for (const picture::Item& item : picture::layout_of(bars_, drawn_style).items)
+            std::visit(item_painter, item);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    }
+    if (!problem_.isEmpty()) {
         painter.fillRect(rect(), QColor(255, 255, 255, 170));
+        painter.setPen(colour(drawn_style.ink));
+        const int margin = qRound(drawn_style.font_size);
+        painter.drawText(rect().adjusted(margin, margin, -margin, -margin),
+                         Qt::AlignCenter | Qt::TextWordWrap, problem_);
+    }
 }
 
 SoundPictureWindow::SoundPictureWindow(EditorWindow& editor)
     : QWidget(&editor, Qt::Tool), view(new SoundPictureView(this)), editor_(editor) {
     setObjectName(QStringLiteral("SoundPicture"));
     setWindowTitle(QStringLiteral("Sound Picture"));
+    place_beside_editor();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
@@ -121,6 +168,18 @@ void SoundPictureWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
+void SoundPictureWindow::place_beside_editor() {
+    const QRect owner = editor_.frameGeometry();
+    const QRect inside = editor_.geometry();
+    // This window's frame is not known before it is shown: taken as wide as the editor's.
+    const QMargins frame(inside.left() - owner.left(), inside.top() - owner.top(),
+                         owner.right() - inside.right(), owner.bottom() - inside.bottom());
+    const QRect place =
+        frame_beside(owner, sizeHint().grownBy(frame), editor_.screen()->availableGeometry());
+    resize(place.size().shrunkBy(frame));
+    move(place.topLeft());
+}
+
 void SoundPictureWindow::follow_editor() {
     if (!isVisible())
         return;
@@ -129,10 +188,12 @@ void SoundPictureWindow::follow_editor() {
         return;
     // Read as the synthesizer reads the play file, so the picture is of what it plays.
     const SoundLineRead read = parse_sound_line(line);
-    if (read.line)
+    if (const QString problem = editor_.field_problem(); !problem.isEmpty())
+        view->show_problem(problem);
+    else if (read.line)
         view->show_bars(picture::bars_of(*read.line));
     else
-        view->set_greyed(true);
+        view->show_problem(QString::fromStdString(read.error));
     drawn_line_ = std::move(line);
 }
 

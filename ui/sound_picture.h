@@ -2,6 +2,7 @@
 
 #include "picture/sound_picture.h"
 
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -10,6 +11,12 @@
 namespace tonbrix {
 
 class EditorWindow;
+
+// Where a window whose frame is of the given size opens beside its owner's frame, inside the
+// available area of a screen: to the right if it fits there, else to the left, else below,
+// and else wherever in the area it covers least of the owner. One larger than the area is
+// made as large as the area.
+QRect frame_beside(const QRect& owner, QSize size, const QRect& available);
 
 // Paints a sound's bars with the picture module's layout at the view's size: the same boxes,
 // lines and texts that tonegen --picture writes as SVG.
@@ -20,11 +27,12 @@ public:
 
     // The picture of a sound that can be played; it is shown as it is.
     void show_bars(picture::Bars bars);
-    // The picture no longer matches the fields: it stays, greyed.
-    void set_greyed(bool greyed);
+    // The picture no longer matches the fields: it stays, greyed, under what is wrong.
+    void show_problem(const QString& problem);
 
     const picture::Bars& bars() const { return bars_; }
-    bool greyed() const { return greyed_; }
+    bool greyed() const { return !problem_.isEmpty(); }
+    QString problem() const { return problem_; }
     // The layout as painted now.
     picture::Layout layout() const;
 
@@ -34,8 +42,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The picture's style at the view's size, its texts measured in the font they are
+    // painted in.
+    picture::Style style() const;
+
     picture::Bars bars_;
-    bool greyed_ = true;
+    bool drawn_ = false; // whether any sound has been shown
+    QString problem_;
 };
 
 // Edit > Sound Picture: the sound in the editor's fields and loop settings as it will play.
@@ -53,6 +66,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Opens beside the editor, on its screen.
+    void place_beside_editor();
     // Draws what Play would play now, when it differs from what is drawn.
     void follow_editor();
 
