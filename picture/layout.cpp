@@ -343,7 +343,7 @@ private:
     void place_top_row() {
         const double baseline = top_row_baseline();
         // An axis with few labels says how it is divided.
-        std::string name = frequency_ticks_.size() < 3 ? "Hz (log scale)" : "Hz";
+        std::string name = frequency_ticks_.size() < 3 ? "Hz (log)" : "Hz";
         const double name_end = layout_.plot.x - tick() - gap();
         const bool over_the_labels = width_of(name) <= name_end - gap();
         const Box& name_box =
@@ -457,10 +457,10 @@ private:
     bool clear_of_bars(const Box& box) const {
         const auto& boxes = layout_.bar_boxes;
         // The bars lie left to right.
-        auto bar = std::lower_bound(boxes.begin(), boxes.end(), box.x - widest_bar_ - gap(),
+        auto bar = std::lower_bound(boxes.begin(), boxes.end(), box.x - widest_bar_,
                                     [](const Box& b, double x) { return b.x < x; });
-        for (; bar != boxes.end() && bar->x < right_of(box) + gap(); ++bar)
-            if (overlap(grown(*bar, gap()), box))
+        for (; bar != boxes.end() && bar->x < right_of(box); ++bar)
+            if (overlap(*bar, box))
                 return false;
         return true;
     }
@@ -484,10 +484,14 @@ private:
             if (width > run_right - left + font() * 0.5)
                 continue;
             const double baseline = first_box.y - gap() - descent();
-            for (double x : {(left + run_right - width) / 2, left, run_right - width}) {
+            // Clear of the frequency axis, and inside the picture.
+            const double least_x = layout_.plot.x + gap();
+            const double most_x = std::max(style_.width - gap() - width, least_x);
+            for (double wanted : {(left + run_right - width) / 2, left, run_right - width}) {
+                const double x = std::clamp(wanted, least_x, most_x);
                 const Box box{x, baseline - ascent(), width, text_height()};
-                if (box.x >= layout_.plot.x + gap() && right_of(box) <= style_.width - gap() &&
-                    box.y >= layout_.plot.y && clear_of_texts(box) && clear_of_bars(box)) {
+                if (right_of(box) <= style_.width - gap() && box.y >= layout_.plot.y &&
+                    clear_of_texts(box) && clear_of_bars(box)) {
                     place(ink_text(x, baseline, std::move(label), Anchor::start), true);
                     break;
                 }

@@ -1,6 +1,7 @@
 #include "picture/sound_picture.h"
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 namespace tonbrix::picture {
@@ -54,13 +55,21 @@ std::string attribute(std::string_view name, double value) {
     return attribute(name, number(value));
 }
 
+// As written: boxes that share an edge keep sharing it.
+double written(double value) {
+    return std::round(value * 100) / 100;
+}
+
 struct Writer {
     std::string& out;
 
     void operator()(const Rect& rect) const {
-        out += "  <rect" + attribute("x", rect.box.x) + attribute("y", rect.box.y) +
-               attribute("width", rect.box.width) + attribute("height", rect.box.height) +
-               attribute("fill", rect.fill);
+        const Box& box = rect.box;
+        const double x = written(box.x);
+        const double y = written(box.y);
+        out += "  <rect" + attribute("x", x) + attribute("y", y) +
+               attribute("width", written(box.x + box.width) - x) +
+               attribute("height", written(box.y + box.height) - y) + attribute("fill", rect.fill);
         if (!rect.stroke.empty()) {
             out += attribute("stroke", rect.stroke) + attribute("stroke-width", 1.0);
             if (rect.dashed)

@@ -174,8 +174,9 @@ void SoundPictureWindow::place_beside_editor() {
     // This window's frame is not known before it is shown: taken as wide as the editor's.
     const QMargins frame(inside.left() - owner.left(), inside.top() - owner.top(),
                          owner.right() - inside.right(), owner.bottom() - inside.bottom());
-    const QRect place =
-        frame_beside(owner, sizeHint().grownBy(frame), editor_.screen()->availableGeometry());
+    // The view fills the window.
+    const QRect place = frame_beside(owner, view->sizeHint().grownBy(frame),
+                                     editor_.screen()->availableGeometry());
     resize(place.size().shrunkBy(frame));
     move(place.topLeft());
 }

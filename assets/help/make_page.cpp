@@ -2,11 +2,17 @@
 // <rect id="diagram" x=".." y=".." width=".." height=".."/>, the picture of the example sound
 // is drawn in, in the page's type, each note labelled with its frequency where there is room
 // (labels="none" on the marker leaves them out). A page without an example is copied as it is.
+// Its texts are measured in the type as the help window will draw it, by Qt's fonts.
 //
 //   make_help_page TEMPLATE.svg OUT.svg [EXAMPLE.tnf]
 #include "model/sound_file.h"
 #include "picture/sound_picture.h"
 #include "tools/text_file.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QStringList>
 
 #include <charconv>
 #include <iostream>
@@ -75,6 +81,28 @@ std::optional<Place> diagram_place(const std::string& page) {
                  element.find(" labels=\"none\"") == std::string_view::npos};
 }
 
+// Qt's SVG renderer draws a text in a font of 100 pixels, scaled to its size: measured so,
+// the widths are the ones drawn, free of the rounding of small sizes.
+constexpr double measured_size = 100;
+
+void measure_as_drawn(picture::Style& style) {
+    QFont font;
+    QStringList families;
+    for (const QString& family : QString::fromStdString(style.font_family).split(QLatin1Char(',')))
+        families << family.trimmed();
+    font.setFamilies(families);
+    font.setPixelSize(static_cast<int>(measured_size));
+    const QFontMetricsF metrics(font);
+    const double scale = style.font_size / measured_size;
+    style.text_width = [metrics, scale](std::string_view text) {
+        return metrics.horizontalAdvance(
+                   QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))) *
+               scale;
+    };
+    style.ascent = metrics.ascent() / measured_size;
+    style.descent = metrics.descent() / measured_size;
+}
+
 // The picture's content without its document element, moved to its place on the page. It
 // is drawn without a background, so the page stays transparent.
 std::string diagram(const SoundLine& sound, const Place& place) {
@@ -83,6 +111,7 @@ std::string diagram(const SoundLine& sound, const Place& place) {
     style.height = place.height;
     style.font_size = 12; // the pages' body text
     style.font_family = "DejaVu Sans, sans-serif";
+    measure_as_drawn(style);
     style.time_unit = picture::TimeUnit::milliseconds;
     style.label_notes = place.note_labels;
     style.background = "none";
@@ -96,9 +125,19 @@ std::string diagram(const SoundLine& sound, const Place& place) {
 
 } // namespace
 
+// Qt's notes on its set-up (a runtime folder missing, say) are not failures of the page.
+void quiet_qt(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::cerr << "make_help_page: " << message.toStdString() << '\n';
+}
+
 int main(int argc, char* argv[]) {
     if (argc != 3 && argc != 4)
         return fail("usage: make_help_page TEMPLATE.svg OUT.svg [EXAMPLE.tnf]");
+    // Fonts without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quiet_qt);
+    const QGuiApplication fonts(argc, argv);
     const std::string template_path = argv[1], out = argv[2];
     const TextRead page = read_small_file(template_path, 1024 * 1024);
     if (!page.text)
