@@ -352,11 +352,17 @@ private:
                 .box;
         double x = over_the_labels ? layout_.plot.x : right_of(name_box) + font();
         if (static_cast<std::int64_t>(bars_.bars.size()) < bars_.note_count) {
-            place(ink_text(x, baseline,
-                           "the first " + std::to_string(bars_.bars.size()) + " of " +
-                               std::to_string(bars_.note_count) + " notes",
-                           Anchor::start));
-            x = right_of(texts_.back().box) + font();
+            // Said shorter where the picture is narrow.
+            const std::string shown = std::to_string(bars_.bars.size());
+            const std::string all = std::to_string(bars_.note_count);
+            for (const std::string& notice :
+                 {"the first " + shown + " of " + all + " notes", "first " + shown + " of " + all,
+                  shown + "/" + all}) {
+                if (x + width_of(notice) <= style_.width - gap()) {
+                    x = right_of(place(ink_text(x, baseline, notice, Anchor::start)).box) + font();
+                    break;
+                }
+            }
         }
         if (style_.legend)
             place_legend(x, baseline);

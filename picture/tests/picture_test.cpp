@@ -260,6 +260,207 @@ TEST(SoundPictureLayout, FitsTheSizeAskedFor) {
     }
 }
 
+namespace {
+
+// A measure wider than the layout's own estimate: a layout that placed its texts by the
+// estimate would crowd them.
+constexpr double wide_char = 0.75;
+
+Style measured(int width, int height, bool label_notes) {
+    Style style;
+    style.width = width;
+    style.height = height;
+    style.label_notes = label_notes;
+    style.text_width = [size = style.font_size](std::string_view text) {
+        return static_cast<double>(text.size()) * wide_char * size;
+    };
+    return style;
+}
+
+// The box a text takes, by the style's measure.
+Box box_of(const Text& text, const Style& style) {
+    const double width = style.text_width(text.text);
+    const double left = text.anchor == Anchor::start    ? text.x
+                        : text.anchor == Anchor::middle ? text.x - width / 2
+                                                        : text.x - width;
+    return {left, text.y - style.ascent * style.font_size, width,
+            (style.ascent + style.descent) * style.font_size};
+}
+
+bool overlap(const Box& a, const Box& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+// Lines are level or upright; a line touches a box that its stroke reaches or borders.
+bool touches(const Line& line, const Box& box) {
+    const double half = line.width / 2;
+    return std::min(line.x1, line.x2) - half <= box.x + box.width &&
+           std::max(line.x1, line.x2) + half >= box.x &&
+           std::min(line.y1, line.y2) - half <= box.y + box.height &&
+           std::max(line.y1, line.y2) + half >= box.y;
+}
+
+std::string shown(const Box& box) {
+    return std::to_string(box.x) + "," + std::to_string(box.y) + " " + std::to_string(box.width) +
+           "x" + std::to_string(box.height);
+}
+
+} // namespace
+
+// Every text has a place of its own: clear of the others, of the axes and the grid, and
+// inside the picture; and the frequency axis says it is logarithmic unless it has labels
+// enough to show it.
+TEST(SoundPictureLayout, TextsKeepClearOfEachOtherAndOfTheLines) {
+    const std::vector<std::pair<const char*, SoundLine>> sounds = {
+        {"five notes by 2", sound(5, 100, 2, 100, 0)},
+        {"descending from 1600", sound(4, 1600, 2, 100, 0, 0, 0, 0, 0, 0)},
+        {"a wave, twice", sound(3, 100, 2, 100, 0, 1, 2)},
+        {"stagger", stagger_example()},
+        {"beyond the speaker's range", sound(5, 2, 10)},
+        {"one pitch", sound(6, 440, 1, 50, 50)},
+        {"no notes", sound(0, 100, 2)},
+        {"a long sound, looped", sound(32767, 100, 1.0001, 1, 0, 0, 3)},
+    };
+    const std::tuple<int, int> sizes[] = {{640, 320}, {240, 120}, {356, 110}, {169, 125}};
+    for (const auto& [name, line] : sounds)
+        for (const auto& [width, height] : sizes)
+            for (bool label_notes : {false, true}) {
+                SCOPED_TRACE(std::string(name) + " at " + std::to_string(width) + "x" +
+                             std::to_string(height) + (label_notes ? ", notes labelled" : ""));
+                const Style style = measured(width, height, label_notes);
+                const Layout layout = layout_of(bars_of(line), style);
+                std::vector<std::pair<const Text*, Box>> texts;
+                std::vector<const Line*> lines;
+                for (const Item& item : layout.items) {
+                    if (const auto* text = std::get_if<Text>(&item))
+                        texts.emplace_back(text, box_of(*text, style));
+                    else if (const auto* drawn = std::get_if<Line>(&item))
+                        lines.push_back(drawn);
+                }
+                std::size_t frequency_labels = 0;
+                bool says_logarithmic = false;
+                for (std::size_t i = 0; i < texts.size(); ++i) {
+                    const auto& [text, box] = texts[i];
+                    SCOPED_TRACE(text->text + " at " + shown(box));
+                    EXPECT_GE(box.x, 0);
+                    EXPECT_GE(box.y, 0);
+                    EXPECT_LE(box.x + box.width, width);
+                    EXPECT_LE(box.y + box.height, height);
+                    for (std::size_t j = i + 1; j < texts.size(); ++j)
+                        EXPECT_FALSE(overlap(box, texts[j].second)) << texts[j].first->text;
+                    for (const Line* drawn : lines)
+                        EXPECT_FALSE(touches(*drawn, box))
+                            << "line " << drawn->x1 << "," << drawn->y1 << " " << drawn->x2 << ","
+                            << drawn->y2;
+                    frequency_labels += text->anchor == Anchor::end && box.x < layout.plot.x;
+                    says_logarithmic |= text->text == "Hz (log)";
+                }
+                EXPECT_TRUE(frequency_labels >= 3 || says_logarithmic) << frequency_labels;
+                if (label_notes && width == 640 && line.num_notes > 0) {
+                    EXPECT_GT(texts.size(), 10u + frequency_labels) << "the notes are labelled";
+                }
+            }
+}
+
+// With room, the axis shows several round numbers and needs no note that it is logarithmic.
+TEST(SoundPictureLayout, ATallFrequencyAxisHasSeveralLabels) {
+    const Style style = measured(640, 320, false);
+    std::set<std::string> texts;
+    for (const Item& item : layout_of(bars_of(sound(4, 250, 2)), style).items)
+        if (const auto* text = std::get_if<Text>(&item))
+            texts.insert(text->text);
+    for (const char* label : {"Hz", "200", "500", "1000", "2000"})
+        EXPECT_TRUE(texts.contains(label)) << label;
+    EXPECT_FALSE(texts.contains("Hz (log)"));
+}
+
+// Bars thinner than a couple of pixels are gathered into pixel columns: each column holds,
+// for each colour, one box from its first bar's left to its last bar's right and as high as
+// its highest bar, drawn highest first and never outlined; together they cover exactly what
+// the bars cover.
+TEST(SoundPictureLayout, ThinBarsAreGatheredIntoPixelColumns) {
+    const std::vector<std::pair<const char*, SoundLine>> sounds = {
+        {"2000 notes, mostly silent", sound(2000, 15000, 1.01, 1, 0)},
+        {"a wave of 900 notes, twice, out of range in the middle",
+         sound(900, 8000, 1.01, 3, 1, 1, 2)},
+        {"silences wider than the notes", sound(300, 200, 1.005, 1, 4)},
+        {"stagger", sound(400, 100, 1.002, 1, 1, 2, 2, 2, 1.5)},
+    };
+    const Style style;
+    for (const auto& [name, line] : sounds) {
+        SCOPED_TRACE(name);
+        const Bars bars = bars_of(line);
+        const Layout layout = layout_of(bars, style);
+        const double foot = layout.plot.y + layout.plot.height;
+        const auto colour_of = [&](const Bar& bar) {
+            if (bar.silent)
+                return style.silent_stroke;
+            if (bar.stagger_iteration > 0)
+                return style.stagger_colours[static_cast<std::size_t>(bar.stagger_iteration - 1) %
+                                             2];
+            return style.loop_colours[static_cast<std::size_t>(bar.pass) % 2];
+        };
+        // The columns: the boxes on the time line, in drawing order.
+        std::vector<Rect> columns;
+        for (const Item& item : layout.items)
+            if (const auto* rect = std::get_if<Rect>(&item)) {
+                EXPECT_FALSE(rect->dashed) << "no bar is outlined";
+                if (rect->fill != style.silent_band &&
+                    std::abs(rect->box.y + rect->box.height - foot) < 1e-9)
+                    columns.push_back(*rect);
+            }
+        ASSERT_EQ(layout.bar_boxes.size(), bars.bars.size());
+        const auto column_of = [](const Box& box) { return std::floor(box.x); };
+        // One box a colour in a column, and the columns no more than the plot is wide.
+        std::set<std::pair<double, std::string>> parts;
+        std::set<double> columns_drawn;
+        for (const Rect& rect : columns) {
+            EXPECT_TRUE(parts.emplace(column_of(rect.box), rect.fill).second);
+            columns_drawn.insert(column_of(rect.box));
+        }
+        EXPECT_LE(static_cast<double>(columns_drawn.size()), layout.plot.width + 2);
+        const auto in_column = [](double column, const Box& bar) {
+            return bar.x < column + 1 && bar.x + bar.width > column;
+        };
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const Box& box = columns[i].box;
+            const double column = column_of(box);
+            SCOPED_TRACE("column " + std::to_string(column));
+            EXPECT_TRUE(columns[i].stroke.empty());
+            EXPECT_LE(box.x + box.width, column + 1);
+            if (i > 0 && column_of(columns[i - 1].box) == column) {
+                EXPECT_LE(columns[i - 1].box.y, box.y) << "the higher first";
+            }
+            // Each edge is one of a bar's of its colour in the column.
+            bool left = false, right = false, top = false;
+            for (std::size_t b = 0; b < bars.bars.size(); ++b) {
+                const Box& bar = layout.bar_boxes[b];
+                if (!in_column(column, bar) || colour_of(bars.bars[b]) != columns[i].fill)
+                    continue;
+                EXPECT_LT(bar.width, least_single_bar_width);
+                left |= std::max(bar.x, column) == box.x;
+                right |= std::min(bar.x + bar.width, column + 1) == box.x + box.width;
+                top |= bar.y == box.y;
+            }
+            EXPECT_TRUE(left && right && top) << left << right << top;
+        }
+        // Each bar is covered in each column it reaches, in its colour.
+        for (std::size_t b = 0; b < bars.bars.size(); ++b) {
+            const Box& bar = layout.bar_boxes[b];
+            for (double column = std::floor(bar.x); column < bar.x + bar.width; ++column) {
+                const bool covered = std::any_of(columns.begin(), columns.end(), [&](const Rect& r) {
+                    return r.fill == colour_of(bars.bars[b]) && column_of(r.box) == column &&
+                           r.box.x <= std::max(bar.x, column) &&
+                           r.box.x + r.box.width >= std::min(bar.x + bar.width, column + 1) &&
+                           r.box.y <= bar.y;
+                });
+                EXPECT_TRUE(covered) << "bar " << b << " in column " << column;
+            }
+        }
+    }
+}
+
 TEST(SoundPictureSvg, IsADocumentQtDraws) {
     Style style;
     style.font_family = "Liberation Sans & co";

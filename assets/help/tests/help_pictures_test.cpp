@@ -1,14 +1,17 @@
 // The help pictures as a person sees them: one type size for the pages' body text and one for
 // their headings, every line inside its page and above the lower edge of the page area, each
-// diagram clear of the text and drawing the notes its example sound plays, and each sidebar
-// label under the hotspot that takes its clicks.
+// diagram clear of the text, drawing the notes its example sound plays, its texts clear of
+// each other and of its lines, and each sidebar label under the hotspot that takes its clicks.
 #include "model/number_text.h"
 #include "model/sound_file.h"
 #include "picture/sound_picture.h"
 #include "synth/note_schedule.h"
 
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QLineF>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
@@ -16,6 +19,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -42,11 +46,17 @@ struct Rect {
     QString fill;
 };
 
-// The texts and the diagram's rectangles of an SVG picture, with what they inherit from the
-// groups around them (the type, and the diagram's translation).
+struct Line {
+    QLineF line;
+    double width = 1;
+};
+
+// The texts and the diagram's rectangles and lines of an SVG picture, with what they inherit
+// from the groups around them (the type, and the diagram's translation).
 struct Picture {
     std::vector<Text> texts;
     std::vector<Rect> diagram_rects;
+    std::vector<Line> diagram_lines;
 };
 
 Picture picture_of(const QString& path) {
@@ -98,6 +108,11 @@ Picture picture_of(const QString& path) {
                 {QRectF(number("x"), number("y"), number("width"), number("height"))
                      .translated(here.offset),
                  a.value("fill").toString()});
+        if (xml.name() == QLatin1String("line") && here.in_diagram)
+            picture.diagram_lines.push_back(
+                {QLineF(number("x1"), number("y1"), number("x2"), number("y2"))
+                     .translated(here.offset),
+                 a.hasAttribute("stroke-width") ? number("stroke-width") : 1.0});
         stack.push_back(here);
     }
     if (xml.hasError())
@@ -178,6 +193,50 @@ std::vector<synth::Note> notes_of(const QString& example) {
     while (const auto note = schedule.next())
         notes.push_back(*note);
     return notes;
+}
+
+// The box a text takes as Qt's SVG renderer draws it: in a font of 100 pixels, scaled to the
+// text's size; from the font's ascent above the baseline to its descent below it.
+QRectF box_of(const Text& text) {
+    QFont font;
+    QStringList families;
+    for (const QString& family : text.family.split(QLatin1Char(',')))
+        families << family.trimmed();
+    font.setFamilies(families);
+    font.setPixelSize(100);
+    const QFontMetricsF metrics(font);
+    const double scale = text.size / 100;
+    const double width = metrics.horizontalAdvance(text.content) * scale;
+    const double left = text.anchor == QLatin1String("middle") ? text.x - width / 2
+                        : text.anchor == QLatin1String("end")  ? text.x - width
+                                                               : text.x;
+    return QRectF(left, text.y - metrics.ascent() * scale, width,
+                  (metrics.ascent() + metrics.descent()) * scale);
+}
+
+// A line's stroke, as a box: the lines of a diagram are level or upright.
+QRectF stroke_of(const Line& line) {
+    const double half = line.width / 2;
+    return QRectF(line.line.p1(), line.line.p2()).normalized().adjusted(-half, -half, half, half);
+}
+
+// Whether two boxes share any point, their edges included.
+bool meet(const QRectF& a, const QRectF& b) {
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
+           b.top() <= a.bottom();
+}
+
+QString shown(const Text& text, const QRectF& box) {
+    return QStringLiteral("\"%1\" at %2,%3 %4x%5")
+        .arg(text.content)
+        .arg(box.x())
+        .arg(box.y())
+        .arg(box.width())
+        .arg(box.height());
+}
+
+bool is_number(const QString& text) {
+    return QRegularExpression(QStringLiteral("^[0-9.]+$")).match(text).hasMatch();
 }
 
 // The hotspots over the sidebar (in twips, in the frame) and the labels they lie over.
@@ -313,10 +372,12 @@ private slots:
             QCOMPARE(image.pixelColor(bar.box.center().toPoint()), QColor(bar.fill));
     }
 
-    // The numbers the diagram writes over its notes are the ones the page's text quotes.
+    // The numbers the diagram writes over its notes are the ones the page's text quotes, and
+    // a diagram with labels labels several notes.
     void pageTextQuotesTheDiagramsNotes_data() { add_diagram_pages(); }
     void pageTextQuotesTheDiagramsNotes() {
         QFETCH(QString, page);
+        QFETCH(QString, template_file);
         const Picture picture = picture_of(page);
         const std::vector<Rect> bars = bars_of(picture);
         QString page_text;
@@ -325,14 +386,62 @@ private slots:
                 page_text += text.content + QLatin1Char(' ');
         const QStringList quoted =
             page_text.replace(QChar(0xa0), QLatin1Char(' ')).split(QRegularExpression("[^0-9.]+"));
+        int labels = 0;
         for (const Text& label : picture.texts) {
+            const QRectF box = box_of(label);
             const bool over_a_bar = std::any_of(bars.begin(), bars.end(), [&](const Rect& bar) {
-                return label.anchor == QLatin1String("middle") && label.y < bar.box.top() &&
-                       std::abs(label.x - bar.box.center().x()) < 1;
+                return box.bottom() <= bar.box.top() && box.left() < bar.box.right() &&
+                       bar.box.left() < box.right();
             });
-            if (label.in_diagram && over_a_bar)
+            if (label.in_diagram && over_a_bar && is_number(label.content)) {
                 QVERIFY2(quoted.contains(label.content), qPrintable(label.content));
+                ++labels;
+            }
         }
+        QFile marker(template_file);
+        QVERIFY(marker.open(QIODevice::ReadOnly));
+        if (!marker.readAll().contains("labels=\"none\""))
+            QVERIFY2(labels >= 2, qPrintable(QString::number(labels)));
+    }
+
+    // Each text of a diagram can be read: no two overlap, none touches an axis, a tick or a
+    // grid line, and the frequency axis either shows several labelled round numbers or says
+    // that it is logarithmic.
+    void diagramTextsKeepClear_data() { add_diagram_pages(); }
+    void diagramTextsKeepClear() {
+        QFETCH(QString, page);
+        const Picture picture = picture_of(page);
+        std::vector<std::pair<const Text*, QRectF>> texts;
+        for (const Text& text : picture.texts)
+            if (text.in_diagram)
+                texts.emplace_back(&text, box_of(text));
+        QVERIFY(texts.size() >= 5);
+        QVERIFY(picture.diagram_lines.size() >= 4);
+        // The frequency axis: the upright line furthest left.
+        double axis = std::numeric_limits<double>::infinity();
+        for (const Line& line : picture.diagram_lines)
+            if (line.line.dx() == 0)
+                axis = std::min(axis, line.line.x1());
+        int frequency_labels = 0;
+        bool says_logarithmic = false;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const auto& [text, box] = texts[i];
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                QVERIFY2(!box.intersects(texts[j].second),
+                         qPrintable(shown(*text, box) + " and " +
+                                    shown(*texts[j].first, texts[j].second)));
+            for (const Line& line : picture.diagram_lines)
+                QVERIFY2(!meet(box, stroke_of(line)),
+                         qPrintable(shown(*text, box) + QStringLiteral(" and the line %1,%2 %3,%4")
+                                                             .arg(line.line.x1())
+                                                             .arg(line.line.y1())
+                                                             .arg(line.line.x2())
+                                                             .arg(line.line.y2())));
+            frequency_labels += is_number(text->content) && box.right() < axis;
+            says_logarithmic |= text->content.contains(QLatin1String("log"));
+        }
+        QVERIFY2(frequency_labels >= 3 || says_logarithmic,
+                 qPrintable(QString::number(frequency_labels)));
     }
 
     // Each label lies wholly under its hotspot, so a click anywhere on the label reaches it.
