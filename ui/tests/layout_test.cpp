@@ -248,7 +248,7 @@ private slots:
     // The prompt's words, wrapped at its width, all lie inside it and inside the window.
     void archiveMakePromptFits() {
         ArchiveMakeDialog& dialog = shown<ArchiveMakeDialog>();
-        const QLabel* prompt = dialog.prompt_label;
+        const QLabel* prompt = control<QLabel>(dialog, "Label1");
         QVERIFY(dialog.area()->rect().contains(in_area(dialog, prompt)));
         const QRect words = prompt->fontMetrics().boundingRect(
             prompt->contentsRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
@@ -269,17 +269,17 @@ private slots:
     void archiveWizardCountBesideItsCaption() {
         QFETCH(QString, count);
         ArchiveWizard& wizard = shown<ArchiveWizard>();
-        wizard.sound_count_label->setText(count);
-        const QRect caption = ink(wizard, wizard.sound_count_caption);
-        const QRect number = ink(wizard, wizard.sound_count_label);
-        const int space = wizard.sound_count_caption->fontMetrics().horizontalAdvance(' ');
+        control<QLabel>(wizard, "Label12")->setText(count);
+        const QRect caption = ink(wizard, control<QLabel>(wizard, "Label11"));
+        const QRect number = ink(wizard, control<QLabel>(wizard, "Label12"));
+        const int space = control<QLabel>(wizard, "Label11")->fontMetrics().horizontalAdvance(' ');
         QVERIFY2(number.left() - caption.right() - 1 >= 2 * space,
                  qPrintable(QStringLiteral("caption ends at %1, count starts at %2")
                                 .arg(caption.right())
                                 .arg(number.left())));
         QCOMPARE(number.bottom(), caption.bottom());
-        QVERIFY(caption.right() < in_area(wizard, wizard.sound_count_caption).right());
-        QVERIFY(number.right() < in_area(wizard, wizard.sound_count_label).right());
+        QVERIFY(caption.right() < in_area(wizard, control<QLabel>(wizard, "Label11")).right());
+        QVERIFY(number.right() < in_area(wizard, control<QLabel>(wizard, "Label12")).right());
     }
 };
 
