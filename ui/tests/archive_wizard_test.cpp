@@ -499,7 +499,7 @@ private slots:
         if (auto* button = form.findChild<QPushButton*>(command))
             QTest::mouseClick(button, Qt::LeftButton);
         else
-            form.findChild<QAction*>(command)->trigger();
+            control<QAction>(form, command)->trigger();
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.last_message(),
                  QStringLiteral("Make sure you have an archive loaded and a sound selected."));
@@ -693,14 +693,14 @@ private slots:
         QTest::mouseClick(control<QPushButton>(edit, "loopbut"), Qt::LeftButton);
         auto& loop = windows().get<LoopOptionsDialog>();
         QVERIFY(loop.isVisible());
-        QVERIFY(loop.findChild<QRadioButton*>(selected)->isChecked());
+        QVERIFY(control<QRadioButton>(loop, selected)->isChecked());
         QCOMPARE(control<QLineEdit>(loop, "Text1")->text(), iterations);
         QCOMPARE(control<QAction>(loop, "mnulooping")->text(), looping_caption);
         QVERIFY(!windows()
                      .is_present<StaggerDialog>()); // a shown Stagger sound opens no Stagger dialog
         QVERIFY(!form.isEnabled() && !edit.isEnabled());
 
-        QTest::mouseClick(loop.findChild<QPushButton*>(close_with), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(loop, close_with), Qt::LeftButton);
         QVERIFY(!windows().is_present<LoopOptionsDialog>());
         QVERIFY(form.isEnabled() && edit.isEnabled());
     }

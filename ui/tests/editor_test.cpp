@@ -103,7 +103,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         EditorWindow& form = editor();
-        auto* edit = form.findChild<QLineEdit*>(field);
+        auto* edit = control<QLineEdit>(form, field);
         edit->setFocus();
         QTest::keyClicks(edit, typed);
         QCOMPARE(edit->text(), shown);

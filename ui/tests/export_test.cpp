@@ -202,7 +202,7 @@ private slots:
         QFETCH(QString, text);
         program->stub_tool("tonegen");
         EditorWindow& form = sound_in_fields();
-        form.findChild<QLineEdit*>(field)->setText(text);
+        control<QLineEdit>(form, field)->setText(text);
         form.play_sound();
         QCOMPARE(program->fake.messages.size(), 1u);
         const QString play_message = program->fake.last_message();

@@ -103,7 +103,11 @@ const Place* find_place(std::span<const Place> places, const QString& name) {
 }
 
 // A place in the window's coordinates, still in twips.
-QRect window_twips(std::span<const Place> places, const Place& place) {
+QRect twips_rect(Twips place) {
+    return {place.left, place.top, place.width, place.height};
+}
+
+Twips window_twips(std::span<const Place> places, const Place& place) {
     QPoint origin;
     for (const char* frame = place.frame; frame;) {
         const Place* outer = find_place(places, QLatin1String(frame));
@@ -111,11 +115,6 @@ QRect window_twips(std::span<const Place> places, const Place& place) {
         frame = outer->frame;
     }
     return {origin.x() + place.left, origin.y() + place.top, place.width, place.height};
-}
-
-QRect pixels(const QRect& twips_rect) {
-    return {twips(twips_rect.x()), twips(twips_rect.y()), twips(twips_rect.width()),
-            twips(twips_rect.height())};
 }
 
 QRect in_area(const Window& window, const QWidget* control) {
@@ -156,7 +155,7 @@ void check_place(const Window& window, std::span<const Place> places) {
     auto* control = window.area()->findChild<QWidget*>(name);
     QVERIFY2(control, "no such control");
     const QRect rect = in_area(window, control);
-    const QRect designed = window_twips(places, *place);
+    const Twips designed = window_twips(places, *place);
     QCOMPARE(rect, pixels(designed));
 
     for (const QWidget* other : controls(window)) {
@@ -164,7 +163,8 @@ void check_place(const Window& window, std::span<const Place> places) {
             continue;
         const Place* other_place = find_place(places, other->objectName());
         QVERIFY2(other_place, qPrintable(other->objectName() + QStringLiteral(" has no place")));
-        QVERIFY2(designed.intersects(window_twips(places, *other_place)),
+        // Compared in twips: two places that do not meet may touch once rounded to pixels.
+        QVERIFY2(twips_rect(designed).intersects(twips_rect(window_twips(places, *other_place))),
                  qPrintable(QStringLiteral("overlaps ") + other->objectName()));
     }
 

@@ -155,7 +155,7 @@ private slots:
         QVERIFY(!windows().is_visible<LoopOptionsDialog>());
         auto& loop_options = windows().get<LoopOptionsDialog>();
         QCOMPARE(control<QLineEdit>(loop_options, "Text1")->text(), QString::number(loops));
-        QVERIFY(loop_options.findChild<QRadioButton*>(loop_option)->isChecked());
+        QVERIFY(control<QRadioButton>(loop_options, loop_option)->isChecked());
         QVERIFY(loop_options.isEnabled()); // Stagger chosen without opening its dialog
         QVERIFY(windows().is_present<StaggerDialog>());
         QVERIFY(!windows().is_visible<StaggerDialog>());
@@ -185,7 +185,7 @@ private slots:
         const QString path = program->work_path("sound.tnf");
         write_file(path, line(0, direction, 0));
         load(path);
-        QVERIFY(form.findChild<QRadioButton*>(selected)->isChecked());
+        QVERIFY(control<QRadioButton>(form, selected)->isChecked());
         QCOMPARE(form.sound().direction, static_cast<Direction>(stored));
     }
 
@@ -347,7 +347,7 @@ private slots:
         control<QLineEdit>(form, "varfactor")->setText(QStringLiteral("2"));
         control<QLineEdit>(form, "delay")->setText(QStringLiteral("50"));
         control<QLineEdit>(form, "pause")->setText(QStringLiteral("0"));
-        form.findChild<QLineEdit*>(field)->setText(text);
+        control<QLineEdit>(form, field)->setText(text);
         const QString path = program->work_path("sound.tnf");
         const QByteArray earlier = line(0, 1, 0);
         write_file(path, earlier);

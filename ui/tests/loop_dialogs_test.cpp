@@ -191,7 +191,7 @@ private slots:
         LoopOptionsDialog& dialog = open_loop_options();
         control<QLineEdit>(dialog, "Text1")->clear();
         QTest::keyClicks(control<QLineEdit>(dialog, "Text1"), iterations);
-        click_option(dialog.findChild<QRadioButton*>(option));
+        click_option(control<QRadioButton>(dialog, option));
         QTest::mouseClick(control<QPushButton>(dialog, "Command1"), Qt::LeftButton);
         QVERIFY(program->fake.messages.empty());
         QVERIFY(!windows().is_present<LoopOptionsDialog>());

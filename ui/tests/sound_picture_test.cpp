@@ -36,7 +36,7 @@ class SoundPictureTest : public QObject {
 
     SoundPictureWindow& open_picture() {
         control<QAction>(editor(), "mnupicture")->trigger();
-        auto* window = editor().findChild<SoundPictureWindow*>(QStringLiteral("SoundPicture"));
+        auto* window = control<SoundPictureWindow>(editor(), QStringLiteral("SoundPicture"));
         [[maybe_unused]] const bool exposed = window && QTest::qWaitForWindowExposed(window);
         return *window;
     }
