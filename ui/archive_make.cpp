@@ -49,6 +49,7 @@ void ArchiveMakeDialog::create_command() {
         name_field_->setFocus();
     };
     const QString name = name_field_->text();
+    // An empty name goes on to the builder, as every name of at most 8 characters does.
     if (name.size() > max_archive_name) {
         refuse(QStringLiteral("Please enter a maximum of 8 characters"));
         return;

@@ -115,6 +115,7 @@ void ArchiveWizard::create_controls() {
     };
     row("Label2", "Starting Frequency", start_frequency_label_, "Label13", 360);
     row("Label9", "Delay", delay_label_, "Label14", 600);
+    // Two blanks, as the caption has always read.
     row("Label8", "Variance  Factor", variance_label_, "Label15", 840);
     row("Label3", "Number of Notes", num_notes_label_, "Label16", 1080);
     row("Label10", "Pause", pause_label_, "Label17", 1320);
@@ -182,6 +183,7 @@ void ArchiveWizard::create_menus() {
     connect(exit_item, &QAction::triggered, this, [] { windows().unload<ArchiveWizard>(); });
     connect(edit_sound_item, &QAction::triggered, this, [this] { copy_to_editor(Mode::Edit); });
     connect(play_selected_item, &QAction::triggered, this, &ArchiveWizard::play_command);
+    // Without the editor's "One moment" message.
     connect(help_item, &QAction::triggered, this, [] { windows().show<HelpWindow>(); });
 }
 
@@ -314,6 +316,8 @@ bool ArchiveWizard::copy_to_editor(Mode mode) {
                        variance_label_->text().toStdString(), delay_label_->text().toStdString(),
                        pause_label_->text().toStdString()},
                       ascend_option_->isChecked() ? Direction::ascend : Direction::descend);
+    // The shown loop type, iterations and stagger values stay out of the editor's sound: Loop
+    // Options reads them from this window when it opens beside it.
     const auto iterations = text_to_integer(loop_iterations_label_->text().toStdString());
     editor.set_looping_status(iterations.value_or(0) > 0);
     // The editor's Stagger menu is enabled for a Stagger sound, and otherwise left as it is.

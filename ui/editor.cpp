@@ -348,6 +348,7 @@ void EditorWindow::check_fields(int& play_result) {
         }
     }
     if (!complete_) {
+        // Two blanks after the full stop, and the values stored before the empty field stay.
         warn(this, QStringLiteral("You missed a field.  Please ensure all data is entered"));
         start_frequency_field_->setFocus();
     }
@@ -430,6 +431,8 @@ void EditorWindow::show_sound(const SoundTexts& texts, Direction direction) {
     variance_field_->setText(QString::fromStdString(texts.variance));
     delay_field_->setText(QString::fromStdString(texts.delay));
     pause_field_->setText(QString::fromStdString(texts.pause));
+    // Any number other than ascend's selects Descend; its handler stores descend only when
+    // Descend was not selected already, so an odd number read from a file can stay.
     set_option(direction == Direction::ascend ? ascend_option_ : descend_option_, true);
 }
 

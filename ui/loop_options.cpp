@@ -193,6 +193,8 @@ void LoopOptionsDialog::open_stagger() {
     windows().show<StaggerDialog>();
 }
 
+// Switching looping off changes the sound's loop type and the editor's status at once: CANCEL
+// does not undo it.
 void LoopOptionsDialog::looping_command() {
     if (looping_item_->text() == looping_on_caption) {
         looping_item_->setText(looping_off_caption);

@@ -65,6 +65,7 @@ void StaggerDialog::on_unload() {
 
 void StaggerDialog::ok_command() {
     if (iterations_field_->text().isEmpty() || variance_field_->text().isEmpty()) {
+        // "feilds" as the message has always been spelt: users and scripts know it so.
         warn(this, QStringLiteral("Please Enter Data in all feilds."));
         iterations_field_->setFocus();
         return;
