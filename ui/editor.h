@@ -37,7 +37,8 @@ public:
     // that their handlers run: selecting the direction stores it in the sound.
     // show_sound fills the five fields, selects the direction and enables Play.
     void show_sound(const SoundTexts& texts, Direction direction);
-    // Replaces the sound object; the fields stay as they are.
+    // These change the sound object alone; the fields stay as they are. Loop Options and
+    // Stagger store their settings through set_loop and set_stagger.
     void set_sound(const SoundEffect& sound);
     void set_loop(LoopType type, Integer iterations);
     void set_stagger(Integer iterations, double variance);
@@ -77,6 +78,7 @@ private:
     void create_menus();
     // The five fields in the order Play tests them.
     std::array<NumberField, 5> number_fields() const;
+    // The direction options' handlers store it.
     void set_direction(Direction direction);
 
     void check_fields(int& play_result);
