@@ -136,6 +136,39 @@ private slots:
         QCOMPARE(form.sound().direction, static_cast<Direction>(5));
     }
 
+    // Every way the sound or a field changes is announced, once, and a control that changes
+    // nothing is not.
+    void soundChangesAreAnnounced_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("announced");
+        QTest::newRow("a field typed in") << "type" << 1;
+        QTest::newRow("a field set from code") << "field" << 1;
+        QTest::newRow("the other direction") << "descend" << 1;
+        QTest::newRow("the direction selected already") << "ascend" << 0;
+        QTest::newRow("the loop") << "loop" << 1;
+        QTest::newRow("the stagger values") << "stagger" << 1;
+        QTest::newRow("the looping status") << "status" << 0;
+    }
+    void soundChangesAreAnnounced() {
+        QFETCH(QString, change);
+        QFETCH(int, announced);
+        EditorWindow& form = editor();
+        QSignalSpy changes(&form, &EditorWindow::sound_changed);
+        if (change == "type")
+            QTest::keyClicks(control<QLineEdit>(form, "delay"), "7");
+        else if (change == "field")
+            control<QLineEdit>(form, "pause")->setText(QStringLiteral("3"));
+        else if (change == "descend" || change == "ascend")
+            control<QRadioButton>(form, change == "descend" ? "Option2" : "Option1")->click();
+        else if (change == "loop")
+            form.set_loop(LoopType::wave, 2);
+        else if (change == "stagger")
+            form.set_stagger(3, 1.5);
+        else
+            form.set_looping_status(true);
+        QCOMPARE(changes.size(), announced);
+    }
+
     void visibilityTestNeverCreates() {
         editor();
         QVERIFY(!windows().is_visible<ArchiveWizard>());
