@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/number_text.h"
+#include "tools/qt_path.h"
 
 #include <QFont>
 #include <QObject>
@@ -20,10 +21,6 @@ namespace tonbrix {
 // The number text a field or label shows.
 template <class Number> QString shown_number(Number value) {
     return QString::fromStdString(number_text(value));
-}
-
-inline QString qt_path(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
 }
 
 // Window and control geometry is measured in twips, 15 to a pixel.
