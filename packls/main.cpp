@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
     ::setenv("TZ", "UTC", 0);
     remove_temporaries_on_stop_signals();
 
-    enum { help = 1, version };
+    // getopt_long's values for the options that have no letter.
+    constexpr int help = 1, version = 2;
     const option options[] = {{"help", no_argument, nullptr, help},
                               {"version", no_argument, nullptr, version},
                               {nullptr, 0, nullptr, 0}};

@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     remove_temporaries_on_stop_signals();
 
-    enum { help = 1, version };
+    // getopt_long's values for the options that have no letter.
+    constexpr int help = 1, version = 2;
     const option options[] = {{"output", required_argument, nullptr, 'o'},
                               {"help", no_argument, nullptr, help},
                               {"version", no_argument, nullptr, version},

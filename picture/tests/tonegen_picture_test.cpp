@@ -2,6 +2,7 @@
 #include "picture/sound_picture.h"
 #include "testing/built_file.h"
 #include "testing/files.h"
+#include "tools/qt_path.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,7 @@ protected:
     Ended tonegen(const QStringList& arguments) const {
         QProcess process;
         process.setWorkingDirectory(temporary.path());
-        process.start(QString::fromStdString(tonbrix::testing::built_file_path("tonegen").string()),
-                      arguments);
+        process.start(qt_path(tonbrix::testing::built_file_path("tonegen")), arguments);
         EXPECT_TRUE(process.waitForFinished(10000));
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 process.readAllStandardOutput().toStdString(),
@@ -54,7 +54,7 @@ protected:
     }
 
     QTemporaryDir temporary;
-    fs::path folder = temporary.path().toStdString();
+    fs::path folder = std_path(temporary.path());
 };
 
 } // namespace

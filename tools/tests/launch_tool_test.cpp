@@ -1,7 +1,6 @@
 #include "tools/launch_tool.h"
 
-#include "testing/files.h"
-#include "tools/qt_path.h"
+#include "testing/qt_files.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -29,7 +28,7 @@ class LaunchToolTest : public QObject {
 
     QString script(const QString& name, const QByteArray& body) {
         const QString path = dir.filePath(name);
-        write_whole_file(std_path(path), "#!/bin/sh\n" + body.toStdString() + "\n");
+        write_whole_file(path, "#!/bin/sh\n" + body + "\n");
         std::filesystem::permissions(std_path(path), std::filesystem::perms::owner_all);
         return path;
     }
@@ -62,8 +61,8 @@ private slots:
         ToolProcess tool(script("where", "pwd > where.out"));
         QCOMPARE(said(tool.launch_tool(true)), QString());
         QDir::setCurrent(before);
-        const std::string where = read_whole_file(std_path(dir.filePath("where.out")));
-        QCOMPARE(QDir(QString::fromLocal8Bit(where).trimmed()).canonicalPath(),
+        const QByteArray where = read_whole_file(dir.filePath("where.out"));
+        QCOMPARE(QDir(QString::fromLocal8Bit(where.trimmed())).canonicalPath(),
                  QDir(dir.path()).canonicalPath());
     }
 
@@ -73,7 +72,7 @@ private slots:
         QSignalSpy failed(&tool, &ToolProcess::failed);
         QCOMPARE(said(tool.start({"--out", "/a folder/x.wav", "-"})), QString());
         QTRY_VERIFY(!tool.running());
-        QCOMPARE(read_whole_file(std_path(out)), std::string("--out\n/a folder/x.wav\n-\n"));
+        QCOMPARE(read_whole_file(out), QByteArray("--out\n/a folder/x.wav\n-\n"));
         QCOMPARE(failed.count(), 0);
     }
 
