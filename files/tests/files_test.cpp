@@ -1,3 +1,4 @@
+#include "files/folder_lock.h"
 #include "files/read_file.h"
 #include "files/replace_file.h"
 #include "testing/files.h"
@@ -155,4 +156,21 @@ TEST_F(TempFolder, AnAbandonedOrStoppedReplacementLeavesNothing) {
         EXPECT_EQ(files_in(dir), 1u);
         EXPECT_EQ(read_whole_file(path), "earlier");
     }
+}
+
+// Two holders in one process conflict too: flock belongs to each open of the folder.
+TEST_F(TempFolder, AFolderLockIsHeldUntilItsHolderEnds) {
+    const std::string missing = (dir / "missing").string();
+    EXPECT_EQ(FolderLock::take(dir / "missing", std::chrono::seconds(0)).error(),
+              "cannot lock " + missing + ": No such file or directory");
+    std::vector<FolderLock> holders;
+    {
+        Result<FolderLock> first = FolderLock::take(dir, std::chrono::seconds(0));
+        ASSERT_TRUE(first) << first.error();
+        holders.push_back(std::move(*first)); // a moved lock is still held
+    }
+    EXPECT_EQ(FolderLock::take(dir, std::chrono::seconds(0)).error(),
+              dir.string() + " stayed in use by another run for 0 seconds");
+    holders.clear();
+    EXPECT_TRUE(FolderLock::take(dir, std::chrono::seconds(0)));
 }
