@@ -54,11 +54,11 @@ void ArchiveMakeDialog::create_command() {
         refuse(QStringLiteral("Please enter a maximum of 8 characters"));
         return;
     }
-    const std::string written = write_exchange_file(windows().tool_folder().farcname(),
-                                                    QFile::encodeName(name).toStdString());
-    if (!written.empty()) {
+    const Status written =
+        write_exchange_file(windows().tool_folder().farcname(), std_path(name).native());
+    if (!written) {
         refuse(QStringLiteral("Cannot name the archive for packmk: %1")
-                   .arg(QString::fromStdString(written)));
+                   .arg(QString::fromStdString(written.error())));
         return;
     }
     // The builder runs on; the editor shows its failure when it ends with one.

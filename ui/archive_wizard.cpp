@@ -209,25 +209,23 @@ QString ArchiveWizard::shown_loop_iterations() const {
 
 bool ArchiveWizard::list_archive(const QString& path) {
     const ToolFolder& folder = windows().tool_folder();
-    const std::string written =
-        write_exchange_file(folder.aenq(), QFile::encodeName(path).toStdString());
-    if (!written.empty()) {
+    const Status written = write_exchange_file(folder.aenq(), std_path(path).native());
+    if (!written) {
         warn(this, QStringLiteral("Cannot name the archive for packls: %1")
-                       .arg(QString::fromStdString(written)));
+                       .arg(QString::fromStdString(written.error())));
         return false;
     }
-    const QString reason = lister_.launch_tool(true, lister_wait);
-    if (!reason.isEmpty()) {
-        warn(this, reason);
+    if (const Status listed = lister_.launch_tool(true, lister_wait); !listed) {
+        warn(this, QString::fromStdString(listed.error()));
         return false;
     }
-    const TextRead read = read_small_file(folder.flist(), max_sound_list_bytes);
-    if (!read.text) {
+    const Result<std::string> read = read_small_file(folder.flist(), max_sound_list_bytes);
+    if (!read) {
         warn(this, QStringLiteral("packls left no list of sounds: %1")
-                       .arg(QString::fromStdString(read.error)));
+                       .arg(QString::fromStdString(read.error())));
         return false;
     }
-    const SoundList list = parse_sound_list(*read.text);
+    const SoundList list = parse_sound_list(*read);
     sound_list_->clear();
     shown_row_ = -1;
     for (const std::string& sound_name : list.names)
@@ -270,20 +268,20 @@ void ArchiveWizard::sound_selected() {
 bool ArchiveWizard::show_listed_sound(int row) {
     const ToolFolder& folder = windows().tool_folder();
     const QString name = sound_list_->item(row)->text();
-    const std::string marked = write_exchange_file(folder.marker(), "tmp");
-    if (!marked.empty()) {
+    const Status marked = write_exchange_file(folder.marker(), "tmp");
+    if (!marked) {
         warn(this, QStringLiteral("Cannot select the sound %1: %2")
-                       .arg(name, QString::fromStdString(marked)));
+                       .arg(name, QString::fromStdString(marked.error())));
         return false;
     }
     const std::filesystem::path member = folder.member(row + 1);
-    const SoundLineRead read = read_sound(member);
-    if (!read.line) {
+    const Result<SoundLine> read = read_sound(member);
+    if (!read) {
         warn(this, QStringLiteral("Cannot read the sound %1 from %2: %3")
-                       .arg(name, qt_path(member), QString::fromStdString(read.error)));
+                       .arg(name, qt_path(member), QString::fromStdString(read.error())));
         return false;
     }
-    const SoundLine& sound = *read.line;
+    const SoundLine& sound = *read;
     const SoundTexts texts = texts_of(sound);
     start_frequency_label_->setText(QString::fromStdString(texts.start_frequency));
     delay_label_->setText(QString::fromStdString(texts.delay));

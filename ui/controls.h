@@ -2,6 +2,7 @@
 
 #include "model/number_text.h"
 #include "model/sound_effect.h"
+#include "tools/qt_path.h"
 
 #include <QFont>
 #include <QObject>
@@ -23,10 +24,6 @@ namespace tonbrix {
 // The number text a field or label shows.
 template <class Number> QString shown_number(Number value) {
     return QString::fromStdString(number_text(value));
-}
-
-inline QString qt_path(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
 }
 
 // Window and control geometry is measured in twips, 15 to a pixel.

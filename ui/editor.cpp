@@ -1,9 +1,10 @@
 #include "ui/editor.h"
 
+#include "files/read_file.h"
+#include "files/replace_file.h"
 #include "model/number_text.h"
 #include "model/sound_file.h"
 #include "model/sound_line.h"
-#include "tools/replace_file.h"
 #include "ui/about.h"
 #include "ui/archive_wizard.h"
 #include "ui/controls.h"
@@ -319,9 +320,8 @@ void EditorWindow::synthesize(ToolProcess& synthesizer, const QStringList& argum
         return;
     // It reads the play file from its working folder.
     synthesizer.set_working_folder(qt_path(windows().tool_folder().play_folder()));
-    const QString reason = synthesizer.start(arguments);
-    if (!reason.isEmpty())
-        show_tool_failure(reason);
+    if (const Status started = synthesizer.start(arguments); !started)
+        show_tool_failure(QString::fromStdString(started.error()));
 }
 
 void EditorWindow::check_fields(int& play_result) {
@@ -360,12 +360,12 @@ std::string EditorWindow::sound_line() {
 
 QString EditorWindow::write_sound(const QString& path, Durability durability) {
     const std::string line = sound_line();
-    const std::filesystem::path file = QFile::encodeName(path).toStdString();
-    const std::string error = write_file_atomically(file, line, durability);
-    if (!error.empty())
+    const std::filesystem::path file = std_path(path);
+    const Status written = write_file_atomically(file, line, durability);
+    if (!written)
         return QStringLiteral("\"%1\": %2")
             .arg(QFileInfo(path).absoluteFilePath(),
-                 QString::fromStdString(reason_of(error, file)));
+                 QString::fromStdString(reason_of(written.error(), file)));
     return {};
 }
 
@@ -401,13 +401,13 @@ void EditorWindow::load_command() {
 }
 
 void EditorWindow::load_sound_file(const QString& path) {
-    const SoundLineRead read = read_sound(path.toStdString());
-    if (!read.line) {
+    const Result<SoundLine> read = read_sound(std_path(path));
+    if (!read) {
         warn(this, QStringLiteral("Cannot load the sound file \"%1\": %2.")
-                       .arg(path, QString::fromStdString(read.error)));
+                       .arg(path, QString::fromStdString(read.error())));
         return;
     }
-    const SoundLine& line = *read.line;
+    const SoundLine& line = *read;
     set_sound(sound_of(line));
     // Loading says "Looping On" without the blanks that lead every other status text: the
     // status reads so after a load, and stays so on purpose.
@@ -461,7 +461,7 @@ void EditorWindow::open_file(const QString& path) {
 }
 
 QString EditorWindow::start_archive_builder() {
-    return archive_builder_.launch_tool(false);
+    return QString::fromStdString(archive_builder_.launch_tool(false).error());
 }
 
 void EditorWindow::show_tool_failure(const QString& reason) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "files/replace_file.h"
 #include "model/sound_line.h"
 #include "tools/launch_tool.h"
-#include "tools/replace_file.h"
 #include "ui/windows.h"
 
 #include <array>

@@ -117,9 +117,9 @@ void SoundPictureWindow::follow_editor() {
     if (line == drawn_line_)
         return;
     // Read as the synthesizer reads the play file, so the picture is of what it plays.
-    const SoundLineRead read = parse_sound_line(line);
-    if (read.line)
-        view_->show_bars(picture::bars_of(*read.line));
+    const Result<SoundLine> read = parse_sound_line(line);
+    if (read)
+        view_->show_bars(picture::bars_of(*read));
     else
         view_->set_greyed(true);
     drawn_line_ = std::move(line);

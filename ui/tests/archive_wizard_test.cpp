@@ -596,8 +596,8 @@ private slots:
         // The archive's Normal type and 0 loops are shown, the sound object's are played.
         const auto played =
             parse_sound_line(program->read(program->work_path("snd.tmp")).toStdString());
-        QVERIFY(played.line);
-        QCOMPARE(*played.line,
+        QVERIFY(played);
+        QCOMPARE(*played,
                  (SoundLine{10, 5, 2, LoopType::wave, Direction::ascend, 3, 0, 0, 440.5, 1.5}));
         QTRY_COMPARE(program->runs_of("tonegen").size(), 1);
         QVERIFY(form.isEnabled() && edit.isEnabled());

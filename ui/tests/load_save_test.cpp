@@ -115,10 +115,10 @@ private slots:
 
         const QString second = program->work_path("second");
         save(second); // no extension is added
-        const SoundLineRead before = read_sound(first.toStdString());
-        const SoundLineRead after = read_sound(second.toStdString());
-        QVERIFY(before.line && after.line);
-        QCOMPARE(*after.line, *before.line);
+        const Result<SoundLine> before = read_sound(first.toStdString());
+        const Result<SoundLine> after = read_sound(second.toStdString());
+        QVERIFY(before && after);
+        QCOMPARE(*after, *before);
         QVERIFY(!windows().is_visible<LoopOptionsDialog>());
         QVERIFY(!windows().is_visible<StaggerDialog>());
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/tests/built_file.h"
+#include "testing/built_file.h"
 #include "ui/dialogs.h"
 #include "ui/editor.h"
 #include "ui/tests/control.h"
