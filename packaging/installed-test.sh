@@ -16,8 +16,8 @@ data="$HOME/.local/share/tonbrix"
 exchange="$XDG_RUNTIME_DIR/tonbrix/tmp"
 touch "$work/start"
 
-[ "$(env -u DISPLAY "$usr/bin/tonbrix" --version)" = "tonbrix $version" ] ||
-    fail "tonbrix --version without a display does not say tonbrix $version"
+[ "$(env -u DISPLAY "$usr/bin/tonbrix" --version)" = "tonbrix (TONBRIX) $version" ] ||
+    fail "tonbrix --version without a display does not say tonbrix (TONBRIX) $version"
 "$usr/bin/tonegen" --help | grep -q '^[Uu]sage: tonegen' || fail "tonegen --help from bin/"
 
 start_editor

@@ -1,5 +1,6 @@
 #include "tonegen/tonegen.h"
 
+#include "base/version.h"
 #include "model/sound_line.h"
 #include "tools/text_file.h"
 #include "tools/tool_program.h"
@@ -37,20 +38,20 @@ int run(const std::vector<std::string>& arguments) {
         return 0;
     }
     if (command.action == Action::version) {
-        std::cout << program_name << ' ' << TONBRIX_VERSION << '\n';
+        std::cout << version_line(program_name) << '\n';
         return 0;
     }
 
-    const TextRead text = read_small_file(command.sound, max_sound_text);
-    if (!text.text)
-        return report_failure(program_name, "cannot read the sound file: " + text.error);
-    const SoundLineRead sound = parse_sound_line(*text.text);
-    if (!sound.line)
+    const Result<std::string> text = read_small_file(command.sound, max_sound_text);
+    if (!text)
+        return report_failure(program_name, "cannot read the sound file: " + text.error());
+    const Result<SoundLine> sound = parse_sound_line(*text);
+    if (!sound)
         return report_failure(program_name,
-                              "not a sound: " + command.sound.string() + ": " + sound.error);
+                              "not a sound: " + command.sound.string() + ": " + sound.error());
 
     catch_stop_signals();
-    const Outcome outcome = perform(command, *sound.line);
+    const Outcome outcome = perform(command, *sound);
     if (outcome.stop_signal) {
         // Everything is cleaned up: end as the signal would have ended us.
         std::signal(outcome.stop_signal, SIG_DFL);

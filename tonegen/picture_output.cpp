@@ -1,7 +1,7 @@
 #include "tonegen/tonegen.h"
 
+#include "files/replace_file.h"
 #include "picture/sound_picture.h"
-#include "tools/text_file.h"
 
 #include <iostream>
 
@@ -15,8 +15,8 @@ Outcome write_picture(const std::filesystem::path& path, const SoundLine& sound)
             return {0, "cannot write the picture: standard output"};
         return {};
     }
-    if (std::string reason = write_file_atomically(path, svg); !reason.empty())
-        return {0, "cannot write the picture: " + reason};
+    if (const Status written = write_file_atomically(path, svg); !written)
+        return {0, "cannot write the picture: " + written.error()};
     return {};
 }
 

@@ -1,7 +1,7 @@
 #include "tonegen/tonegen.h"
 
+#include "files/replace_file.h"
 #include "tonegen/loaded_library.h"
-#include "tools/replace_file.h"
 
 #include <sndfile.h>
 
@@ -284,17 +284,17 @@ Outcome write_through_sndfile(int fd, const FileFormat& format, synth::Renderer&
 // Writes the file through a temporary file beside it, renamed over it once complete.
 Outcome write_file(const std::filesystem::path& path, const FileFormat& format,
                    synth::Renderer& renderer) {
-    FileReplacement file(path);
-    if (file.fd() < 0)
+    Result<FileReplacement> file = FileReplacement::begin(path);
+    if (!file)
         return {0, file.error()};
-    const Outcome written = write_through_sndfile(file.fd(), format, renderer);
+    const Outcome written = write_through_sndfile(file->fd(), format, renderer);
     if (written.stop_signal || !written.error.empty())
         return naming(path, written);
     if (const int signal = stop_signal())
         return {signal, {}};
     // Not synced, as a sound can be rendered again; the sync would take longer than the rest.
-    if (!file.commit(Durability::unsynced))
-        return {0, file.error()};
+    if (const Status committed = file->commit(Durability::unsynced); !committed)
+        return {0, committed.error()};
     return {};
 }
 

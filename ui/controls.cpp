@@ -14,8 +14,8 @@
 
 namespace tonbrix {
 
-void place(QWidget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(twips(left), twips(top), twips(width), twips(height));
+QRect pixels(Twips place) {
+    return {twips(place.left), twips(place.top), twips(place.width), twips(place.height)};
 }
 
 QFont ms_sans_serif(double points, bool bold) {
@@ -132,6 +132,29 @@ void on_selected(QRadioButton* option, QObject* context, std::function<void()> h
     });
 }
 
+QRadioButton* LoopTypeOptions::option_of(LoopType type) const {
+    switch (type) {
+    case LoopType::wave:
+        return wave;
+    case LoopType::stagger:
+        return stagger;
+    case LoopType::normal:
+        return normal;
+    default:
+        return nullptr;
+    }
+}
+
+std::optional<LoopType> LoopTypeOptions::selected() const {
+    if (wave->isChecked())
+        return LoopType::wave;
+    if (stagger->isChecked())
+        return LoopType::stagger;
+    if (normal->isChecked())
+        return LoopType::normal;
+    return std::nullopt;
+}
+
 void tab_stop_on_selected(std::initializer_list<QRadioButton*> options) {
     const std::vector<QRadioButton*> group(options);
     const auto follow = [group] {
@@ -158,7 +181,7 @@ QString refusal(const QLabel* label, const QLineEdit* field, NumberKind kind) {
 }
 
 void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind) {
-    dialogs().message(window, refusal(label, field, kind), Dialogs::Icon::Exclamation);
+    warn(window, refusal(label, field, kind));
     field->setFocus();
 }
 

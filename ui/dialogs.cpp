@@ -84,4 +84,8 @@ QString qt_filter(const QString& filter) {
     return names.join(QStringLiteral(";;"));
 }
 
+void warn(QWidget* parent, const QString& text) {
+    dialogs().message(parent, text, Dialogs::Icon::Exclamation);
+}
+
 } // namespace tonbrix

@@ -39,6 +39,10 @@ public:
 Dialogs& dialogs();
 void set_dialogs(Dialogs* replacement); // nullptr restores the real ones
 
+// A warning: a message box titled "tonbrix" with the exclamation icon, as every failure and
+// refusal is shown.
+void warn(QWidget* parent, const QString& text);
+
 // The filters as Qt's file chooser writes them: "Sound Files (*.tnf)", or
 // "WAV (*.wav);;FLAC (*.flac)" for a choice.
 QString qt_filter(const QString& filter);

@@ -7,12 +7,12 @@
 
 #include <optional>
 
-class QTimer;
-
 namespace tonbrix {
 
 // A picture box or an image control: an optional background colour under an optional picture.
 class Picture : public QWidget {
+    Q_OBJECT
+
 public:
     enum class Fit {
         Natural,  // at its natural size from the top-left corner; the control keeps its size
@@ -61,16 +61,11 @@ public:
 
     HelpWindow();
 
-    Picture* frame_picture; // the frame
-    QTimer* editor_watch_timer;
-    Picture* sidebar_picture;   // the sidebar
-    Picture* page_area;         // the page area
-    Picture* page_picture;      // the page shown
-    Picture* cover_picture;     // the cover, above the page
-    Picture* cover_art_picture; // the cover's artwork
-
 private:
     void show_page(const QString& store_page);
+
+    Picture* page_picture_;  // the page shown
+    Picture* cover_picture_; // the cover, above the page
 };
 
 // The store of help pages, never shown: each page is kept under the name of the image that

@@ -4,7 +4,6 @@
 #include "ui/editor.h"
 
 #include <QFontMetricsF>
-#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -143,29 +142,19 @@ void SoundPictureView::paintEvent(QPaintEvent*) {
 }
 
 SoundPictureWindow::SoundPictureWindow(EditorWindow& editor)
-    : QWidget(&editor, Qt::Tool), view(new SoundPictureView(this)), editor_(editor) {
+    : QWidget(&editor, Qt::Tool), view_(new SoundPictureView(this)), editor_(editor) {
     setObjectName(QStringLiteral("SoundPicture"));
     setWindowTitle(QStringLiteral("Sound Picture"));
-    place_beside_editor();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view);
-    for (QLineEdit* field : {editor.start_frequency_field, editor.num_notes_field,
-                             editor.variance_field, editor.delay_field, editor.pause_field})
-        connect(field, &QLineEdit::textChanged, this, &SoundPictureWindow::follow_editor);
-    settings_check_.setInterval(100);
-    connect(&settings_check_, &QTimer::timeout, this, &SoundPictureWindow::follow_editor);
+    layout->addWidget(view_);
+    connect(&editor, &EditorWindow::sound_changed, this, &SoundPictureWindow::follow_editor);
+    place_beside_editor();
 }
 
 void SoundPictureWindow::showEvent(QShowEvent* event) {
     follow_editor();
-    settings_check_.start();
     QWidget::showEvent(event);
-}
-
-void SoundPictureWindow::hideEvent(QHideEvent* event) {
-    settings_check_.stop();
-    QWidget::hideEvent(event);
 }
 
 void SoundPictureWindow::place_beside_editor() {
@@ -174,9 +163,8 @@ void SoundPictureWindow::place_beside_editor() {
     // This window's frame is not known before it is shown: taken as wide as the editor's.
     const QMargins frame(inside.left() - owner.left(), inside.top() - owner.top(),
                          owner.right() - inside.right(), owner.bottom() - inside.bottom());
-    // The view fills the window.
-    const QRect place = frame_beside(owner, view->sizeHint().grownBy(frame),
-                                     editor_.screen()->availableGeometry());
+    const QRect place =
+        frame_beside(owner, sizeHint().grownBy(frame), editor_.screen()->availableGeometry());
     resize(place.size().shrunkBy(frame));
     move(place.topLeft());
 }
@@ -188,13 +176,13 @@ void SoundPictureWindow::follow_editor() {
     if (line == drawn_line_)
         return;
     // Read as the synthesizer reads the play file, so the picture is of what it plays.
-    const SoundLineRead read = parse_sound_line(line);
+    const Result<SoundLine> read = parse_sound_line(line);
     if (const QString problem = editor_.field_problem(); !problem.isEmpty())
-        view->show_problem(problem);
-    else if (read.line)
-        view->show_bars(picture::bars_of(*read.line));
+        view_->show_problem(problem);
+    else if (read)
+        view_->show_bars(picture::bars_of(*read));
     else
-        view->show_problem(QString::fromStdString(read.error));
+        view_->show_problem(QString::fromStdString(read.error()));
     drawn_line_ = std::move(line);
 }
 

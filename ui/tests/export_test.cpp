@@ -123,9 +123,9 @@ private slots:
         write("stagger.tnf", stagger_line);
         auto& form = shown<EditorWindow>();
         program->fake.file_answers = {path("stagger.tnf"), path("out/" + typed)};
-        form.load_item->trigger();
+        control<QAction>(form, "mnuopen")->trigger();
         program->fake.chosen_filter = filter;
-        form.export_item->trigger();
+        control<QAction>(form, "mnuexport")->trigger();
 
         QCOMPARE(program->fake.choosers.size(), 2u);
         const Dialogs::FileChooser& chooser = program->fake.choosers.back();
@@ -175,7 +175,7 @@ private slots:
         write("file", "not a folder");
         EditorWindow& form = sound_in_fields();
         program->fake.file_answers = {path(name)};
-        form.export_item->trigger();
+        control<QAction>(form, "mnuexport")->trigger();
 
         QTRY_COMPARE(program->fake.messages.size(), 1u);
         const QString shown = program->fake.last_message();
@@ -202,15 +202,15 @@ private slots:
         QFETCH(QString, text);
         program->stub_tool("tonegen");
         EditorWindow& form = sound_in_fields();
-        form.findChild<QLineEdit*>(field)->setText(text);
+        control<QLineEdit>(form, field)->setText(text);
         form.play_sound();
         QCOMPARE(program->fake.messages.size(), 1u);
         const QString play_message = program->fake.last_message();
         QWidget* play_focus = form.focusWidget();
-        form.pause_field->setFocus();
+        control<QLineEdit>(form, "pause")->setFocus();
 
         program->fake.file_answers = {path("beep.wav")};
-        form.export_item->trigger();
+        control<QAction>(form, "mnuexport")->trigger();
         QCOMPARE(program->fake.messages.size(), 2u);
         QCOMPARE(program->fake.last_message(), play_message);
         QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
@@ -224,7 +224,7 @@ private slots:
         program->stub_tool("tonegen");
         EditorWindow& form = sound_in_fields();
         program->fake.file_answers = {std::nullopt};
-        form.export_item->trigger();
+        control<QAction>(form, "mnuexport")->trigger();
         QCOMPARE(program->fake.choosers.size(), 1u);
         QCOMPARE(program->fake.messages.size(), 0u);
         QTest::qWait(50);
@@ -239,10 +239,10 @@ private slots:
         EditorWindow& form = sound_in_fields();
         const QString first = path("first.wav");
         program->fake.file_answers = {first};
-        form.export_item->trigger();
+        control<QAction>(form, "mnuexport")->trigger();
         QTRY_COMPARE(program->runs_of("tonegen").size(), 1);
 
-        form.export_item->trigger();
+        control<QAction>(form, "mnuexport")->trigger();
         QCOMPARE(program->fake.choosers.size(), 1u);
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.last_message(), "The sound is still being exported to \"" + first +
@@ -255,7 +255,7 @@ private slots:
         QTRY_COMPARE(program->read(first), QByteArray("exported\n"));
         // Tries until the first has ended are refused alike; the next one asks for a file.
         for (int i = 0; i < 100 && program->fake.choosers.size() < 2; ++i) {
-            form.export_item->trigger();
+            control<QAction>(form, "mnuexport")->trigger();
             QTest::qWait(50);
         }
         QCOMPARE(program->fake.choosers.size(), 2u);
@@ -269,9 +269,9 @@ private slots:
         EditorWindow& form = sound_in_fields();
         const QString file = path("last.flac");
         program->fake.file_answers = {file};
-        form.export_item->trigger();
+        control<QAction>(form, "mnuexport")->trigger();
         QTRY_COMPARE(program->runs_of("tonegen").size(), 1);
-        form.exit_item->trigger();
+        control<QAction>(form, "mnuexit")->trigger();
         QCOMPARE(program->ends, 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!windows().is_present<EditorWindow>());

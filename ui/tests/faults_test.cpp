@@ -68,7 +68,7 @@ private slots:
     void saveKeepsTheEarlierFile() {
         EditorWindow& form = editor();
         program->fake.file_answers.push_back(disk + "/earlier.tnf");
-        form.save_item->trigger();
+        control<QAction>(form, "mnusave")->trigger();
         QCOMPARE(program->read(disk + "/earlier.tnf"), earlier_sound);
         QCOMPARE(program->fake.messages.size(), 1u);
         QVERIFY2(program->fake.last_message().contains("earlier.tnf"),
@@ -114,7 +114,7 @@ private slots:
         EditorWindow& form = editor();
         const QString path = folder + '/' + name;
         program->fake.file_answers.push_back(path);
-        form.export_item->trigger();
+        control<QAction>(form, "mnuexport")->trigger();
         QTRY_COMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.last_message(),
                  "tonegen: cannot write the " + format + " file: " + path + ": " + reason);

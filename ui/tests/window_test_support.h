@@ -1,8 +1,9 @@
 #pragma once
 
-#include "tools/tests/built_file.h"
+#include "testing/built_file.h"
 #include "ui/dialogs.h"
 #include "ui/editor.h"
+#include "ui/tests/control.h"
 #include "ui/windows.h"
 
 #include <QCloseEvent>
@@ -70,11 +71,11 @@ inline bool press_close_box(QWidget& window) {
 // A playable sound in the editor's five fields: 12 notes from 440 Hz by 1.5, each 40 ms and
 // followed by 10 ms of silence.
 inline EditorWindow& fill_sound_fields(EditorWindow& form) {
-    form.start_frequency_field->setText("440");
-    form.num_notes_field->setText("12");
-    form.variance_field->setText("1.5");
-    form.delay_field->setText("40");
-    form.pause_field->setText("10");
+    control<QLineEdit>(form, "startfreq")->setText("440");
+    control<QLineEdit>(form, "numnotes")->setText("12");
+    control<QLineEdit>(form, "varfactor")->setText("1.5");
+    control<QLineEdit>(form, "delay")->setText("40");
+    control<QLineEdit>(form, "pause")->setText("10");
     return form;
 }
 
