@@ -10,8 +10,8 @@ Bars bars_of(const SoundLine& sound, std::size_t max_bars) {
     synth::NoteSchedule schedule(sound);
     Bars result;
     result.note_count = schedule.note_count();
-    result.bars.reserve(
-        static_cast<std::size_t>(std::min<std::int64_t>(result.note_count, static_cast<std::int64_t>(max_bars))));
+    result.bars.reserve(static_cast<std::size_t>(
+        std::min<std::int64_t>(result.note_count, static_cast<std::int64_t>(max_bars))));
     // Times are counted in samples, as they are played, and only then made seconds.
     std::int64_t at = 0;
     const auto seconds = [](std::int64_t samples) {

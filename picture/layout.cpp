@@ -270,9 +270,10 @@ private:
     // The most telling round numbers whose labels have room beside the ones taken.
     void place_frequency_ticks() {
         for (double f : frequency_candidates(axis_)) {
-            const bool room = std::all_of(
-                frequency_ticks_.begin(), frequency_ticks_.end(),
-                [&](double taken) { return std::abs(y_of(taken) - y_of(f)) >= text_height() + gap(); });
+            const bool room =
+                std::all_of(frequency_ticks_.begin(), frequency_ticks_.end(), [&](double taken) {
+                    return std::abs(y_of(taken) - y_of(f)) >= text_height() + gap();
+                });
             if (room)
                 frequency_ticks_.push_back(f);
         }
@@ -355,9 +356,8 @@ private:
             // Said shorter where the picture is narrow.
             const std::string shown = std::to_string(bars_.bars.size());
             const std::string all = std::to_string(bars_.note_count);
-            for (const std::string& notice :
-                 {"the first " + shown + " of " + all + " notes", "first " + shown + " of " + all,
-                  shown + "/" + all}) {
+            for (const std::string& notice : {"the first " + shown + " of " + all + " notes",
+                                              "first " + shown + " of " + all, shown + "/" + all}) {
                 if (x + width_of(notice) <= style_.width - gap()) {
                     x = right_of(place(ink_text(x, baseline, notice, Anchor::start)).box) + font();
                     break;
@@ -447,10 +447,9 @@ private:
         const double times = bottom() + tick() + gap() + ascent();
         for (double t : time_ticks_)
             place(ink_text(x_of(t), times, time_text(t), Anchor::middle));
-        place(ink_text(layout_.plot.x + layout_.plot.width / 2,
-                       times + descent() + gap() + ascent(),
-                       style_.time_unit == TimeUnit::seconds ? "seconds" : "milliseconds",
-                       Anchor::middle));
+        place(ink_text(
+            layout_.plot.x + layout_.plot.width / 2, times + descent() + gap() + ascent(),
+            style_.time_unit == TimeUnit::seconds ? "seconds" : "milliseconds", Anchor::middle));
     }
 
     void place_in_plot(std::string text) {

@@ -71,17 +71,18 @@ QRect frame_beside(const QRect& owner, QSize size, const QRect& available) {
                             std::clamp(y, available.top(), available.bottom() + 1 - size.height())),
                      size);
     };
+    // Never above: the editor's menu and fields lie at its top.
     const QRect places[] = {inside(owner.right() + 1, owner.top()),
                             inside(owner.left() - size.width(), owner.top()),
-                            inside(owner.left(), owner.bottom() + 1),
-                            inside(owner.left(), owner.top() - size.height())};
+                            inside(owner.left(), owner.bottom() + 1)};
     const auto covered = [&](const QRect& place) {
         const QRect common = place & owner;
         return common.isEmpty() ? 0 : qint64(common.width()) * common.height();
     };
     // The first of them that covers least.
-    return *std::min_element(std::begin(places), std::end(places),
-                             [&](const QRect& a, const QRect& b) { return covered(a) < covered(b); });
+    return *std::min_element(
+        std::begin(places), std::end(places),
+        [&](const QRect& a, const QRect& b) { return covered(a) < covered(b); });
 }
 
 SoundPictureView::SoundPictureView(QWidget* parent) : QWidget(parent) {

@@ -12,9 +12,9 @@ namespace tonbrix {
 class EditorWindow;
 
 // Where a window whose frame is of the given size opens beside its owner's frame, inside the
-// available area of a screen: to the right if it fits there, else to the left, else below,
-// and else wherever in the area it covers least of the owner. One larger than the area is
-// made as large as the area.
+// available area of a screen: to the right if it fits there, else to the left, else below;
+// where none fits, whichever of them, moved into the area, covers least of the owner. One
+// larger than the area is made as large as the area.
 QRect frame_beside(const QRect& owner, QSize size, const QRect& available);
 
 // Paints a sound's bars with the picture module's layout at the view's size: the same boxes,

@@ -397,8 +397,8 @@ TEST(SoundPictureLayout, ThinBarsAreGatheredIntoPixelColumns) {
             if (bar.silent)
                 return style.silent_stroke;
             if (bar.stagger_iteration > 0)
-                return style.stagger_colours[static_cast<std::size_t>(bar.stagger_iteration - 1) %
-                                             2];
+                return style
+                    .stagger_colours[static_cast<std::size_t>(bar.stagger_iteration - 1) % 2];
             return style.loop_colours[static_cast<std::size_t>(bar.pass) % 2];
         };
         // The columns: the boxes on the time line, in drawing order.
@@ -449,12 +449,13 @@ TEST(SoundPictureLayout, ThinBarsAreGatheredIntoPixelColumns) {
         for (std::size_t b = 0; b < bars.bars.size(); ++b) {
             const Box& bar = layout.bar_boxes[b];
             for (double column = std::floor(bar.x); column < bar.x + bar.width; ++column) {
-                const bool covered = std::any_of(columns.begin(), columns.end(), [&](const Rect& r) {
-                    return r.fill == colour_of(bars.bars[b]) && column_of(r.box) == column &&
-                           r.box.x <= std::max(bar.x, column) &&
-                           r.box.x + r.box.width >= std::min(bar.x + bar.width, column + 1) &&
-                           r.box.y <= bar.y;
-                });
+                const bool covered =
+                    std::any_of(columns.begin(), columns.end(), [&](const Rect& r) {
+                        return r.fill == colour_of(bars.bars[b]) && column_of(r.box) == column &&
+                               r.box.x <= std::max(bar.x, column) &&
+                               r.box.x + r.box.width >= std::min(bar.x + bar.width, column + 1) &&
+                               r.box.y <= bar.y;
+                    });
                 EXPECT_TRUE(covered) << "bar " << b << " in column " << column;
             }
         }

@@ -5,9 +5,13 @@
 #include "ui/tests/window_test_support.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -172,7 +176,141 @@ private slots:
         QVERIFY(window.isVisible());
         QCOMPARE(view.bars().bars.size(), 12u);
     }
+
+    // While a field is empty or cannot be converted, the picture says which, by the caption
+    // the editor shows, over the last picture, greyed; and says nothing once it is mended.
+    void saysWhichFieldIsAtFault_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("starting frequency, empty") << "startfreq"
+                                                   << ""
+                                                   << "Starting Frequency is empty";
+        QTest::newRow("number of notes, empty") << "numnotes"
+                                                << ""
+                                                << "Number of Notes is empty";
+        QTest::newRow("variance factor, no number")
+            << "varfactor"
+            << "."
+            << "Variance Factor must be a number such as 440 or 0.25, not \".\".";
+        QTest::newRow("delay, a fraction")
+            << "delay"
+            << "1.5"
+            << "Delay must be a whole number from 0 to 32767, not \"1.5\".";
+        QTest::newRow("pause, empty") << "pause"
+                                      << ""
+                                      << "Pause is empty";
+    }
+    void saysWhichFieldIsAtFault() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, problem);
+        fill({"100", "3", "2", "50", "50"});
+        SoundPictureView& view = *control<SoundPictureView>(open_picture(), "picture");
+        QVERIFY(view.problem().isEmpty());
+        auto* edited = control<QLineEdit>(editor(), field);
+        const QString good = edited->text();
+        edited->setText(text);
+        QCOMPARE(view.problem(), problem);
+        QVERIFY(view.greyed());
+        QCOMPARE(view.bars().bars.size(), 3u);
+        edited->setText(good);
+        QVERIFY(view.problem().isEmpty());
+        QVERIFY(!view.greyed());
+    }
+
+    // Opened before the fields are filled, it says what is missing and draws no empty axes.
+    void openedOnEmptyFieldsSaysWhatIsMissing() {
+        fill({"", "", "", "", ""});
+        SoundPictureView& view = *control<SoundPictureView>(open_picture(), "picture");
+        QCOMPARE(view.problem(), QStringLiteral("Starting Frequency is empty"));
+        const picture::Box plot = view.layout().plot;
+        const QImage drawn = view.grab().toImage();
+        const QPoint on_the_axis(qRound(plot.x), qRound(plot.y + plot.height / 4));
+        QCOMPARE(drawn.pixelColor(on_the_axis), drawn.pixelColor(1, 1));
+    }
+
+    // Right of its owner when it fits there, else left, else below; always on the screen,
+    // covering as little of the owner as it can; never larger than the screen.
+    void placesItselfBesideItsOwner_data() {
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("place");
+        const QRect full_hd(0, 0, 1920, 1080);
+        const QSize picture(640, 320);
+        QTest::newRow("right") << QRect(234, 159, 337, 350) << picture << full_hd
+                               << QRect(571, 159, 640, 320);
+        QTest::newRow("left, no room on the right")
+            << QRect(1400, 100, 337, 350) << picture << full_hd << QRect(760, 100, 640, 320);
+        QTest::newRow("below, no room on either side")
+            << QRect(200, 50, 600, 300) << picture << QRect(0, 0, 1000, 800)
+            << QRect(200, 350, 640, 320);
+        QTest::newRow("up from the screen's foot, right")
+            << QRect(234, 900, 337, 150) << picture << full_hd << QRect(571, 760, 640, 320);
+        QTest::newRow("no room anywhere: below, moved up as little as it must")
+            << QRect(234, 159, 337, 350) << picture << QRect(0, 0, 800, 600)
+            << QRect(160, 280, 640, 320);
+        QTest::newRow("on a second screen")
+            << QRect(2000, 100, 337, 350) << picture << QRect(1920, 0, 1280, 1024)
+            << QRect(2337, 100, 640, 320);
+        QTest::newRow("larger than the screen")
+            << QRect(100, 100, 337, 350) << QSize(2000, 1200) << full_hd << full_hd;
+    }
+    void placesItselfBesideItsOwner() {
+        QFETCH(QRect, owner);
+        QFETCH(QSize, size);
+        QFETCH(QRect, screen);
+        QFETCH(QRect, place);
+        QCOMPARE(frame_beside(owner, size, screen), place);
+    }
+
+    // The window itself opens beside the editor on the editor's screen, clear of it.
+    void opensBesideTheEditor_data() {
+        QTest::addColumn<QPoint>("editor_at");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("where the editor opens") << QPoint() << "first" << true;
+        QTest::newRow("at the second screen's right edge")
+            << QPoint(2800, 100) << "second" << false;
+    }
+    void opensBesideTheEditor() {
+        QFETCH(QPoint, editor_at);
+        QFETCH(QString, screen);
+        QFETCH(bool, right);
+        QCOMPARE(QGuiApplication::screens().size(), 2);
+        if (!editor_at.isNull())
+            editor().move(editor_at);
+        QCOMPARE(editor().screen()->name(), screen);
+        fill({"100", "3", "2", "50", "50"});
+        SoundPictureWindow& window = open_picture();
+        const QRect owner = editor().frameGeometry();
+        const QRect place = window.frameGeometry();
+        QVERIFY(editor().screen()->availableGeometry().contains(place));
+        QVERIFY(!place.intersects(owner));
+        QCOMPARE(place.top(), owner.top());
+        QCOMPARE(right ? place.left() : place.right(),
+                 right ? owner.right() + 1 : owner.left() - 1);
+        QCOMPARE(window.size(), window.sizeHint());
+    }
 };
 
-QTEST_MAIN(SoundPictureTest)
+int main(int argc, char* argv[]) {
+    // Two screens side by side, large enough to open the picture beside the editor.
+    const QTemporaryDir folder;
+    const QString screens = folder.filePath(QStringLiteral("screens.json"));
+    QFile config(screens);
+    if (!folder.isValid() || !config.open(QIODevice::WriteOnly) || config.write(R"({"screens": [
+            {"name": "first", "x": 0, "y": 0, "width": 1280, "height": 1024, "logicalDpi": 96},
+            {"name": "second", "x": 1280, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96}
+        ]})") < 0)
+        qFatal("cannot write the screens' configuration %s", qPrintable(screens));
+    config.close();
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens));
+    QApplication app(argc, argv);
+    SoundPictureTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "sound_picture_test.moc"

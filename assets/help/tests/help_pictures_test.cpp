@@ -434,10 +434,10 @@ private slots:
             for (const Line& line : picture.diagram_lines)
                 QVERIFY2(!meet(box, stroke_of(line)),
                          qPrintable(shown(*text, box) + QStringLiteral(" and the line %1,%2 %3,%4")
-                                                             .arg(line.line.x1())
-                                                             .arg(line.line.y1())
-                                                             .arg(line.line.x2())
-                                                             .arg(line.line.y2())));
+                                                            .arg(line.line.x1())
+                                                            .arg(line.line.y1())
+                                                            .arg(line.line.x2())
+                                                            .arg(line.line.y2())));
             frequency_labels += is_number(text->content) && box.right() < axis;
             says_logarithmic |= text->content.contains(QLatin1String("log"));
         }
