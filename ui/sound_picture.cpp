@@ -135,10 +135,16 @@ void SoundPictureView::paintEvent(QPaintEvent*) {
     }
     if (!problem_.isEmpty()) {
         painter.fillRect(rect(), QColor(255, 255, 255, 170));
-        painter.setPen(colour(drawn_style.ink));
+        // On a card of its own in the middle, clear of the bars behind it.
         const int margin = qRound(drawn_style.font_size);
-        painter.drawText(rect().adjusted(margin, margin, -margin, -margin),
-                         Qt::AlignCenter | Qt::TextWordWrap, problem_);
+        const QRect room = rect().adjusted(2 * margin, margin, -2 * margin, -margin);
+        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+        const QRect text = painter.fontMetrics().boundingRect(room, flags, problem_);
+        painter.setPen(colour(drawn_style.grid));
+        painter.setBrush(colour(drawn_style.background));
+        painter.drawRect(text.adjusted(-margin, -margin / 2, margin, margin / 2));
+        painter.setPen(colour(drawn_style.ink));
+        painter.drawText(room, flags, problem_);
     }
 }
 
