@@ -347,7 +347,7 @@ private:
         std::string name = frequency_ticks_.size() < 3 ? "Hz (log)" : "Hz";
         const double name_end = layout_.plot.x - tick() - gap();
         const bool over_the_labels = width_of(name) <= name_end - gap();
-        const Box& name_box =
+        const Box name_box =
             place(over_the_labels ? ink_text(name_end, baseline, std::move(name), Anchor::end)
                                   : ink_text(gap(), baseline, std::move(name), Anchor::start))
                 .box;
