@@ -339,6 +339,7 @@ TEST(SoundPictureLayout, TextsKeepClearOfEachOtherAndOfTheLines) {
                         lines.push_back(drawn);
                 }
                 std::size_t frequency_labels = 0;
+                std::size_t in_the_plot = 0;
                 bool says_logarithmic = false;
                 for (std::size_t i = 0; i < texts.size(); ++i) {
                     const auto& [text, box] = texts[i];
@@ -354,11 +355,16 @@ TEST(SoundPictureLayout, TextsKeepClearOfEachOtherAndOfTheLines) {
                             << "line " << drawn->x1 << "," << drawn->y1 << " " << drawn->x2 << ","
                             << drawn->y2;
                     frequency_labels += text->anchor == Anchor::end && box.x < layout.plot.x;
+                    in_the_plot += box.x > layout.plot.x && box.y > layout.plot.y &&
+                                   box.y + box.height < layout.plot.y + layout.plot.height;
                     says_logarithmic |= text->text == "Hz (log)";
                 }
                 EXPECT_TRUE(frequency_labels >= 3 || says_logarithmic) << frequency_labels;
-                if (label_notes && width == 640 && line.num_notes > 0) {
-                    EXPECT_GT(texts.size(), 10u + frequency_labels) << "the notes are labelled";
+                // A few wide notes of several pitches have room for their labels; one pitch is
+                // labelled once.
+                if (label_notes && width == 640 && line.num_notes > 0 && line.num_notes < 10) {
+                    EXPECT_GE(in_the_plot, line.variance == 1 ? 1u : 2u)
+                        << "the notes are labelled";
                 }
             }
 }
