@@ -62,9 +62,8 @@ void ArchiveMakeDialog::create_command() {
         return;
     }
     // The builder runs on; the editor shows its failure when it ends with one.
-    const QString reason = windows().get<EditorWindow>().start_archive_builder();
-    if (!reason.isEmpty()) {
-        refuse(reason);
+    if (const Status started = windows().get<EditorWindow>().start_archive_builder(); !started) {
+        refuse(QString::fromStdString(started.error()));
         return;
     }
     close_dialog();

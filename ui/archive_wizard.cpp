@@ -157,7 +157,7 @@ void ArchiveWizard::create_controls() {
             play_command();
     });
     connect(play_button, &QPushButton::clicked, this, &ArchiveWizard::play_command);
-    connect(edit_button, &QPushButton::clicked, this, [this] { copy_to_editor(Mode::Edit); });
+    connect(edit_button, &QPushButton::clicked, this, [this] { copy_to_editor(Mode::edit); });
 }
 
 void ArchiveWizard::create_menus() {
@@ -181,7 +181,7 @@ void ArchiveWizard::create_menus() {
         windows().show<ArchiveMakeDialog>();
     });
     connect(exit_item, &QAction::triggered, this, [] { windows().unload<ArchiveWizard>(); });
-    connect(edit_sound_item, &QAction::triggered, this, [this] { copy_to_editor(Mode::Edit); });
+    connect(edit_sound_item, &QAction::triggered, this, [this] { copy_to_editor(Mode::edit); });
     connect(play_selected_item, &QAction::triggered, this, &ArchiveWizard::play_command);
     // Without the editor's "One moment" message.
     connect(help_item, &QAction::triggered, this, [] { windows().show<HelpWindow>(); });
@@ -321,14 +321,14 @@ bool ArchiveWizard::copy_to_editor(Mode mode) {
     // The editor's Stagger menu is enabled for a Stagger sound, and otherwise left as it is.
     if (loop_type_options_.stagger->isChecked())
         editor.enable_stagger_menu(true);
-    if (mode == Mode::Edit)
+    if (mode == Mode::edit)
         windows().show<EditorWindow>();
     return true;
 }
 
 void ArchiveWizard::play_command() {
     // With nothing selected the message is all: the editor's own sound is not played instead.
-    if (copy_to_editor(Mode::Play))
+    if (copy_to_editor(Mode::play))
         windows().get<EditorWindow>().play_sound();
 }
 

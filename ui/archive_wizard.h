@@ -33,7 +33,7 @@ public:
     QString shown_loop_iterations() const;
 
 private:
-    enum class Mode { Play = 0, Edit = 1 };
+    enum class Mode { play = 0, edit = 1 };
 
     void create_controls();
     void create_menus();

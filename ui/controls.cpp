@@ -174,7 +174,7 @@ void tab_stop_on_selected(std::initializer_list<QRadioButton*> options) {
 }
 
 QString refusal(const QLabel* label, const QLineEdit* field, NumberKind kind) {
-    const QString must_be = kind == NumberKind::Whole
+    const QString must_be = kind == NumberKind::whole
                                 ? QStringLiteral("must be a whole number from 0 to 32767")
                                 : QStringLiteral("must be a number such as 440 or 0.25");
     return QStringLiteral("%1 %2, not \"%3\".").arg(label->text(), must_be, field->text());

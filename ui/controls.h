@@ -101,7 +101,7 @@ void tab_stop_on_selected(std::initializer_list<QRadioButton*> group);
 
 // Refuses a field's text that does not convert: says what the field, named by its label, must
 // be and what it holds, and puts the focus in it.
-enum class NumberKind { Whole, Decimal };
+enum class NumberKind { whole, decimal };
 void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind);
 // What refuse_field says.
 QString refusal(const QLabel* label, const QLineEdit* field, NumberKind kind);

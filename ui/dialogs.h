@@ -12,7 +12,7 @@ namespace tonbrix {
 // answer them without a modal loop.
 class Dialogs {
 public:
-    enum class Icon { None, Exclamation };
+    enum class Icon { none, exclamation };
 
     // A file chooser set up as the windows ask for it: the filter in the "Name (*.ext)|*.ext"
     // form (several such pairs joined by '|' offer a choice), filter index 1, no default

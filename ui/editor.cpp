@@ -93,7 +93,7 @@ struct EditorWindow::NumberField {
 
     std::optional<double> value() const {
         const std::string text = field->text().toStdString();
-        if (kind == NumberKind::Decimal)
+        if (kind == NumberKind::decimal)
             return text_to_double(text);
         const auto whole = text_to_integer(text);
         return whole ? std::optional<double>(*whole) : std::nullopt;
@@ -103,15 +103,15 @@ struct EditorWindow::NumberField {
 // Each read as the sound line reads it back: the number of notes, the delay and the pause as
 // whole numbers of the Integer range.
 std::array<EditorWindow::NumberField, 5> EditorWindow::number_fields() const {
-    return {{{start_frequency_field_, start_frequency_caption_, NumberKind::Decimal,
+    return {{{start_frequency_field_, start_frequency_caption_, NumberKind::decimal,
               [](SoundEffect& sound, double value) { sound.start_frequency = value; }},
-             {num_notes_field_, num_notes_caption_, NumberKind::Whole,
+             {num_notes_field_, num_notes_caption_, NumberKind::whole,
               [](SoundEffect& sound, double value) { sound.num_notes = Integer(value); }},
-             {variance_field_, variance_caption_, NumberKind::Decimal,
+             {variance_field_, variance_caption_, NumberKind::decimal,
               [](SoundEffect& sound, double value) { sound.variance = value; }},
-             {delay_field_, delay_caption_, NumberKind::Whole,
+             {delay_field_, delay_caption_, NumberKind::whole,
               [](SoundEffect& sound, double value) { sound.delay = value; }},
-             {pause_field_, pause_caption_, NumberKind::Whole,
+             {pause_field_, pause_caption_, NumberKind::whole,
               [](SoundEffect& sound, double value) { sound.pause = value; }}}};
 }
 
@@ -243,7 +243,7 @@ void EditorWindow::create_menus() {
     });
     connect(help_item, &QAction::triggered, this, [this] {
         dialogs().message(this, QStringLiteral("One moment to load help file please."),
-                          Dialogs::Icon::None);
+                          Dialogs::Icon::none);
         windows().show<HelpWindow>();
     });
     connect(about_item, &QAction::triggered, this, [] {
@@ -339,12 +339,13 @@ void EditorWindow::check_fields(int& play_result) {
         if (number.field == pause_field_) {
             complete_ = true;
             // An exchange file, read at once and of no use after a crash: not synced.
-            const QString reason =
+            const Status written =
                 write_sound(qt_path(windows().tool_folder().play_path()), Durability::unsynced);
-            if (reason.isEmpty())
+            if (written)
                 play_result = 1;
             else
-                warn(this, QStringLiteral("Cannot write the play file %1.").arg(reason));
+                warn(this, QStringLiteral("Cannot write the play file %1.")
+                               .arg(QString::fromStdString(written.error())));
         }
     }
     if (!complete_) {
@@ -368,14 +369,14 @@ QString EditorWindow::field_problem() const {
     return {};
 }
 
-QString EditorWindow::write_sound(const QString& path, Durability durability) {
-    const std::string line = sound_line();
+Status EditorWindow::write_sound(const QString& path, Durability durability) {
     const std::filesystem::path file = std_path(path);
-    const Status written = write_file_atomically(file, line, durability);
+    const Status written = write_file_atomically(file, sound_line(), durability);
     if (!written)
-        return QStringLiteral("\"%1\": %2")
-            .arg(QFileInfo(path).absoluteFilePath(),
-                 QString::fromStdString(reason_of(written.error(), file)));
+        return fail(QStringLiteral("\"%1\": %2")
+                        .arg(QFileInfo(path).absoluteFilePath(),
+                             QString::fromStdString(reason_of(written.error(), file)))
+                        .toStdString());
     return {};
 }
 
@@ -395,9 +396,9 @@ void EditorWindow::save_command() {
     if (!path)
         return;
     remember_sound_folder(*path);
-    const QString reason = write_sound(*path, Durability::synced);
-    if (!reason.isEmpty())
-        warn(this, QStringLiteral("Cannot save the sound file %1.").arg(reason));
+    if (const Status written = write_sound(*path, Durability::synced); !written)
+        warn(this, QStringLiteral("Cannot save the sound file %1.")
+                       .arg(QString::fromStdString(written.error())));
 }
 
 void EditorWindow::load_command() {
@@ -470,8 +471,8 @@ void EditorWindow::open_file(const QString& path) {
         load_sound_file(path);
 }
 
-QString EditorWindow::start_archive_builder() {
-    return QString::fromStdString(archive_builder_.launch_tool(false).error());
+Status EditorWindow::start_archive_builder() {
+    return archive_builder_.launch_tool(false);
 }
 
 void EditorWindow::show_tool_failure(const QString& reason) {

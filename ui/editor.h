@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/result.h"
 #include "files/replace_file.h"
 #include "model/sound_line.h"
 #include "tools/launch_tool.h"
@@ -64,7 +65,7 @@ public:
 
     // Starts the archive builder without waiting; its later failure is shown here.
     // Returns the reason when it cannot be started.
-    QString start_archive_builder();
+    Status start_archive_builder();
 
     static QString looping_on() { return QStringLiteral("     Looping On"); }
     static QString looping_off() { return QStringLiteral("     Looping Off"); }
@@ -91,7 +92,7 @@ private:
     // The five fields' texts as typed.
     SoundTexts field_texts() const;
     // Writes the sound line; returns the reason when the file cannot be written.
-    QString write_sound(const QString& path, Durability durability);
+    Status write_sound(const QString& path, Durability durability);
     void save_command();
     void load_command();
     void load_sound_file(const QString& path);

@@ -117,7 +117,7 @@ void Picture::set_background(const QColor& colour) {
 void Picture::set_picture(const QPixmap& picture, Fit fit) {
     picture_ = picture;
     fit_ = fit;
-    if (fit == Fit::AutoSize)
+    if (fit == Fit::auto_size)
         resize(picture.deviceIndependentSize().toSize());
     update();
 }
@@ -128,7 +128,7 @@ void Picture::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), *background_);
     if (picture_.isNull())
         return;
-    if (fit_ == Fit::Stretch) {
+    if (fit_ == Fit::stretch) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(rect(), picture_);
     } else {
@@ -189,7 +189,7 @@ HelpWindow::HelpWindow() : Window(WindowId::Form7) {
     auto* cover_art_picture =
         add_control<Picture>(cover_picture_, "Image21", {960, 3000, 4320, 3030});
     cover_art_picture->set_picture(svg_picture(QStringLiteral(":/assets/help/cover_art.svg")),
-                                   Picture::Fit::Stretch);
+                                   Picture::Fit::stretch);
 
     set_up_window(QStringLiteral("TONBRIX HELP"), {.close_box = true}, {1005, 405, 9030, 8070});
 }
@@ -198,7 +198,7 @@ void HelpWindow::show_page(const QString& store_page) {
     cover_picture_->hide();
     // The page area cuts off what a long page has below its edge.
     page_picture_->set_picture(windows().get<HelpPageStore>().page(store_page),
-                               Picture::Fit::AutoSize);
+                               Picture::Fit::auto_size);
 }
 
 HelpPageStore::HelpPageStore() : Window(WindowId::Form8) {
@@ -206,7 +206,7 @@ HelpPageStore::HelpPageStore() : Window(WindowId::Form8) {
         auto* image = add_control<Picture>(area(), name, {0, 0, 0, 0});
         image->set_picture(
             svg_picture(QStringLiteral(":/assets/help/page_%1.svg").arg(QLatin1String(name))),
-            Picture::Fit::AutoSize);
+            Picture::Fit::auto_size);
     }
 }
 

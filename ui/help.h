@@ -15,15 +15,15 @@ class Picture : public QWidget {
 
 public:
     enum class Fit {
-        Natural,  // at its natural size from the top-left corner; the control keeps its size
-        Stretch,  // stretched to the control's size
-        AutoSize, // at its natural size, and the control takes the picture's size
+        natural,   // at its natural size from the top-left corner; the control keeps its size
+        stretch,   // stretched to the control's size
+        auto_size, // at its natural size, and the control takes the picture's size
     };
 
     explicit Picture(QWidget* parent) : QWidget(parent) {}
 
     void set_background(const QColor& colour);
-    void set_picture(const QPixmap& picture, Fit fit = Fit::Natural);
+    void set_picture(const QPixmap& picture, Fit fit = Fit::natural);
     const QPixmap& picture() const { return picture_; }
 
 protected:
@@ -32,7 +32,7 @@ protected:
 private:
     std::optional<QColor> background_;
     QPixmap picture_;
-    Fit fit_ = Fit::Natural;
+    Fit fit_ = Fit::natural;
 };
 
 // An invisible rectangle that takes left clicks.

@@ -221,7 +221,7 @@ void LoopOptionsDialog::iterations_changed(const QString& text) {
 void LoopOptionsDialog::ok_command() {
     const auto value = iterations();
     if (!value) {
-        refuse_field(this, iterations_caption_, iterations_field_, NumberKind::Whole);
+        refuse_field(this, iterations_caption_, iterations_field_, NumberKind::whole);
         return;
     }
     // With no option selected the sound keeps its loop type.

@@ -72,12 +72,12 @@ void StaggerDialog::ok_command() {
     }
     const auto iterations = text_to_integer(iterations_field_->text().toStdString());
     if (!iterations) {
-        refuse_field(this, iterations_caption_, iterations_field_, NumberKind::Whole);
+        refuse_field(this, iterations_caption_, iterations_field_, NumberKind::whole);
         return;
     }
     const auto variance = text_to_double(variance_field_->text().toStdString());
     if (!variance) {
-        refuse_field(this, variance_caption_, variance_field_, NumberKind::Decimal);
+        refuse_field(this, variance_caption_, variance_field_, NumberKind::decimal);
         return;
     }
     windows().get<EditorWindow>().set_stagger(*iterations, *variance);

@@ -22,9 +22,7 @@ class ArchiveMakeTest : public QObject {
     void real_packmk() { QVERIFY(program->copy_built_file(QStringLiteral("packmk"))); }
     // A sound file waiting in arc/ to be archived.
     void waiting_sound(const QString& name, const QByteArray& line) {
-        QFile file(tool_path("arc/" + name + ".tnf"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(line + "\r\n");
+        testing::write_whole_file(tool_path("arc/" + name + ".tnf"), line + "\r\n");
     }
     // File > Create Archive of a visible wizard, with the editor behind it.
     ArchiveMakeDialog& open_dialog() {
@@ -96,7 +94,7 @@ private slots:
             QCOMPARE(program->fake.messages.size(), 1u);
             QCOMPARE(program->fake.last_message(),
                      QStringLiteral("Please enter a maximum of 8 characters"));
-            QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+            QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
             QVERIFY(windows().is_visible<ArchiveMakeDialog>());
             QCOMPARE(dialog.focusWidget(), control<QLineEdit>(dialog, "Text1"));
             QVERIFY(!QFile::exists(tool_path("tmp/farcname")));

@@ -70,10 +70,9 @@ class ArchiveWizardTest : public QObject {
         made.mkpath(QStringLiteral("."));
         QStringList arguments{QStringLiteral("-o"), made.filePath(file)};
         for (const Sound& sound : sounds) {
-            QFile tnf(made.filePath(sound.name + QStringLiteral(".tnf")));
-            if (!tnf.open(QIODevice::WriteOnly) || tnf.write(sound.line + "\r\n") < 0)
-                return {};
-            arguments << tnf.fileName();
+            const QString tnf = made.filePath(sound.name + QStringLiteral(".tnf"));
+            testing::write_whole_file(tnf, sound.line + "\r\n");
+            arguments << tnf;
         }
         QProcess packmk;
         packmk.start(built_file(QStringLiteral("packmk")), arguments);
@@ -333,11 +332,8 @@ private slots:
         QString next = program->folder.filePath(QStringLiteral("next.tna"));
         if (fault == "missing")
             QFile::remove(tool_path("packls"));
-        if (fault == "garbage") {
-            QFile file(next);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("not a zip file");
-        }
+        if (fault == "garbage")
+            testing::write_whole_file(next, "not a zip file");
         if (fault == "silent") {
             QFile::copy(three, next);
             program->stub_tool(QStringLiteral("packls"),
@@ -352,7 +348,7 @@ private slots:
         QVERIFY2(program->fake.last_message().startsWith(reason),
                  qPrintable(program->fake.last_message()));
         QVERIFY(!program->fake.last_message().contains('\n'));
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QCOMPARE(names_in(*control<QListWidget>(form, "List1")),
                  QStringList({"laser", "siren", "stag"}));
         QCOMPARE(control<QLabel>(form, "Label12")->text(), QStringLiteral("3"));
@@ -386,10 +382,7 @@ private slots:
         QFETCH(QByteArray, list);
         QFETCH(QStringList, names);
         QFETCH(bool, cut_short);
-        QFile source(tool_path("list.source"));
-        QVERIFY(source.open(QIODevice::WriteOnly));
-        source.write(list);
-        source.close();
+        testing::write_whole_file(tool_path("list.source"), list);
         program->stub_tool(QStringLiteral("packls"),
                            "cd \"$(dirname \"$0\")\" && cp list.source tmp/flist.tmp");
         ArchiveWizard& form = wizard();
@@ -452,11 +445,8 @@ private slots:
         click_row(form, 0);
         const QStringList shown = shown_values(form);
         QFile::remove(tool_path("tmp/2"));
-        if (!member.isEmpty()) {
-            QFile file(tool_path("tmp/2"));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(member);
-        }
+        if (!member.isEmpty())
+            testing::write_whole_file(tool_path("tmp/2"), member);
 
         click_row(form, 1);
         QCOMPARE(program->fake.messages.size(), 1u);
@@ -503,7 +493,7 @@ private slots:
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.last_message(),
                  QStringLiteral("Make sure you have an archive loaded and a sound selected."));
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QCOMPARE(control<QLineEdit>(edit, "startfreq")->text(), QStringLiteral("99"));
         QVERIFY(control<QLineEdit>(edit, "numnotes")->text().isEmpty());
         QCOMPARE(control<QLabel>(edit, "Label6")->text(), EditorWindow::looping_off());
@@ -737,10 +727,7 @@ private slots:
         ArchiveWizard& form = wizard();
         EditorWindow& edit = windows().get<EditorWindow>();
         const QString file = program->folder.filePath(QStringLiteral("wave.tnf"));
-        QFile tnf(file);
-        QVERIFY(tnf.open(QIODevice::WriteOnly));
-        tnf.write(siren.line + "\r\n");
-        tnf.close();
+        testing::write_whole_file(file, siren.line + "\r\n");
         program->fake.file_answers.push_back(file);
         control<QAction>(edit, "mnuopen")->trigger();
         QVERIFY(program->fake.messages.empty());

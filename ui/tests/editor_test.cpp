@@ -279,7 +279,7 @@ private slots:
     // there: nothing is left in the folder the editor was started from.
     void installedPlaysInTheExchangeFolder() {
         program->stub_tool(QStringLiteral("tonegen"));
-        const std::filesystem::path root = program->folder.path().toStdString();
+        const std::filesystem::path root = std_path(program->folder.path());
         QVERIFY(QDir(program->folder.path()).mkpath(QStringLiteral("exchange")));
         windows().set_tool_folder(ToolFolder(root, root, root / "data", root / "exchange"));
         EditorWindow& form = editor();
@@ -302,7 +302,7 @@ private slots:
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.last_message(),
                  QStringLiteral("You missed a field.  Please ensure all data is entered"));
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QCOMPARE(form.focusWidget(), control<QLineEdit>(form, "startfreq"));
         QCOMPARE(form.sound().start_frequency, 300.0);
         QCOMPARE(form.sound().num_notes, Integer{7});

@@ -66,9 +66,7 @@ class ExportTest : public QObject {
     EditorWindow& sound_in_fields() { return fill_sound_fields(shown<EditorWindow>()); }
     QString path(const QString& name) const { return program->folder.filePath(name); }
     void write(const QString& name, const QByteArray& content) {
-        QFile file(path(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(content), content.size());
+        testing::write_whole_file(path(name), content);
     }
     // A tonegen that records its arguments and ends once the file "go" appears.
     void held_tonegen() {
@@ -180,7 +178,7 @@ private slots:
         QTRY_COMPARE(program->fake.messages.size(), 1u);
         const QString shown = program->fake.last_message();
         QVERIFY2(shown.startsWith("tonegen: ") && shown.contains(said), qPrintable(shown));
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QCOMPARE(shown, run_tonegen({"--out", path(name)})); // on the snd.tmp Export wrote
         for (const char* folder : {"out", "locked"})
             QCOMPARE(files_in(path(folder)), QStringList());
@@ -213,7 +211,7 @@ private slots:
         control<QAction>(form, "mnuexport")->trigger();
         QCOMPARE(program->fake.messages.size(), 2u);
         QCOMPARE(program->fake.last_message(), play_message);
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QCOMPARE(form.focusWidget(), play_focus);
         QTest::qWait(50);
         QVERIFY(program->runs_of("tonegen").isEmpty());
@@ -247,7 +245,7 @@ private slots:
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.last_message(), "The sound is still being exported to \"" + first +
                                                    "\"; export again once it has finished.");
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         form.play_sound();
         QTRY_COMPARE(arguments_of_runs(), QStringList({"run with: ", "run with: --out " + first}));
 

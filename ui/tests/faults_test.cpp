@@ -20,12 +20,6 @@ namespace {
 const QByteArray earlier_sound = "EARLIER SOUND\r\n";
 const QByteArray earlier_play = "EARLIER PLAY\r\n";
 
-void write(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
-
 } // namespace
 
 class FaultsTest : public QObject {
@@ -46,8 +40,8 @@ private slots:
         // No full file system to be had: a file may not grow past a few bytes instead.
         disk = limited.path();
         QDir(disk).mkpath("work");
-        write(disk + "/earlier.tnf", earlier_sound);
-        write(disk + "/work/snd.tmp", earlier_play);
+        testing::write_whole_file(disk + "/earlier.tnf", earlier_sound);
+        testing::write_whole_file(disk + "/work/snd.tmp", earlier_play);
         signal(SIGXFSZ, SIG_IGN);
         size_limited = true;
     }
@@ -73,7 +67,7 @@ private slots:
         QCOMPARE(program->fake.messages.size(), 1u);
         QVERIFY2(program->fake.last_message().contains("earlier.tnf"),
                  qPrintable(program->fake.last_message()));
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden).filter("earlier"),
                  QStringList{"earlier.tnf"}); // no temporary file left
     }
@@ -118,7 +112,7 @@ private slots:
         QTRY_COMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.last_message(),
                  "tonegen: cannot write the " + format + " file: " + path + ": " + reason);
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
     }
 

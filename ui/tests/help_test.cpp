@@ -45,7 +45,7 @@ private slots:
         HelpWindow& help = open_help();
         QCOMPARE(program->fake.last_message(),
                  QStringLiteral("One moment to load help file please."));
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::None);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::none);
         QCOMPARE(help.windowTitle(), QStringLiteral("TONBRIX HELP"));
         const Qt::WindowFlags flags = help.windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));

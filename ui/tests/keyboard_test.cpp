@@ -63,7 +63,7 @@ void answer_next_dialog(std::function<void(QDialog&)> look) {
 // Opens a real message box or file chooser over the window.
 void open_real_dialog(const QString& kind, QWidget* window) {
     if (kind == "message")
-        dialogs().message(window, QStringLiteral("A message"), Dialogs::Icon::Exclamation);
+        dialogs().message(window, QStringLiteral("A message"), Dialogs::Icon::exclamation);
     else
         dialogs().choose_file(window, {QStringLiteral("Load A Sound File"),
                                        QStringLiteral("Sound Files (*.tnf)|*.tnf"), false});

@@ -33,12 +33,6 @@ QByteArray line(int loop_type, int direction, int loops) {
         .toLatin1();
 }
 
-void write_file(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
-
 } // namespace
 
 class LoadSaveTest : public QObject {
@@ -115,8 +109,8 @@ private slots:
 
         const QString second = program->work_path("second");
         save(second); // no extension is added
-        const Result<SoundLine> before = read_sound(first.toStdString());
-        const Result<SoundLine> after = read_sound(second.toStdString());
+        const Result<SoundLine> before = read_sound(std_path(first));
+        const Result<SoundLine> after = read_sound(std_path(second));
         QVERIFY(before && after);
         QCOMPARE(*after, *before);
         QVERIFY(!windows().is_visible<LoopOptionsDialog>());
@@ -143,7 +137,7 @@ private slots:
         QFETCH(QString, loop_option);
         QFETCH(QString, status);
         const QString path = program->work_path("sound.tnf");
-        write_file(path, line(loop_type, 1, loops));
+        testing::write_whole_file(path, line(loop_type, 1, loops));
         EditorWindow& form = editor();
         load(path);
         QVERIFY(program->fake.messages.empty());
@@ -183,7 +177,7 @@ private slots:
         if (descending_before)
             control<QRadioButton>(form, "Option2")->setChecked(true);
         const QString path = program->work_path("sound.tnf");
-        write_file(path, line(0, direction, 0));
+        testing::write_whole_file(path, line(0, direction, 0));
         load(path);
         QVERIFY(control<QRadioButton>(form, selected)->isChecked());
         QCOMPARE(form.sound().direction, static_cast<Direction>(stored));
@@ -192,8 +186,8 @@ private slots:
     void secondLoadTurnsLoopingOff() {
         const QString looping = program->work_path("looping.tnf");
         const QString once = program->work_path("once.tnf");
-        write_file(looping, line(1, 1, 3));
-        write_file(once, line(0, 1, 0));
+        testing::write_whole_file(looping, line(1, 1, 3));
+        testing::write_whole_file(once, line(0, 1, 0));
         EditorWindow& form = editor();
         load(looping);
         auto& loop_options = windows().get<LoopOptionsDialog>();
@@ -210,7 +204,7 @@ private slots:
 
     void loopDialogsOpenAsLoadLeftThem() {
         const QString path = program->work_path("stagger.tnf");
-        write_file(path, line(2, 1, 3));
+        testing::write_whole_file(path, line(2, 1, 3));
         EditorWindow& form = editor();
         load(path);
         // Changed after the Load: the dialogs' load handlers must not run again.
@@ -242,7 +236,7 @@ private slots:
         form.set_loop(form.sound().loop_type, 6);
         load(path);
         QCOMPARE(program->fake.messages.size(), 1u);
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QVERIFY2(program->fake.last_message().startsWith(
                      QStringLiteral("Cannot load the sound file \"%1\": ").arg(path)),
                  qPrintable(program->fake.last_message()));
@@ -257,7 +251,7 @@ private slots:
         EditorWindow& form = editor();
         control<QLineEdit>(form, "numnotes")->setText(QStringLiteral("5"));
         const QString fifo = program->work_path("pipe.tnf");
-        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(std_path(fifo).c_str(), 0600), 0);
         load(fifo);
         save(fifo);
         QCOMPARE(program->fake.messages.size(), 2u);
@@ -271,7 +265,7 @@ private slots:
 
         const QString target = program->work_path("real.tnf"),
                       link = program->work_path("link.tnf");
-        write_file(target, line(0, 1, 0));
+        testing::write_whole_file(target, line(0, 1, 0));
         QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QVERIFY(QFile::link(QStringLiteral("real.tnf"), link));
         save(link);
@@ -350,12 +344,12 @@ private slots:
         control<QLineEdit>(form, field)->setText(text);
         const QString path = program->work_path("sound.tnf");
         const QByteArray earlier = line(0, 1, 0);
-        write_file(path, earlier);
+        testing::write_whole_file(path, earlier);
         save(path);
         QVERIFY(program->fake.choosers.empty()); // refused before a file is chosen
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.last_message(), message);
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QCOMPARE(form.focusWidget()->objectName(), field);
         QCOMPARE(program->read(path), earlier);
     }
@@ -396,7 +390,7 @@ private slots:
     // cannot be read.
     void aSoundNamedOnTheCommandLineLoadsAsLoadWould() {
         const QString path = program->work_path("given.tnf");
-        write_file(path, line(1, 0, 3));
+        testing::write_whole_file(path, line(1, 0, 3));
         EditorWindow& form = editor();
         form.open_file(path);
         QVERIFY(program->fake.messages.empty());
@@ -453,7 +447,7 @@ private slots:
             path = program->work_path("sounds");
             QVERIFY(QDir().mkdir(path));
         } else if (way == "parent file") {
-            write_file(program->work_path("plain"), earlier);
+            testing::write_whole_file(program->work_path("plain"), earlier);
             path = program->work_path("plain/sound.tnf");
         } else if (way == "read-only") {
             // The faults tests fill a disk under a Save, which stops root too.
@@ -461,7 +455,7 @@ private slots:
                 QSKIP("root writes into a read-only folder");
             QVERIFY(QDir().mkdir(program->work_path("locked")));
             path = program->work_path("locked/sound.tnf");
-            write_file(path, earlier);
+            testing::write_whole_file(path, earlier);
             QFile::setPermissions(program->work_path("locked"),
                                   QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         }
@@ -471,7 +465,7 @@ private slots:
                                                                     QFileDevice::WriteOwner |
                                                                     QFileDevice::ExeOwner);
         QCOMPARE(program->fake.messages.size(), 1u);
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         const QString message = program->fake.last_message();
         const QString start = QStringLiteral("Cannot save the sound file \"%1\": ").arg(path);
         QVERIFY2(message.startsWith(start) && message.size() > start.size() + 1,

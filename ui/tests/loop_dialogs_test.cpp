@@ -216,7 +216,7 @@ private slots:
         control<QPushButton>(dialog, "Command1")
             ->click(); // from code: the focus stays in the field
         QCOMPARE(program->fake.messages.size(), 1u);
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QCOMPARE(program->fake.last_message(),
                  QStringLiteral("Number of Iterations must be a whole number from 0 to 32767, "
                                 "not \"%1\".")
@@ -392,7 +392,7 @@ private slots:
         QTest::mouseClick(control<QPushButton>(dialog, "Command1"), Qt::LeftButton);
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.last_message(), message);
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.focusWidget()->objectName(), focus);
         QVERIFY(!editor().isEnabled());
