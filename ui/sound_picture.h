@@ -32,7 +32,7 @@ public:
     const picture::Bars& bars() const { return bars_; }
     bool greyed() const { return !problem_.isEmpty(); }
     QString problem() const { return problem_; }
-    // The layout as painted now.
+    // The layout of the bars shown, as painted once a sound has been shown.
     picture::Layout layout() const;
 
     QSize sizeHint() const override { return {640, 320}; }
