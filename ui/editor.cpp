@@ -340,7 +340,8 @@ void EditorWindow::check_fields(int& play_result) {
             complete_ = true;
             // An exchange file, read at once and of no use after a crash: not synced.
             const QString reason =
-                write_sound(qt_path(windows().tool_folder().play_path()), Durability::unsynced);
+                write_sound(qt_path(windows().tool_folder().play_path()), Durability::unsynced,
+                            Origin::own);
             if (reason.isEmpty())
                 play_result = 1;
             else
@@ -358,10 +359,10 @@ std::string EditorWindow::sound_line() {
     return format_sound_line(field_texts(), sound_);
 }
 
-QString EditorWindow::write_sound(const QString& path, Durability durability) {
+QString EditorWindow::write_sound(const QString& path, Durability durability, Origin origin) {
     const std::string line = sound_line();
     const std::filesystem::path file = std_path(path);
-    const Status written = write_file_atomically(file, line, durability);
+    const Status written = write_file_atomically(file, line, durability, origin);
     if (!written)
         return QStringLiteral("\"%1\": %2")
             .arg(QFileInfo(path).absoluteFilePath(),
@@ -385,7 +386,7 @@ void EditorWindow::save_command() {
     if (!path)
         return;
     remember_sound_folder(*path);
-    const QString reason = write_sound(*path, Durability::synced);
+    const QString reason = write_sound(*path, Durability::synced, Origin::chosen);
     if (!reason.isEmpty())
         warn(this, QStringLiteral("Cannot save the sound file %1.").arg(reason));
 }

@@ -88,7 +88,7 @@ private:
     // The five fields' texts as typed.
     SoundTexts field_texts() const;
     // Writes the sound line; returns the reason when the file cannot be written.
-    QString write_sound(const QString& path, Durability durability);
+    QString write_sound(const QString& path, Durability durability, Origin origin);
     void save_command();
     void load_command();
     void load_sound_file(const QString& path);
