@@ -54,6 +54,13 @@ void ArchiveMakeDialog::create_command() {
         refuse(QStringLiteral("Please enter a maximum of 8 characters"));
         return;
     }
+    // A builder still waiting for the folder reads farcname yet: a new name would rename its
+    // archive.
+    EditorWindow& editor = windows().get<EditorWindow>();
+    if (editor.archive_builder_running()) {
+        refuse(QStringLiteral("packmk is still building an archive; try again once it has finished"));
+        return;
+    }
     const Status written =
         write_exchange_file(windows().tool_folder().farcname(), std_path(name).native());
     if (!written) {
@@ -62,7 +69,7 @@ void ArchiveMakeDialog::create_command() {
         return;
     }
     // The builder runs on; the editor shows its failure when it ends with one.
-    const QString reason = windows().get<EditorWindow>().start_archive_builder();
+    const QString reason = editor.start_archive_builder();
     if (!reason.isEmpty()) {
         refuse(reason);
         return;

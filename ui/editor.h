@@ -62,6 +62,7 @@ public:
     // Starts the archive builder without waiting; its later failure is shown here.
     // Returns the reason when it cannot be started.
     QString start_archive_builder();
+    bool archive_builder_running() const { return archive_builder_.running(); }
 
     static QString looping_on() { return QStringLiteral("     Looping On"); }
     static QString looping_off() { return QStringLiteral("     Looping Off"); }
