@@ -381,6 +381,23 @@ auto sound_files(int count) {
     };
 }
 
+// A link in the exchange folder to the user's own file outside it.
+auto planted_link(std::string name) {
+    return [name](const fs::path& archive, const ToolFolder& folder) {
+        write_zip(archive, {good_member});
+        fs::remove(folder.tmp() / name);
+        fs::create_symlink(archive.parent_path() / "private", folder.tmp() / name);
+    };
+}
+
+// A folder of the tool folder that the group and others may write in.
+auto loose(const fs::path& (ToolFolder::*which)() const) {
+    return [which](const fs::path& archive, const ToolFolder& folder) {
+        write_zip(archive, {good_member});
+        fs::permissions((folder.*which)(), fs::perms::all);
+    };
+}
+
 void bomb(const fs::path& archive, const ToolFolder&) {
     write_zip(archive, {good_member, {"bomb.tnf", std::string(50'000'000, '0')}});
 }
@@ -443,6 +460,29 @@ const BadInput bad_inputs[] = {
     {"MissingAenq", false,
      [](const fs::path&, const ToolFolder& folder) { fs::remove(folder.aenq()); },
      "cannot read the archive's path"},
+    {"NulByteInAenq", false,
+     [](const fs::path& archive, const ToolFolder& folder) {
+         write_whole_file(folder.aenq(), archive.string() + std::string(1, '\0') + "x\r\n");
+     },
+     "aenq: the archive's path holds a NUL byte"},
+    // Links planted where the listing goes, to a file of the user's elsewhere or to none.
+    {"ListIsALink", false, planted_link("flist.tmp"), "flist.tmp: is a symbolic link"},
+    {"MemberFileIsALink", false, planted_link("1"), "1: is a symbolic link"},
+    {"LinkBeyondTheNewListing", false, planted_link("50"), "50: is a symbolic link"},
+    {"DanglingMemberLink", false,
+     [](const fs::path& archive, const ToolFolder& folder) {
+         write_zip(archive, {good_member});
+         fs::create_symlink(archive.parent_path() / "made", folder.member(2));
+     },
+     "2: is a symbolic link"},
+    {"FolderInTheListing", false,
+     [](const fs::path& archive, const ToolFolder& folder) {
+         write_zip(archive, {good_member});
+         fs::create_directory(folder.member(50));
+     },
+     "cannot replace the earlier listing: " /* before any of it is removed */},
+    {"ExchangeFolderOthersMayWrite", false, loose(&ToolFolder::tmp),
+     "tmp: the folder may be written by other users"},
     {"DiscFullWhileListing", false,
      [](const fs::path& archive, const ToolFolder&) { write_zip(archive, {good_member}); },
      "1: File too large", 120},
@@ -464,10 +504,14 @@ const BadInput bad_inputs[] = {
     {"BadSoundFileName", true, arc_file("a,b.tnf", format_sound_line(sound(1))),
      "a,b.tnf: a sound file is named"},
     {"SoundFileNamedLikeTheListEnd", true, arc_file("dendofit.tnf", format_sound_line(sound(1))),
-     "dendofit.tnf: a sound file is named"},
+     "dendofit.tnf: the sound name \"dendofit\" is reserved; choose another name"},
     {"TooManySoundFiles", true, sound_files(99), "101 sound files; an archive holds at most 100"},
     {"NamedLikeTheSampleArchive", true, farcname("samples\r\n"),
      "the archive name \"samples\" is the sample archive's"},
+    {"NamedLikeTheSampleArchiveInCapitals", true, farcname("SamPLES\r\n"),
+     "the archive name \"SamPLES\" is the sample archive's"},
+    {"DataFolderOthersMayWrite", true, loose(&ToolFolder::data),
+     "tonbrix: the folder may be written by other users"},
     {"FifoInArc", true,
      [](const fs::path&, const ToolFolder& folder) {
          ::mkfifo((folder.arc() / "c.tnf").c_str(), 0600);
@@ -498,6 +542,7 @@ TEST_P(BadInputs, AreRefusedInOneLineAndLoseNothing) {
     put_sound("b.tnf", sound(2));
     name_archive("old");
     ask_for(archive);
+    write_whole_file(base / "private", "the user's own file");
     bad.prepare(archive, folder);
     const auto before = snapshot(folder.data());
     const auto archive_before = fs::is_regular_file(archive) ? read_whole_file(archive) : "";
@@ -513,6 +558,8 @@ TEST_P(BadInputs, AreRefusedInOneLineAndLoseNothing) {
     EXPECT_NE(result.err.find(bad.message), std::string::npos) << result.err;
     EXPECT_EQ(snapshot(folder.data()), before);
     EXPECT_EQ(fs::is_regular_file(archive) ? read_whole_file(archive) : "", archive_before);
+    EXPECT_EQ(read_whole_file(base / "private"), "the user's own file");
+    EXPECT_FALSE(fs::exists(base / "made"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadInputs, ::testing::ValuesIn(bad_inputs),
