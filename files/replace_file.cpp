@@ -123,7 +123,8 @@ FileReplacement::FileReplacement(const std::filesystem::path& path, Origin origi
             error_ = private_folder.error();
             return;
         }
-        error = ::fstatat(folder_fd_, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+        error =
+            ::fstatat(folder_fd_, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
         if (error && error != ENOENT) {
             fail(error);
             return;

@@ -36,7 +36,6 @@ bool is_binary(std::string_view text) {
     });
 }
 
-
 } // namespace
 
 SoundTexts texts_of(const SoundLine& line) {

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <getopt.h>
 #include <iostream>
-#include <sys/stat.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 

@@ -14,8 +14,8 @@
 #include <iostream>
 #include <malloc.h>
 #include <optional>
-#include <sys/stat.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace tonbrix;
@@ -45,7 +45,8 @@ constexpr const char* usage =
 
 // Whether out is the sample archive under another name: a link, "..", a hard link.
 bool is_sample_archive(const fs::path& out) {
-    struct stat written {}, samples {};
+    struct stat written {
+    }, samples{};
     return ::stat(out.c_str(), &written) == 0 &&
            ::stat(ToolFolder::of_running_program().samples().c_str(), &samples) == 0 &&
            written.st_dev == samples.st_dev && written.st_ino == samples.st_ino;
@@ -54,8 +55,8 @@ bool is_sample_archive(const fs::path& out) {
 // Replaces out only with a whole archive, and never the sample archive.
 int write_archive(const std::string& archive, const fs::path& out) {
     if (is_sample_archive(out))
-        return report_failure(program, out.string() +
-                                           " is the sample archive, which is never replaced");
+        return report_failure(program,
+                              out.string() + " is the sample archive, which is never replaced");
     if (Status written = write_file_atomically(out, archive); !written)
         return report_failure(program, "cannot write the archive: " + written.error());
     return 0;

@@ -58,7 +58,8 @@ void ArchiveMakeDialog::create_command() {
     // archive.
     EditorWindow& editor = windows().get<EditorWindow>();
     if (editor.archive_builder_running()) {
-        refuse(QStringLiteral("packmk is still building an archive; try again once it has finished"));
+        refuse(
+            QStringLiteral("packmk is still building an archive; try again once it has finished"));
         return;
     }
     const Status written =

@@ -339,9 +339,8 @@ void EditorWindow::check_fields(int& play_result) {
         if (number.field == pause_field_) {
             complete_ = true;
             // An exchange file, read at once and of no use after a crash: not synced.
-            const QString reason =
-                write_sound(qt_path(windows().tool_folder().play_path()), Durability::unsynced,
-                            Origin::own);
+            const QString reason = write_sound(qt_path(windows().tool_folder().play_path()),
+                                               Durability::unsynced, Origin::own);
             if (reason.isEmpty())
                 play_result = 1;
             else

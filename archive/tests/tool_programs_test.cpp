@@ -346,8 +346,8 @@ TEST_F(ToolPrograms, StopSignalsLeaveTheEarlierListingOrTheNew) {
         listing.erase("aenq");
         listing.erase("farcname");
         ASSERT_TRUE(listing == listings[0] || listing == listings[1])
-            << "stopped after " << (span * (moment % 50) / 40).count() << " us: "
-            << listing.size() << " files";
+            << "stopped after " << (span * (moment % 50) / 40).count() << " us: " << listing.size()
+            << " files";
     }
 }
 

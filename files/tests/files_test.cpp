@@ -129,9 +129,9 @@ TEST_F(TempFolder, OwnFilesFollowNoSymlinkAndNeedAPrivateFolder) {
 
     for (const mode_t loose : {0777, 0770, 0703}) {
         ASSERT_EQ(::chmod(own.c_str(), loose), 0);
-        EXPECT_EQ(write_file_atomically(own / "aenq", "c", Durability::unsynced, Origin::own)
-                      .error(),
-                  own.string() + ": the folder may be written by other users");
+        EXPECT_EQ(
+            write_file_atomically(own / "aenq", "c", Durability::unsynced, Origin::own).error(),
+            own.string() + ": the folder may be written by other users");
         EXPECT_EQ(check_private_folder(own).error(),
                   own.string() + ": the folder may be written by other users");
     }
@@ -140,9 +140,9 @@ TEST_F(TempFolder, OwnFilesFollowNoSymlinkAndNeedAPrivateFolder) {
     EXPECT_TRUE(check_private_folder(own));
     if (geteuid() == 0) { // only root can give the folder to another user
         ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
-        EXPECT_EQ(write_file_atomically(own / "aenq", "c", Durability::unsynced, Origin::own)
-                      .error(),
-                  own.string() + ": the folder belongs to another user");
+        EXPECT_EQ(
+            write_file_atomically(own / "aenq", "c", Durability::unsynced, Origin::own).error(),
+            own.string() + ": the folder belongs to another user");
     }
     // A chosen file still follows its link.
     ASSERT_TRUE(write_file_atomically(own / "flist.tmp", "chosen"));

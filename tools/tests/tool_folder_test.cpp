@@ -187,12 +187,12 @@ TEST_F(Layout, FoldersOthersMayWriteInAreMadePrivateOrRefused) {
         ToolFolder::of_program(prefix / TONBRIX_INSTALL_BINDIR / "tonbrix");
     ASSERT_TRUE(installed.make_folders()) << installed.make_folders().error();
     for (const mode_t loose : {0777, 0720, 0702}) {
-        for (const fs::path& folder : {installed.data(), installed.arc(), dir / "run" / "tonbrix",
-                                       installed.tmp()})
+        for (const fs::path& folder :
+             {installed.data(), installed.arc(), dir / "run" / "tonbrix", installed.tmp()})
             ASSERT_EQ(::chmod(folder.c_str(), loose), 0);
         EXPECT_TRUE(installed.make_folders()) << installed.make_folders().error();
-        for (const fs::path& folder : {installed.data(), installed.arc(), dir / "run" / "tonbrix",
-                                       installed.tmp()})
+        for (const fs::path& folder :
+             {installed.data(), installed.arc(), dir / "run" / "tonbrix", installed.tmp()})
             EXPECT_EQ(mode_of(folder), 0700u) << folder << " was " << loose;
     }
 

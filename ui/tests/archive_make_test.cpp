@@ -9,10 +9,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 using namespace tonbrix;
 using namespace tonbrix::testing;
 
@@ -152,13 +148,12 @@ private slots:
         QVERIFY(program->runs_of("packmk").isEmpty());
     }
 
-    // The first builder waits for the folder and reads farcname only then: a second Create
-    // must not change the name under it.
+    // A builder reads farcname when it runs, after a wait for the folder: a second Create
+    // while it runs must not change the name under it.
     void aSecondCreateWhileTheBuilderRunsChangesNothing() {
-        real_packmk();
-        waiting_sound(QStringLiteral("laser"), "10,5,2,0,1,0,0,0,440.5,1.5");
-        const int held = ::open(tool_path("tmp").toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
-        QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+        program->stub_tool(
+            QStringLiteral("packmk"),
+            "sleep 2\ncp \"$(dirname \"$0\")/tmp/farcname\" \"$(dirname \"$0\")/read\"");
         ArchiveMakeDialog& first = open_dialog();
         control<QLineEdit>(first, "Text1")->setText(QStringLiteral("first"));
         QTest::mouseClick(control<QPushButton>(first, "Command1"), Qt::LeftButton);
@@ -168,14 +163,12 @@ private slots:
         control<QLineEdit>(second, "Text1")->setText(QStringLiteral("second"));
         QTest::mouseClick(control<QPushButton>(second, "Command1"), Qt::LeftButton);
         QCOMPARE(program->fake.messages.size(), 1u);
-        QCOMPARE(program->fake.last_message(),
-                 QStringLiteral(
-                     "packmk is still building an archive; try again once it has finished"));
-        QCOMPARE(program->read(tool_path("tmp/farcname")), QByteArray("first\r\n"));
+        QCOMPARE(
+            program->fake.last_message(),
+            QStringLiteral("packmk is still building an archive; try again once it has finished"));
         QVERIFY(windows().is_visible<ArchiveMakeDialog>());
-        ::close(held);
-        QTRY_VERIFY(QFile::exists(tool_path("first.tna")));
-        QVERIFY(!QFile::exists(tool_path("second.tna")));
+        QTRY_COMPARE_WITH_TIMEOUT(program->read(tool_path("read")), QByteArray("first\r\n"), 20000);
+        QCOMPARE(program->runs_of("packmk").size(), 1);
     }
 
     void cancelMakesNothing() {
