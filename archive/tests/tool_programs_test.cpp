@@ -323,8 +323,6 @@ TEST_F(ToolPrograms, StopSignalsLeaveTheEarlierListingOrTheNew) {
         ask_for(folder.archive("set" + std::to_string(set)));
         ASSERT_EQ(run(folder.packls()).exit_code, 0);
         listings[set] = snapshot(folder.tmp());
-        for (auto& listing : listings[set])
-            listing.second.resize(std::min<std::size_t>(listing.second.size(), 200));
         listings[set].erase("aenq");
         listings[set].erase("farcname");
     }
@@ -341,8 +339,6 @@ TEST_F(ToolPrograms, StopSignalsLeaveTheEarlierListingOrTheNew) {
         ::kill(pid, signals[moment % 3]);
         wait_for(pid);
         auto listing = snapshot(folder.tmp());
-        for (auto& file : listing)
-            file.second.resize(std::min<std::size_t>(file.second.size(), 200));
         listing.erase("aenq");
         listing.erase("farcname");
         ASSERT_TRUE(listing == listings[0] || listing == listings[1])

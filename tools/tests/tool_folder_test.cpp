@@ -51,6 +51,14 @@ struct Layout : ::testing::Test {
         return prefix;
     }
 
+    // The editor's layout of an installed tree, its user's folders under dir/data and dir/run.
+    ToolFolder installed_with_folders() {
+        const fs::path prefix = install_tree(dir / "usr");
+        set("XDG_DATA_HOME", (dir / "data").string());
+        set("XDG_RUNTIME_DIR", private_folder("run").string());
+        return ToolFolder::of_program(prefix / TONBRIX_INSTALL_BINDIR / "tonbrix");
+    }
+
     fs::path private_folder(const std::string& name) {
         const fs::path folder = dir / name;
         fs::create_directory(folder);
@@ -155,11 +163,7 @@ TEST_F(Layout, UserFoldersFallBackWhereTheSessionGivesNone) {
 }
 
 TEST_F(Layout, FoldersAreMadeForTheUserAlone) {
-    const fs::path prefix = install_tree(dir / "usr");
-    set("XDG_DATA_HOME", (dir / "data").string());
-    set("XDG_RUNTIME_DIR", private_folder("run").string());
-    const ToolFolder installed =
-        ToolFolder::of_program(prefix / TONBRIX_INSTALL_BINDIR / "tonbrix");
+    const ToolFolder installed = installed_with_folders();
     ASSERT_TRUE(installed.make_folders()) << installed.make_folders().error();
     for (const fs::path& made : {dir / "data", installed.data(), installed.arc(),
                                  dir / "run" / "tonbrix", installed.tmp()})
@@ -180,11 +184,7 @@ TEST_F(Layout, FoldersAreMadeForTheUserAlone) {
 // Others who may write in a folder we write into could plant links or files there: a folder
 // the layout makes is made private again, the portable root (the program's) is refused.
 TEST_F(Layout, FoldersOthersMayWriteInAreMadePrivateOrRefused) {
-    const fs::path prefix = install_tree(dir / "usr");
-    set("XDG_DATA_HOME", (dir / "data").string());
-    set("XDG_RUNTIME_DIR", private_folder("run").string());
-    const ToolFolder installed =
-        ToolFolder::of_program(prefix / TONBRIX_INSTALL_BINDIR / "tonbrix");
+    const ToolFolder installed = installed_with_folders();
     ASSERT_TRUE(installed.make_folders()) << installed.make_folders().error();
     for (const mode_t loose : {0777, 0720, 0702}) {
         for (const fs::path& folder :
