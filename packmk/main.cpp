@@ -86,22 +86,24 @@ int archive_files(const std::vector<fs::path>& files, const fs::path& out) {
     return write_archive(*archive, out);
 }
 
+// The text of the file, or of standard input for "-".
+Result<std::string> read_text(const std::string& file) {
+    if (file != "-")
+        return read_small_file(file, max_archive_text_bytes);
+    std::string text(max_archive_text_bytes + 1, '\0');
+    std::cin.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(std::cin.gcount()));
+    if (std::cin.bad())
+        return fail("cannot read standard input");
+    if (text.size() > max_archive_text_bytes)
+        return fail("standard input is larger than " + std::to_string(max_archive_text_bytes) +
+                    " bytes");
+    return text;
+}
+
 // The archive of the text lines in the file, or on standard input for "-".
 int archive_text(const std::string& file, const fs::path& out) {
-    Result<std::string> text = fail("");
-    if (file == "-") {
-        std::string read(max_archive_text_bytes + 1, '\0');
-        std::cin.read(read.data(), static_cast<std::streamsize>(read.size()));
-        read.resize(static_cast<std::size_t>(std::cin.gcount()));
-        if (std::cin.bad())
-            return report_failure(program, "cannot read standard input");
-        if (read.size() > max_archive_text_bytes)
-            return report_failure(program, "standard input is larger than " +
-                                               std::to_string(max_archive_text_bytes) + " bytes");
-        text = std::move(read);
-    } else {
-        text = read_small_file(file, max_archive_text_bytes);
-    }
+    const Result<std::string> text = read_text(file);
     if (!text)
         return report_failure(program, text.error());
     const Result<std::string> archive =
