@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace tonbrix {
@@ -131,6 +132,19 @@ std::string not_an_archive(const std::string& label, zip_error_t* error) {
 
 } // namespace
 
+namespace {
+
+// Why a name cannot be a sound's, in a person's words, or nothing.
+std::optional<std::string> sound_name_fault(std::string_view name) {
+    if (!is_archive_name(name))
+        return "the sound name " + shown_name(name) + " is not 1 to 8 of A-Z a-z 0-9 _ -";
+    if (!is_sound_name(name))
+        return "the sound name " + shown_name(name) + " is reserved; choose another name";
+    return std::nullopt;
+}
+
+} // namespace
+
 bool is_archive_name(std::string_view name) {
     return !name.empty() && name.size() <= 8 && std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -190,10 +204,8 @@ Result<std::string, ArchiveFailure> make_archive(const std::vector<ArchiveSound>
     std::set<std::string> names;
     for (std::size_t index = 0; index < sounds.size(); ++index) {
         const std::string& name = sounds[index].name;
-        if (!is_sound_name(name))
-            return refuse("the sound name " + shown_name(name) +
-                              " is not 1 to 8 of A-Z a-z 0-9 _ - (nor \"" + flist_end + "\")",
-                          index);
+        if (const auto fault = sound_name_fault(name))
+            return refuse(*fault, index);
         if (!names.insert(name).second)
             return refuse("the sound name " + shown_name(name) + " appears twice", index);
     }
@@ -252,9 +264,10 @@ Result<ArchiveSound> read_sound_file(const std::filesystem::path& path) {
     const std::string file_name = path.filename().string();
     const std::string_view name = std::string_view(file_name).substr(
         0, has_sound_extension(file_name) ? file_name.size() - sound_extension.size() : 0);
-    if (!is_sound_name(name))
-        return refuse("a sound file is named NAME.tnf with NAME 1 to 8 of A-Z a-z 0-9 _ - (nor \"" +
-                      std::string(flist_end) + "\")");
+    if (!is_archive_name(name))
+        return refuse("a sound file is named NAME.tnf with NAME 1 to 8 of A-Z a-z 0-9 _ -");
+    if (const auto fault = sound_name_fault(name))
+        return refuse(*fault);
     const Result<std::string> text = read_small_file(path, max_sound_text);
     if (!text)
         return text.failure();
@@ -262,6 +275,51 @@ Result<ArchiveSound> read_sound_file(const std::filesystem::path& path) {
     if (!line)
         return refuse("not a sound line: " + line.error());
     return ArchiveSound{std::string(name), *line};
+}
+
+std::string archive_text_line(const ArchiveSound& sound) {
+    std::string line = format_sound_line(sound.line);
+    line.resize(line.size() - 2); // its CR LF
+    return sound.name + '\t' + line;
+}
+
+Result<std::string> make_archive_from_text(std::string_view text, const std::string& label) {
+    std::vector<std::size_t> line_numbers; // of each sound, for make_archive's culprit
+    std::vector<ArchiveSound> sounds;
+    if (text.starts_with(byte_order_mark))
+        text.remove_prefix(byte_order_mark.size());
+    for (std::size_t number = 1; !text.empty(); ++number) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        const auto refuse = [&](const std::string& why) {
+            return fail(label + ": line " + std::to_string(number) + ": " + why);
+        };
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos)
+            return refuse("is not a sound's name, a tab and its sound line");
+        const std::string_view name = line.substr(0, tab);
+        if (const auto fault = sound_name_fault(name))
+            return refuse(*fault);
+        const Result<SoundLine> sound = parse_sound_line(line.substr(tab + 1));
+        if (!sound)
+            return refuse("not a sound line: " + sound.error());
+        sounds.push_back({std::string(name), *sound});
+        line_numbers.push_back(number);
+    }
+    // The checks of the whole archive: as many sounds as it holds, each name once.
+    Result<std::string, ArchiveFailure> made = make_archive(sounds);
+    if (!made) {
+        const std::size_t culprit = made.failure().culprit;
+        return fail(label + ": " +
+                    (culprit == ArchiveFailure::none
+                         ? std::string()
+                         : "line " + std::to_string(line_numbers[culprit]) + ": ") +
+                    made.error());
+    }
+    return std::move(*made);
 }
 
 } // namespace tonbrix

@@ -55,4 +55,15 @@ Result<std::string, ArchiveFailure> make_archive(const std::vector<ArchiveSound>
 // A sound file NAME.tnf, named by its file name; a FIFO or a folder is refused.
 Result<ArchiveSound> read_sound_file(const std::filesystem::path& path);
 
+// The archive as text, one line a sound: NAME, a tab, and the sound line as the member and
+// the member file hold it, without its CR LF. Building from the lines of an archive gives the
+// same archive byte for byte.
+std::string archive_text_line(const ArchiveSound& sound);
+// The archive of such lines, each ending in LF or CR LF, a byte-order mark before the first
+// skipped; every line is checked as a sound file and its name are. A refusal names the label
+// and the line at fault: "LABEL: line 3: ...".
+Result<std::string> make_archive_from_text(std::string_view text, const std::string& label);
+// The longest archive text read: a sound file's longest text for each sound.
+inline constexpr std::size_t max_archive_text_bytes = max_archive_sounds * max_sound_text;
+
 } // namespace tonbrix

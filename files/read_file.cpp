@@ -22,6 +22,7 @@ std::string describe_not_regular(const std::filesystem::path& path, unsigned mod
                        : S_ISFIFO(mode)                 ? "a FIFO"
                        : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
                        : S_ISSOCK(mode)                 ? "a socket"
+                       : S_ISLNK(mode)                  ? "a symbolic link"
                                                         : "not a file";
     return path.string() + ": is " + kind + ", not a regular file";
 }

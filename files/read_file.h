@@ -21,7 +21,7 @@ std::string describe_error(const std::filesystem::path& path, int errno_value);
 // The reason of an error about path, without the path that it begins with.
 std::string reason_of(const std::string& error, const std::filesystem::path& path);
 
-// "PATH: is a FIFO, not a regular file" for a file of that st_mode.
+// "PATH: is a FIFO, not a regular file" for a file of that st_mode (a symbolic link is one too).
 std::string describe_not_regular(const std::filesystem::path& path, unsigned mode);
 
 } // namespace tonbrix

@@ -70,6 +70,18 @@ std::filesystem::path followed(std::filesystem::path path, struct stat& status, 
     return path;
 }
 
+// Whether the folder open as fd is the user's alone.
+Status check_folder(int fd, const std::filesystem::path& folder) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return Failure{describe_error(folder, errno)};
+    if (status.st_uid != ::geteuid())
+        return Failure{folder.string() + ": the folder belongs to another user"};
+    if (status.st_mode & (S_IWGRP | S_IWOTH))
+        return Failure{folder.string() + ": the folder may be written by other users"};
+    return Status::done();
+}
+
 // The six characters that make a temporary file's name unique beside its target.
 std::string unique_suffix(unsigned attempt) {
     static constexpr char letters[] =
@@ -90,13 +102,33 @@ std::string unique_suffix(unsigned attempt) {
 
 } // namespace
 
-FileReplacement::FileReplacement(const std::filesystem::path& path) {
+FileReplacement::FileReplacement(const std::filesystem::path& path, Origin origin) {
     struct stat existing {};
     int error = 0;
-    target_ = followed(path, existing, error);
+    // A file of our own is taken as named; a link planted in its place is refused below.
+    target_ = origin == Origin::own ? path : followed(path, existing, error);
     if (error && error != ENOENT) {
         fail(error);
         return;
+    }
+    const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
+    name_ = target_.filename().string();
+    folder_fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd_ < 0) {
+        fail(errno);
+        return;
+    }
+    if (origin == Origin::own) {
+        if (Status private_folder = check_folder(folder_fd_, folder); !private_folder) {
+            error_ = private_folder.error();
+            return;
+        }
+        error =
+            ::fstatat(folder_fd_, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+        if (error && error != ENOENT) {
+            fail(error);
+            return;
+        }
     }
     const bool keep_mode = !error;
     if (keep_mode && !S_ISREG(existing.st_mode)) {
@@ -106,14 +138,13 @@ FileReplacement::FileReplacement(const std::filesystem::path& path) {
     // A new file gets 0666 less the umask, as open applies it.
     const mode_t mode = keep_mode ? existing.st_mode & 07777 : 0666;
     // A file without a name until it is complete: nothing to remove after a crash or a kill.
-    const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
     // It takes its name through /proc, which a chroot may lack.
     static const bool linkable = ::access("/proc/self/fd", F_OK) == 0;
     if (linkable)
-        fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    // Else (or on a file system without unnamed files) a named one.
+        fd_ = ::openat(folder_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    // Else (or on a file system without unnamed files) a named one; O_EXCL follows no link.
     if (fd_ < 0 && !name_temporary([&](const char* name) {
-            return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            return ::openat(folder_fd_, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         }))
         return;
     // The umask may have taken bits that the earlier file had.
@@ -121,15 +152,16 @@ FileReplacement::FileReplacement(const std::filesystem::path& path) {
         fail(errno);
 }
 
-Result<FileReplacement> FileReplacement::begin(const std::filesystem::path& path) {
-    FileReplacement replacement(path);
+Result<FileReplacement> FileReplacement::begin(const std::filesystem::path& path, Origin origin) {
+    FileReplacement replacement(path, origin);
     if (!replacement.error_.empty())
         return Failure{replacement.error_};
     return replacement;
 }
 
 FileReplacement::FileReplacement(FileReplacement&& other)
-    : target_(std::move(other.target_)), fd_(std::exchange(other.fd_, -1)),
+    : target_(std::move(other.target_)), folder_fd_(std::exchange(other.folder_fd_, -1)),
+      name_(std::move(other.name_)), fd_(std::exchange(other.fd_, -1)),
       error_(std::move(other.error_)) {
     // The signal handler knows a temporary file by the address of its name: the new name is
     // remembered before the old one is forgotten.
@@ -143,15 +175,13 @@ FileReplacement::FileReplacement(FileReplacement&& other)
 
 bool FileReplacement::name_temporary(const std::function<int(const char*)>& make) {
     // A stop signal between making the name and remembering it would leave the file.
-    sigset_t stop_signals, earlier;
-    sigemptyset(&stop_signals);
-    for (const int number : stop_signal_numbers)
-        sigaddset(&stop_signals, number);
-    ::sigprocmask(SIG_BLOCK, &stop_signals, &earlier);
+    const StopSignalsHeld held;
     int made = -1;
+    std::string name;
     for (unsigned attempt = 0; made < 0 && attempt < 100; ++attempt) {
-        temporary_ = target_.string() + "." + unique_suffix(attempt);
-        made = make(temporary_.c_str());
+        name = name_ + "." + unique_suffix(attempt);
+        temporary_ = (target_.parent_path() / name).string();
+        made = make(name.c_str());
         if (made < 0 && errno != EEXIST)
             break;
     }
@@ -160,7 +190,6 @@ bool FileReplacement::name_temporary(const std::function<int(const char*)>& make
         remember_temporary(temporary_.c_str());
     else
         temporary_.clear();
-    ::sigprocmask(SIG_SETMASK, &earlier, nullptr);
     if (made < 0)
         return fail(error);
     if (fd_ < 0)
@@ -168,13 +197,19 @@ bool FileReplacement::name_temporary(const std::function<int(const char*)>& make
     return true;
 }
 
+std::string FileReplacement::temporary_name() const {
+    return std::filesystem::path(temporary_).filename().string();
+}
+
 FileReplacement::~FileReplacement() {
     if (fd_ >= 0)
         ::close(fd_);
     if (!temporary_.empty()) {
-        ::unlink(temporary_.c_str());
+        ::unlinkat(folder_fd_, temporary_name().c_str(), 0);
         forget_temporary(temporary_.c_str());
     }
+    if (folder_fd_ >= 0)
+        ::close(folder_fd_);
 }
 
 bool FileReplacement::fail(int errno_value) {
@@ -212,13 +247,13 @@ bool FileReplacement::put_in_place(Durability durability) {
     if (durability == Durability::synced && ::fsync(fd_) != 0)
         return fail(errno);
     if (temporary_.empty()) {
-        // An unnamed file takes the path at once where no file has it, else a name beside it
-        // that then replaces the earlier file.
+        // An unnamed file takes the name at once where no file has it (linkat never follows a
+        // link in its way), else a name beside it that then replaces the earlier file.
         const std::string self = "/proc/self/fd/" + std::to_string(fd_);
         const auto link_as = [&](const char* name) {
-            return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW);
+            return ::linkat(AT_FDCWD, self.c_str(), folder_fd_, name, AT_SYMLINK_FOLLOW);
         };
-        if (link_as(target_.c_str()) == 0) {
+        if (link_as(name_.c_str()) == 0) {
             const int fd = fd_;
             fd_ = -1;
             return ::close(fd) == 0 || fail(errno);
@@ -228,7 +263,9 @@ bool FileReplacement::put_in_place(Durability durability) {
     }
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 || std::rename(temporary_.c_str(), target_.c_str()) != 0)
+    // renameat replaces a link itself, never its target.
+    if (::close(fd) != 0 ||
+        ::renameat(folder_fd_, temporary_name().c_str(), folder_fd_, name_.c_str()) != 0)
         return fail(errno);
     forget_temporary(temporary_.c_str());
     temporary_.clear();
@@ -236,13 +273,34 @@ bool FileReplacement::put_in_place(Durability durability) {
 }
 
 Status write_file_atomically(const std::filesystem::path& path, std::string_view content,
-                             Durability durability) {
-    Result<FileReplacement> file = FileReplacement::begin(path);
+                             Durability durability, Origin origin) {
+    Result<FileReplacement> file = FileReplacement::begin(path, origin);
     if (!file)
         return file.failure();
     if (Status written = file->write(content); !written)
         return written;
     return file->commit(durability);
+}
+
+Status check_private_folder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return Failure{describe_error(folder, errno)};
+    Status checked = check_folder(fd, folder);
+    ::close(fd);
+    return checked;
+}
+
+StopSignalsHeld::StopSignalsHeld() {
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    for (const int number : stop_signal_numbers)
+        sigaddset(&stop_signals, number);
+    ::sigprocmask(SIG_BLOCK, &stop_signals, &earlier_);
+}
+
+StopSignalsHeld::~StopSignalsHeld() {
+    ::sigprocmask(SIG_SETMASK, &earlier_, nullptr);
 }
 
 void remove_temporaries_on_stop_signals() {

@@ -2,6 +2,7 @@
 
 #include "base/result.h"
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,7 +14,9 @@ namespace tonbrix {
 // of the file it replaces, without a name where the file system allows it, and only once it
 // is complete does it take the file's place (through PATH.XXXXXX and a rename where a file
 // is there), so a reader sees the earlier file or the new one, never half of one.
-//  - A symlink is followed: its target is replaced and the link stays.
+//  - A file the user chose is replaced through its symlinks: the target is replaced and the
+//    link stays. A file of the program's own in a folder of the user's alone (Origin::own) is
+//    never: a symlink there is refused, and so is a folder another user owns or may write.
 //  - An existing file that is not a regular file (a folder, a FIFO, a device) is refused.
 //  - The new file keeps the permissions of the file it replaces; a new file gets 0666 less
 //    the umask.
@@ -24,11 +27,20 @@ namespace tonbrix {
 // at once by another program and of no use after a crash need not be.
 enum class Durability { synced, unsynced };
 
+// Who named the file: the user (Save, Export, an archive's path given to a tool), or the
+// program, in one of its own folders (the exchange files and the play file).
+enum class Origin { chosen, own };
+
+// "PATH: ..." when the folder is not the user's alone: another user owns it, or the group or
+// others may write in it, so they could plant a file or a link where we write.
+Status check_private_folder(const std::filesystem::path& folder);
+
 // Every failure says "PATH: reason"; once one has failed, so does every later step.
 class FileReplacement {
 public:
     // Begins the replacement of path, or says why it cannot be replaced.
-    static Result<FileReplacement> begin(const std::filesystem::path& path);
+    static Result<FileReplacement> begin(const std::filesystem::path& path,
+                                         Origin origin = Origin::chosen);
     FileReplacement(FileReplacement&& other);
     FileReplacement& operator=(FileReplacement&&) = delete;
     // Abandons an uncommitted replacement.
@@ -43,22 +55,38 @@ public:
     Status commit(Durability durability);
 
 private:
-    explicit FileReplacement(const std::filesystem::path& path);
+    FileReplacement(const std::filesystem::path& path, Origin origin);
     Status failed() const { return Failure{error_}; }
     bool fail(int errno_value);
     bool put_in_place(Durability durability);
     // Gives the new content a name beside the target, made by make (an open or a link).
     bool name_temporary(const std::function<int(const char*)>& make);
+    std::string temporary_name() const;
 
-    std::filesystem::path target_; // the path, its symlinks followed
-    std::string temporary_;
+    std::filesystem::path target_; // the path, its symlinks followed for a chosen file
+    int folder_fd_ = -1;           // the folder of target_: every step is taken relative to it
+    std::string name_;             // target_'s name in that folder
+    std::string temporary_;        // the temporary file's full path, for the signal handler
     int fd_ = -1;
     std::string error_; // the first failure
 };
 
 // The whole content at once.
 Status write_file_atomically(const std::filesystem::path& path, std::string_view content,
-                             Durability durability = Durability::synced);
+                             Durability durability = Durability::synced,
+                             Origin origin = Origin::chosen);
+
+// While it lives, SIGINT, SIGTERM and SIGHUP wait: for steps that a stop must not cut in two.
+class StopSignalsHeld {
+public:
+    StopSignalsHeld();
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+    ~StopSignalsHeld();
+
+private:
+    sigset_t earlier_;
+};
 
 // From now on SIGINT, SIGTERM and SIGHUP remove the temporary files of replacements under way
 // and then end the program as the signal would. For programs without an event loop of their

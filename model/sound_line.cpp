@@ -2,6 +2,7 @@
 
 #include "model/number_text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tonbrix {
@@ -18,6 +19,21 @@ constexpr std::array<const char*, 10> field_names = {
 
 bool is_separator(char c) {
     return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n';
+}
+
+// A ZIP file starts with a local header, or with the end record when it is empty.
+bool is_zip(std::string_view text) {
+    return text.starts_with("PK\x03\x04") || text.starts_with("PK\x05\x06");
+}
+
+// Text has no control characters but blanks and line ends; letters beyond ASCII are left to
+// the field that holds them.
+bool is_binary(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') ||
+               byte == 0x7f;
+    });
 }
 
 } // namespace
@@ -67,7 +83,9 @@ std::string format_sound_line(const SoundTexts& texts, const SoundEffect& sound)
     return line + "\r\n";
 }
 
-Result<SoundLine> parse_sound_line(std::string_view text) {
+namespace {
+
+Result<SoundLine> read_fields(std::string_view text) {
     SoundLine line;
     // Loop type and direction are read as the Integers they are in the file, any value kept.
     Integer loop_type = 0;
@@ -115,6 +133,20 @@ Result<SoundLine> parse_sound_line(std::string_view text) {
     }
     line.loop_type = static_cast<LoopType>(loop_type);
     line.direction = static_cast<Direction>(direction);
+    return line;
+}
+
+} // namespace
+
+Result<SoundLine> parse_sound_line(std::string_view text) {
+    if (text.starts_with(byte_order_mark))
+        text.remove_prefix(byte_order_mark.size());
+    Result<SoundLine> line = read_fields(text);
+    // Text that is no line at all is named for what it is, not by its first field.
+    if (!line && is_zip(text))
+        return fail("is an archive: open it in the Archive Wizard or list it with packls");
+    if (!line && is_binary(text))
+        return fail("holds binary data, not a sound line");
     return line;
 }
 

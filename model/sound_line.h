@@ -48,13 +48,18 @@ std::string format_sound_line(const SoundTexts& texts, const SoundEffect& sound)
 // The line that reads back as this one.
 std::string format_sound_line(const SoundLine& line);
 
+// A UTF-8 byte-order mark, which some editors put before a line: skipped by every reader.
+inline constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
 // The longest text a sound line can be read from; nothing we write comes near it.
 constexpr std::size_t max_sound_text = 64 * 1024;
 
 // Reads the ten fields in order, separated by any run of blanks, tabs, commas or line
-// ends. Fails on a field that is not a number, an Integer field that is fractional or out of
-// range, or text that ends before the tenth field, saying which field. What follows the tenth
-// field is not read.
+// ends, after a byte-order mark if there is one. Fails on a field that is not a number, an
+// Integer field that is fractional or out of range, or text that ends before the tenth field,
+// saying which field; but text that is no line at all is named for what it is: "is an
+// archive: ...", "holds binary data, not a sound line". What follows the tenth field is not
+// read.
 Result<SoundLine> parse_sound_line(std::string_view text);
 
 } // namespace tonbrix

@@ -1,6 +1,7 @@
 // packmk, the archive builder. With no arguments it archives the sound files of arc/ as
 // NAME.tna in the tool folder, NAME from tmp/farcname; "packmk -o OUT.tna FILE.tnf..." archives
-// the given files in the given order.
+// the given files in the given order, "packmk --from TEXT -o OUT.tna" the lines of an archive's
+// text.
 #include "archive/archive.h"
 #include "base/version.h"
 #include "files/folder_lock.h"
@@ -14,6 +15,7 @@
 #include <malloc.h>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace tonbrix;
@@ -26,19 +28,42 @@ constexpr std::string_view program = "packmk";
 constexpr const char* usage =
     "usage: packmk\n"
     "       packmk -o OUT.tna FILE.tnf...\n"
+    "       packmk --from TEXT -o OUT.tna\n"
     "\n"
     "Without arguments, archives the sound files (*.tnf) of arc/ in the tool folder, in the\n"
     "order of their names, as NAME.tna in the tool folder, NAME from the first line of\n"
     "tmp/farcname. With -o, archives the given sound files in the given order as OUT.tna.\n"
+    "The sample archive is never replaced.\n"
     "\n"
     "  -o, --output=OUT.tna  the archive to write\n"
+    "      --from=TEXT       archive the lines of TEXT (- for standard input), each a sound's\n"
+    "                        name, a tab and its sound line, as packls --print writes them\n"
     "      --help            show this text\n"
     "      --version         show the version\n"
     "\n"
     "Exits 0 on success. On failure it prints one line on standard error and exits 1.\n";
 
-// Reads every sound file before anything is written, and replaces out only when the whole
-// archive is made: an earlier archive stays whole until then.
+// Whether out is the sample archive under another name: a link, "..", a hard link.
+bool is_sample_archive(const fs::path& out) {
+    struct stat written {
+    }, samples{};
+    return ::stat(out.c_str(), &written) == 0 &&
+           ::stat(ToolFolder::of_running_program().samples().c_str(), &samples) == 0 &&
+           written.st_dev == samples.st_dev && written.st_ino == samples.st_ino;
+}
+
+// Replaces out only with a whole archive, and never the sample archive.
+int write_archive(const std::string& archive, const fs::path& out) {
+    if (is_sample_archive(out))
+        return report_failure(program,
+                              out.string() + " is the sample archive, which is never replaced");
+    if (Status written = write_file_atomically(out, archive); !written)
+        return report_failure(program, "cannot write the archive: " + written.error());
+    return 0;
+}
+
+// Reads every sound file before anything is written: an earlier archive stays whole until
+// the new one is made.
 int archive_files(const std::vector<fs::path>& files, const fs::path& out) {
     if (files.size() > max_archive_sounds)
         return report_failure(program, std::to_string(files.size()) +
@@ -58,9 +83,34 @@ int archive_files(const std::vector<fs::path>& files, const fs::path& out) {
                               (culprit == ArchiveFailure::none ? out : files[culprit]).string() +
                                   ": " + archive.error());
     }
-    if (Status written = write_file_atomically(out, *archive); !written)
-        return report_failure(program, "cannot write the archive: " + written.error());
-    return 0;
+    return write_archive(*archive, out);
+}
+
+// The text of the file, or of standard input for "-".
+Result<std::string> read_text(const std::string& file) {
+    if (file != "-")
+        return read_small_file(file, max_archive_text_bytes);
+    std::string text(max_archive_text_bytes + 1, '\0');
+    std::cin.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(std::cin.gcount()));
+    if (std::cin.bad())
+        return fail("cannot read standard input");
+    if (text.size() > max_archive_text_bytes)
+        return fail("standard input is larger than " + std::to_string(max_archive_text_bytes) +
+                    " bytes");
+    return text;
+}
+
+// The archive of the text lines in the file, or on standard input for "-".
+int archive_text(const std::string& file, const fs::path& out) {
+    const Result<std::string> text = read_text(file);
+    if (!text)
+        return report_failure(program, text.error());
+    const Result<std::string> archive =
+        make_archive_from_text(*text, file == "-" ? "standard input" : file);
+    if (!archive)
+        return report_failure(program, archive.error());
+    return write_archive(*archive, out);
 }
 
 // The sound files of arc/ in byte order of their names; other files are not sounds.
@@ -78,6 +128,13 @@ Result<std::vector<fs::path>> sound_files_in(const fs::path& folder) {
     return files;
 }
 
+std::string lower_case(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 int archive_tool_folder(const ToolFolder& folder) {
     const Result<FolderLock> lock = FolderLock::take(folder.tmp(), folder_lock_bound);
     if (!lock)
@@ -89,9 +146,12 @@ int archive_tool_folder(const ToolFolder& folder) {
     if (!is_archive_name(name))
         return report_failure(program, "the archive name " + shown_name(name) +
                                            " is not 1 to 8 of A-Z a-z 0-9 _ -");
-    if (folder.archive(name).filename() == folder.samples().filename())
+    // In any case: a file system that ignores case would take it for the sample archive.
+    if (fs::path(lower_case(name) + ".tna") == folder.samples().filename())
         return report_failure(program, "the archive name " + shown_name(name) +
                                            " is the sample archive's; choose another name");
+    if (Status private_folder = check_private_folder(folder.data()); !private_folder)
+        return report_failure(program, "cannot write the archive: " + private_folder.error());
     const Result<std::vector<fs::path>> files = sound_files_in(folder.arc());
     if (!files)
         return report_failure(program, files.error());
@@ -114,13 +174,15 @@ int main(int argc, char** argv) {
     remove_temporaries_on_stop_signals();
 
     // getopt_long's values for the options that have no letter.
-    constexpr int help = 1, version = 2;
+    constexpr int help = 1, version = 2, from = 3;
     const option options[] = {{"output", required_argument, nullptr, 'o'},
+                              {"from", required_argument, nullptr, from},
                               {"help", no_argument, nullptr, help},
                               {"version", no_argument, nullptr, version},
                               {nullptr, 0, nullptr, 0}};
     opterr = 0;
     std::optional<fs::path> out;
+    std::optional<std::string> text;
     for (int option; (option = getopt_long(argc, argv, ":o:", options, nullptr)) != -1;) {
         switch (option) {
         case 'o':
@@ -130,6 +192,13 @@ int main(int argc, char** argv) {
                 return bad_arguments("the archive's name is empty");
             out = optarg;
             break;
+        case from:
+            if (text)
+                return bad_arguments("--from is given twice");
+            if (*optarg == '\0')
+                return bad_arguments("the text's name is empty");
+            text = optarg;
+            break;
         case help:
             std::cout << usage;
             return 0;
@@ -137,12 +206,20 @@ int main(int argc, char** argv) {
             std::cout << version_line(program) << '\n';
             return 0;
         case ':':
-            return bad_arguments("-o needs the name of the archive to write");
+            return bad_arguments(std::string(argv[optind - 1]).starts_with("--from")
+                                     ? "--from needs the text to archive"
+                                     : "-o needs the name of the archive to write");
         default:
             return bad_arguments("unknown option \"" + std::string(argv[optind - 1]) + "\"");
         }
     }
     const std::vector<fs::path> files(argv + optind, argv + argc);
+    if (text && !out)
+        return bad_arguments("--from TEXT needs -o OUT.tna");
+    if (text && !files.empty())
+        return bad_arguments("sound files are given with --from: \"" + files[0].string() + "\"");
+    if (text)
+        return archive_text(*text, *out);
     if (!out && files.empty())
         return archive_tool_folder(ToolFolder::of_running_program());
     if (!out)

@@ -1,6 +1,7 @@
 #include "tools/tool_folder.h"
 
 #include "files/read_file.h"
+#include "files/replace_file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -63,7 +64,7 @@ fs::path exchange_folder(const fs::path& data) {
 }
 
 // Makes folder and its missing parents, each readable by the user alone.
-Status make_private_folder(const fs::path& folder) {
+Status make_folder(const fs::path& folder) {
     fs::path path;
     for (const fs::path& part : folder) {
         path /= part;
@@ -74,6 +75,18 @@ Status make_private_folder(const fs::path& folder) {
     if (!fs::is_directory(folder, error))
         return fail("cannot make the folder " + folder.string() + ": a file has its name");
     return Status::done();
+}
+
+// A folder of ours that the group or others may write in is made the user's alone again; one
+// that another user owns is refused.
+Status make_private_again(const fs::path& folder) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0)
+        return fail("cannot use the folder " + describe_error(folder, errno));
+    if (info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) &&
+        chmod(folder.c_str(), info.st_mode & 0700) != 0)
+        return fail("cannot make the folder private " + describe_error(folder, errno));
+    return check_private_folder(folder);
 }
 
 } // namespace
@@ -121,10 +134,28 @@ fs::path ToolFolder::play_path() const {
     return play_folder() / play_file;
 }
 
+std::vector<fs::path> ToolFolder::own_folders() const {
+    if (!installed_)
+        return {arc(), tmp()};
+    // The tonbrix folder above the exchange folder is ours as well.
+    std::vector<fs::path> folders{data_, arc(), exchange_};
+    if (exchange_.parent_path() != data_)
+        folders.insert(folders.begin() + 2, exchange_.parent_path());
+    return folders;
+}
+
 Status ToolFolder::make_folders() const {
-    if (Status made = make_private_folder(arc()); !made)
-        return made;
-    return make_private_folder(tmp());
+    // The portable root is the program's folder, not ours: it must be private already.
+    if (!installed_)
+        if (Status checked = check_private_folder(data_); !checked)
+            return checked;
+    for (const fs::path& folder : own_folders()) {
+        if (Status made = make_folder(folder); !made)
+            return made;
+        if (Status made_private = make_private_again(folder); !made_private)
+            return made_private;
+    }
+    return Status::done();
 }
 
 } // namespace tonbrix

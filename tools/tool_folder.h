@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tonbrix {
 
@@ -57,10 +58,14 @@ public:
     std::filesystem::path play_path() const;
 
     // Makes the user's folders and the exchange folder when missing, readable by the user
-    // alone, or says which cannot be made.
+    // alone, and makes them so again when the group or others may write in them; or says
+    // which cannot be made, or is another user's.
     Status make_folders() const;
 
 private:
+    // The folders the layout makes, parents first.
+    std::vector<std::filesystem::path> own_folders() const;
+
     bool installed_;
     std::filesystem::path programs_, shared_, data_, exchange_;
 };

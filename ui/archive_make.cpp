@@ -54,6 +54,14 @@ void ArchiveMakeDialog::create_command() {
         refuse(QStringLiteral("Please enter a maximum of 8 characters"));
         return;
     }
+    // A builder still waiting for the folder reads farcname yet: a new name would rename its
+    // archive.
+    EditorWindow& editor = windows().get<EditorWindow>();
+    if (editor.archive_builder_running()) {
+        refuse(
+            QStringLiteral("packmk is still building an archive; try again once it has finished"));
+        return;
+    }
     const Status written =
         write_exchange_file(windows().tool_folder().farcname(), std_path(name).native());
     if (!written) {
@@ -62,7 +70,7 @@ void ArchiveMakeDialog::create_command() {
         return;
     }
     // The builder runs on; the editor shows its failure when it ends with one.
-    if (const Status started = windows().get<EditorWindow>().start_archive_builder(); !started) {
+    if (const Status started = editor.start_archive_builder(); !started) {
         refuse(QString::fromStdString(started.error()));
         return;
     }

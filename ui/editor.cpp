@@ -339,8 +339,8 @@ void EditorWindow::check_fields(int& play_result) {
         if (number.field == pause_field_) {
             complete_ = true;
             // An exchange file, read at once and of no use after a crash: not synced.
-            const Status written =
-                write_sound(qt_path(windows().tool_folder().play_path()), Durability::unsynced);
+            const Status written = write_sound(qt_path(windows().tool_folder().play_path()),
+                                               Durability::unsynced, Origin::own);
             if (written)
                 play_result = 1;
             else
@@ -369,9 +369,9 @@ QString EditorWindow::field_problem() const {
     return {};
 }
 
-Status EditorWindow::write_sound(const QString& path, Durability durability) {
+Status EditorWindow::write_sound(const QString& path, Durability durability, Origin origin) {
     const std::filesystem::path file = std_path(path);
-    const Status written = write_file_atomically(file, sound_line(), durability);
+    const Status written = write_file_atomically(file, sound_line(), durability, origin);
     if (!written)
         return fail(QStringLiteral("\"%1\": %2")
                         .arg(QFileInfo(path).absoluteFilePath(),
@@ -396,7 +396,7 @@ void EditorWindow::save_command() {
     if (!path)
         return;
     remember_sound_folder(*path);
-    if (const Status written = write_sound(*path, Durability::synced); !written)
+    if (const Status written = write_sound(*path, Durability::synced, Origin::chosen); !written)
         warn(this, QStringLiteral("Cannot save the sound file %1.")
                        .arg(QString::fromStdString(written.error())));
 }

@@ -66,6 +66,7 @@ public:
     // Starts the archive builder without waiting; its later failure is shown here.
     // Returns the reason when it cannot be started.
     Status start_archive_builder();
+    bool archive_builder_running() const { return archive_builder_.running(); }
 
     static QString looping_on() { return QStringLiteral("     Looping On"); }
     static QString looping_off() { return QStringLiteral("     Looping Off"); }
@@ -92,7 +93,7 @@ private:
     // The five fields' texts as typed.
     SoundTexts field_texts() const;
     // Writes the sound line; returns the reason when the file cannot be written.
-    Status write_sound(const QString& path, Durability durability);
+    Status write_sound(const QString& path, Durability durability, Origin origin);
     void save_command();
     void load_command();
     void load_sound_file(const QString& path);

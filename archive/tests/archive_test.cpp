@@ -60,7 +60,7 @@ TEST(Archive, WriterRefusesWhatNoReaderWouldTake) {
         {{}, "at least one sound"},
         {too_many, "101 sounds; an archive holds at most 100"},
         {{{"a/b", sound(1)}}, "the sound name \"a/b\" is not"},
-        {{{"dendofit", sound(1)}}, "the sound name \"dendofit\" is not"},
+        {{{"dendofit", sound(1)}}, "the sound name \"dendofit\" is reserved; choose another name"},
         {{{"twin", sound(1)}, {"twin", sound(2)}}, "\"twin\" appears twice"},
     };
     for (const auto& c : cases) {

@@ -212,6 +212,11 @@ TEST_F(ToolPrograms, TerminalFormsKeepTheGivenOrderAndTouchNoExchangeFile) {
         {folder.packmk(), {"-o", "x.tna", "-o", "y.tna", "a.tnf"}},
         {folder.packmk(), {"a.tnf"}},
         {folder.packmk(), {"--out", "x.tna", "--verbose", "a.tnf"}},
+        {folder.packls(), {"--print"}},
+        {folder.packls(), {"--print", "a.tna", "b.tna"}},
+        {folder.packmk(), {"--from", "bank.txt"}},
+        {folder.packmk(), {"--from", "bank.txt", "-o", "x.tna", "a.tnf"}},
+        {folder.packmk(), {"--from"}},
     };
     for (const auto& [program, arguments] : wrong_calls) {
         const std::string name = program.filename().string();
@@ -304,6 +309,158 @@ TEST_F(ToolPrograms, StopSignalsLeaveNoTemporaryFile) {
     }
 }
 
+// A stop signal while the earlier listing gives way to the new one waits for the swap: the
+// listing is always the earlier one or the new one, whole.
+TEST_F(ToolPrograms, StopSignalsLeaveTheEarlierListingOrTheNew) {
+    std::map<std::string, std::string> listings[2];
+    for (const int set : {0, 1}) {
+        for (const auto& entry : fs::directory_iterator(folder.arc()))
+            fs::remove(entry.path());
+        for (int n = 1; n <= 100 - set * 40; ++n)
+            put_sound(numbered_file(n), sound(n + set * 1000));
+        name_archive("set" + std::to_string(set));
+        ASSERT_EQ(run(folder.packmk()).exit_code, 0);
+        ask_for(folder.archive("set" + std::to_string(set)));
+        ASSERT_EQ(run(folder.packls()).exit_code, 0);
+        listings[set] = snapshot(folder.tmp());
+        listings[set].erase("aenq");
+        listings[set].erase("farcname");
+    }
+    // How long a run takes, so that the signals fall all over it.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(run(folder.packls()).exit_code, 0);
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int moment = 0; moment < 150; ++moment) {
+        ask_for(folder.archive("set" + std::to_string(moment % 2)));
+        const pid_t pid = start(folder.packls());
+        std::this_thread::sleep_for(span * (moment % 50) / 40);
+        ::kill(pid, signals[moment % 3]);
+        wait_for(pid);
+        auto listing = snapshot(folder.tmp());
+        listing.erase("aenq");
+        listing.erase("farcname");
+        ASSERT_TRUE(listing == listings[0] || listing == listings[1])
+            << "stopped after " << (span * (moment % 50) / 40).count() << " us: " << listing.size()
+            << " files";
+    }
+}
+
+// The sample archive is never replaced, however the path names it.
+TEST_F(ToolPrograms, TheSampleArchiveIsNeverReplaced) {
+    const fs::path sound_file = base / "a.tnf";
+    write_whole_file(sound_file, format_sound_line(sound(1)));
+    write_whole_file(folder.samples(), "the sample archive");
+    fs::create_symlink(folder.samples(), base / "link.tna");
+    ASSERT_EQ(::link(folder.samples().c_str(), (base / "hard.tna").c_str()), 0);
+    const fs::path paths[] = {folder.samples(), base / "link.tna", base / "hard.tna",
+                              folder.data() / ".." / "tonbrix" / "samples.tna",
+                              fs::relative(folder.samples(), base / "work")};
+    for (const fs::path& path : paths) {
+        const ToolRun refused = run(folder.packmk(), {"-o", path.string(), sound_file.string()});
+        EXPECT_EQ(refused.exit_code, 1) << path;
+        EXPECT_EQ(refused.err,
+                  "packmk: " + path.string() + " is the sample archive, which is never replaced\n");
+        const ToolRun from_text = run(folder.packmk(), {"--from", "-", "-o", path.string()});
+        EXPECT_EQ(from_text.exit_code, 1) << path;
+        EXPECT_EQ(read_whole_file(folder.samples()), "the sample archive");
+    }
+}
+
+// --- The archive as text ----------------------------------------------------------------
+
+// The sample archive to text and back gives it byte for byte, and the text is one line a
+// sound; listing it touches no exchange file.
+TEST_F(ToolPrograms, AnArchiveAsTextBuildsTheSameArchive) {
+    const fs::path samples = tonbrix::testing::built_file_path("samples.tna");
+    ASSERT_TRUE(fs::is_regular_file(samples)) << samples << " is not built";
+    const auto before = snapshot(folder.data());
+    const ToolRun printed = run(folder.packls(), {"--print", samples.string()});
+    ASSERT_EQ(printed.exit_code, 0) << printed.err;
+    EXPECT_EQ(printed.err, "");
+    EXPECT_EQ(snapshot(folder.data()), before);
+    const ToolRun names = run(folder.packls(), {samples.string()});
+    std::string names_of_lines;
+    for (std::size_t at = 0; at < printed.out.size();) {
+        const std::size_t end = printed.out.find('\n', at);
+        const std::string line = printed.out.substr(at, end - at);
+        ASSERT_NE(line.find('\t'), std::string::npos) << line;
+        EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+        const Result<SoundLine> parsed = parse_sound_line(line.substr(line.find('\t') + 1));
+        EXPECT_TRUE(parsed) << line;
+        names_of_lines += line.substr(0, line.find('\t')) + "\n";
+        at = end + 1;
+    }
+    EXPECT_EQ(names_of_lines, names.out);
+
+    const fs::path text = base / "bank.txt", built = base / "bank.tna";
+    write_whole_file(text, printed.out);
+    const ToolRun made = run(folder.packmk(), {"--from", text.string(), "-o", built.string()});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    EXPECT_EQ(made.err + made.out, "");
+    EXPECT_TRUE(read_whole_file(built) == read_whole_file(samples));
+    // A second later, from standard input, with CR LF and a byte-order mark: the same bytes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    std::string crlf = "\xEF\xBB\xBF";
+    for (const char c : printed.out)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    write_whole_file(text, crlf);
+    const int in = ::open(text.c_str(), O_RDONLY);
+    const int saved = ::dup(0);
+    ASSERT_EQ(::dup2(in, 0), 0);
+    const ToolRun piped = run(folder.packmk(), {"--from=-", "-o", built.string()});
+    ::dup2(saved, 0);
+    ::close(in);
+    ::close(saved);
+    ASSERT_EQ(piped.exit_code, 0) << piped.err;
+    EXPECT_TRUE(read_whole_file(built) == read_whole_file(samples));
+    EXPECT_EQ(snapshot(folder.data()), before);
+}
+
+TEST_F(ToolPrograms, BadTextLinesAreRefusedWithTheirNumber) {
+    const std::string good = "laser\t" + archive_text_line({"x", sound(1)}).substr(2) + "\n";
+    const std::string line = archive_text_line({"x", sound(1)}).substr(2); // without "x\t"
+    std::string many;
+    for (int n = 1; n <= 101; ++n)
+        many += "s" + std::to_string(n) + "\t" + line + "\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message; // after "packmk: bank.txt: "
+    } cases[] = {
+        {"no tab", good + "siren 10 5 2 0 1 0 0 0 440 2\n",
+         "line 2: is not a sound's name, a tab and its sound line"},
+        {"an empty line", good + "\n" + good, "line 2: is not a sound's name, a tab"},
+        {"a name too long", "sound_123\t" + line + "\n",
+         "line 1: the sound name \"sound_123\" is not 1 to 8 of A-Z a-z 0-9 _ -"},
+        {"a name with a path", "../x\t" + line + "\n", "line 1: the sound name \"../x\" is not"},
+        {"an empty name", "\t" + line + "\n", "line 1: the sound name \"\" is not"},
+        {"the reserved name", good + "dendofit\t" + line + "\n",
+         "line 2: the sound name \"dendofit\" is reserved; choose another name"},
+        {"a name twice", good + good + "siren\t" + line + "\n" + good,
+         "line 2: the sound name \"laser\" appears twice"},
+        {"a short line", good + "siren\t10 5 2\n",
+         "line 2: not a sound line: the line ends before its loop type field"},
+        {"a field not a number", good + good.substr(0, good.size() - 2) + "x\n",
+         "line 2: not a sound line: the variance factor field"},
+        {"binary data", good + std::string("bin\t10\0 5\n", 10),
+         "line 2: not a sound line: holds binary data"},
+        {"no sound", "", "an archive needs at least one sound"},
+        {"too many sounds", many, "101 sounds; an archive holds at most 100"},
+    };
+    const fs::path text = base / "work" / "bank.txt", out = base / "out.tna";
+    write_whole_file(out, "the earlier archive");
+    for (const auto& c : cases) {
+        write_whole_file(text, c.text);
+        const ToolRun refused = run(folder.packmk(), {"--from", "bank.txt", "-o", out.string()});
+        EXPECT_EQ(refused.exit_code, 1) << c.what;
+        EXPECT_TRUE(refused.err.starts_with("packmk: bank.txt: " + c.message)) << refused.err;
+        EXPECT_EQ(refused.err.find('\n'), refused.err.size() - 1) << refused.err;
+        EXPECT_EQ(read_whole_file(out), "the earlier archive") << c.what;
+    }
+}
+
 // --- Bad input: a clear refusal, and nothing lost ---------------------------------------
 
 struct BadInput {
@@ -381,6 +538,23 @@ auto sound_files(int count) {
     };
 }
 
+// A link in the exchange folder to the user's own file outside it.
+auto planted_link(std::string name) {
+    return [name](const fs::path& archive, const ToolFolder& folder) {
+        write_zip(archive, {good_member});
+        fs::remove(folder.tmp() / name);
+        fs::create_symlink(archive.parent_path() / "private", folder.tmp() / name);
+    };
+}
+
+// A folder of the tool folder that the group and others may write in.
+auto loose(const fs::path& (ToolFolder::*which)() const) {
+    return [which](const fs::path& archive, const ToolFolder& folder) {
+        write_zip(archive, {good_member});
+        fs::permissions((folder.*which)(), fs::perms::all);
+    };
+}
+
 void bomb(const fs::path& archive, const ToolFolder&) {
     write_zip(archive, {good_member, {"bomb.tnf", std::string(50'000'000, '0')}});
 }
@@ -443,6 +617,29 @@ const BadInput bad_inputs[] = {
     {"MissingAenq", false,
      [](const fs::path&, const ToolFolder& folder) { fs::remove(folder.aenq()); },
      "cannot read the archive's path"},
+    {"NulByteInAenq", false,
+     [](const fs::path& archive, const ToolFolder& folder) {
+         write_whole_file(folder.aenq(), archive.string() + std::string(1, '\0') + "x\r\n");
+     },
+     "aenq: the archive's path holds a NUL byte"},
+    // Links planted where the listing goes, to a file of the user's elsewhere or to none.
+    {"ListIsALink", false, planted_link("flist.tmp"), "flist.tmp: is a symbolic link"},
+    {"MemberFileIsALink", false, planted_link("1"), "1: is a symbolic link"},
+    {"LinkBeyondTheNewListing", false, planted_link("50"), "50: is a symbolic link"},
+    {"DanglingMemberLink", false,
+     [](const fs::path& archive, const ToolFolder& folder) {
+         write_zip(archive, {good_member});
+         fs::create_symlink(archive.parent_path() / "made", folder.member(2));
+     },
+     "2: is a symbolic link"},
+    {"FolderInTheListing", false,
+     [](const fs::path& archive, const ToolFolder& folder) {
+         write_zip(archive, {good_member});
+         fs::create_directory(folder.member(50));
+     },
+     "cannot replace the earlier listing: " /* before any of it is removed */},
+    {"ExchangeFolderOthersMayWrite", false, loose(&ToolFolder::tmp),
+     "tmp: the folder may be written by other users"},
     {"DiscFullWhileListing", false,
      [](const fs::path& archive, const ToolFolder&) { write_zip(archive, {good_member}); },
      "1: File too large", 120},
@@ -464,10 +661,14 @@ const BadInput bad_inputs[] = {
     {"BadSoundFileName", true, arc_file("a,b.tnf", format_sound_line(sound(1))),
      "a,b.tnf: a sound file is named"},
     {"SoundFileNamedLikeTheListEnd", true, arc_file("dendofit.tnf", format_sound_line(sound(1))),
-     "dendofit.tnf: a sound file is named"},
+     "dendofit.tnf: the sound name \"dendofit\" is reserved; choose another name"},
     {"TooManySoundFiles", true, sound_files(99), "101 sound files; an archive holds at most 100"},
     {"NamedLikeTheSampleArchive", true, farcname("samples\r\n"),
      "the archive name \"samples\" is the sample archive's"},
+    {"NamedLikeTheSampleArchiveInCapitals", true, farcname("SamPLES\r\n"),
+     "the archive name \"SamPLES\" is the sample archive's"},
+    {"DataFolderOthersMayWrite", true, loose(&ToolFolder::data),
+     "tonbrix: the folder may be written by other users"},
     {"FifoInArc", true,
      [](const fs::path&, const ToolFolder& folder) {
          ::mkfifo((folder.arc() / "c.tnf").c_str(), 0600);
@@ -498,6 +699,7 @@ TEST_P(BadInputs, AreRefusedInOneLineAndLoseNothing) {
     put_sound("b.tnf", sound(2));
     name_archive("old");
     ask_for(archive);
+    write_whole_file(base / "private", "the user's own file");
     bad.prepare(archive, folder);
     const auto before = snapshot(folder.data());
     const auto archive_before = fs::is_regular_file(archive) ? read_whole_file(archive) : "";
@@ -513,6 +715,8 @@ TEST_P(BadInputs, AreRefusedInOneLineAndLoseNothing) {
     EXPECT_NE(result.err.find(bad.message), std::string::npos) << result.err;
     EXPECT_EQ(snapshot(folder.data()), before);
     EXPECT_EQ(fs::is_regular_file(archive) ? read_whole_file(archive) : "", archive_before);
+    EXPECT_EQ(read_whole_file(base / "private"), "the user's own file");
+    EXPECT_FALSE(fs::exists(base / "made"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadInputs, ::testing::ValuesIn(bad_inputs),

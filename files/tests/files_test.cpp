@@ -103,6 +103,52 @@ TEST_F(TempFolder, ReplacingKeepsTheEarlierPermissions) {
     ::umask(mask);
 }
 
+// A file of our own is never written through a link planted in its place, nor in a folder that
+// others may write in; it is made and replaced as any other.
+TEST_F(TempFolder, OwnFilesFollowNoSymlinkAndNeedAPrivateFolder) {
+    const fs::path own = dir / "own", elsewhere = dir / "private";
+    fs::create_directory(own);
+    ASSERT_TRUE(write_file_atomically(elsewhere, "hers"));
+    fs::create_symlink(elsewhere, own / "flist.tmp");
+    fs::create_symlink(dir / "new", own / "1"); // dangling: would make a file elsewhere
+    for (const char* name : {"flist.tmp", "1"}) {
+        const fs::path path = own / name;
+        EXPECT_EQ(write_file_atomically(path, "x", Durability::unsynced, Origin::own).error(),
+                  path.string() + ": is a symbolic link, not a regular file");
+        EXPECT_EQ(FileReplacement::begin(path, Origin::own).error(),
+                  path.string() + ": is a symbolic link, not a regular file");
+        EXPECT_TRUE(fs::is_symlink(path));
+    }
+    EXPECT_EQ(read_whole_file(elsewhere), "hers");
+    EXPECT_FALSE(fs::exists(dir / "new"));
+
+    ASSERT_TRUE(write_file_atomically(own / "aenq", "a", Durability::unsynced, Origin::own));
+    ASSERT_TRUE(write_file_atomically(own / "aenq", "b", Durability::unsynced, Origin::own));
+    EXPECT_EQ(read_whole_file(own / "aenq"), "b");
+    EXPECT_EQ(files_in(own), 3u);
+
+    for (const mode_t loose : {0777, 0770, 0703}) {
+        ASSERT_EQ(::chmod(own.c_str(), loose), 0);
+        EXPECT_EQ(
+            write_file_atomically(own / "aenq", "c", Durability::unsynced, Origin::own).error(),
+            own.string() + ": the folder may be written by other users");
+        EXPECT_EQ(check_private_folder(own).error(),
+                  own.string() + ": the folder may be written by other users");
+    }
+    EXPECT_EQ(read_whole_file(own / "aenq"), "b");
+    ASSERT_EQ(::chmod(own.c_str(), 0755), 0);
+    EXPECT_TRUE(check_private_folder(own));
+    if (geteuid() == 0) { // only root can give the folder to another user
+        ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(
+            write_file_atomically(own / "aenq", "c", Durability::unsynced, Origin::own).error(),
+            own.string() + ": the folder belongs to another user");
+    }
+    // A chosen file still follows its link.
+    ASSERT_TRUE(write_file_atomically(own / "flist.tmp", "chosen"));
+    EXPECT_EQ(read_whole_file(elsewhere), "chosen");
+}
+
 // A folder, a FIFO or a device where a file is expected: never replaced, never waited on.
 TEST_F(TempFolder, OnlyRegularFilesAreReplacedOrRead) {
     fs::create_directory(dir / "folder");

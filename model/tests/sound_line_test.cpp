@@ -80,6 +80,48 @@ TEST(SoundLine, ReadFailures) {
     }
 }
 
+// A file that is no line at all is named for what it is, not by the bytes of its first field.
+TEST(SoundLine, TextThatIsNoLineIsNamedForWhatItIs) {
+    using namespace std::literals;
+    const std::string_view archive = "is an archive: open it in the Archive Wizard or list it "
+                                     "with packls";
+    const std::string_view binary = "holds binary data, not a sound line";
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"RIFF\x24\x67\0\0WAVEfmt \x10\0\0\0"sv, binary},
+        {"\x89PNG\r\n\x1a\n\0\0\0\rIHDR"sv, binary},
+        {"10 5 2 0 1\x7f 0 0 0 440 2"sv, binary},
+        {"PK\x03\x04\x14\0\0\0\x08\0laser.tnf"sv, archive},
+        {"PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv, archive}, // an empty ZIP
+        {"\xEF\xBB\xBFPK\x03\x04"sv, archive},
+        {"10 5 2 0 1 0 0 0 440 x\f"sv, "variance factor field"sv}, // a form feed is text
+        {"10 5 2 0 1 0 0 0 caf\xC3\xA9 2"sv, "starting frequency field \"caf??\""sv},
+    };
+    for (const auto& [text, error] : cases) {
+        const auto read = parse_sound_line(text);
+        ASSERT_FALSE(read) << text;
+        EXPECT_NE(read.error().find(error), std::string::npos) << read.error();
+    }
+    // Only text that fails is judged: what follows the tenth field is not read.
+    EXPECT_TRUE(parse_sound_line("10 5 2 0 1 0 0 0 440 2\r\n\0\x01"sv));
+}
+
+// A byte-order mark before the line is skipped, as CR LF after it is.
+TEST(SoundLine, AByteOrderMarkIsSkipped) {
+    const SoundLine expected{10, 5, 2, LoopType::normal, Direction::ascend, 0, 0, 0, 440, 2};
+    for (const char* text : {"\xEF\xBB\xBF"
+                             "10 5 2 0 1 0 0 0 440 2\r\n",
+                             "\xEF\xBB\xBF  10,5,2,0,1,0,0,0,440,2\n"}) {
+        const auto read = parse_sound_line(text);
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_EQ(*read, expected);
+    }
+    EXPECT_NE(parse_sound_line("\xEF\xBB"
+                               "10 5 2 0 1 0 0 0 440 2")
+                  .error()
+                  .find("number of notes"),
+              std::string::npos); // half a mark is the field's
+}
+
 TEST(SoundLine, EmptyDelayShiftsTheFieldsAndFailsAtTheEnd) {
     Example example;
     example.texts.delay.clear();

@@ -51,6 +51,14 @@ struct Layout : ::testing::Test {
         return prefix;
     }
 
+    // The editor's layout of an installed tree, its user's folders under dir/data and dir/run.
+    ToolFolder installed_with_folders() {
+        const fs::path prefix = install_tree(dir / "usr");
+        set("XDG_DATA_HOME", (dir / "data").string());
+        set("XDG_RUNTIME_DIR", private_folder("run").string());
+        return ToolFolder::of_program(prefix / TONBRIX_INSTALL_BINDIR / "tonbrix");
+    }
+
     fs::path private_folder(const std::string& name) {
         const fs::path folder = dir / name;
         fs::create_directory(folder);
@@ -155,26 +163,64 @@ TEST_F(Layout, UserFoldersFallBackWhereTheSessionGivesNone) {
 }
 
 TEST_F(Layout, FoldersAreMadeForTheUserAlone) {
-    const fs::path prefix = install_tree(dir / "usr");
-    set("XDG_DATA_HOME", (dir / "data").string());
-    set("XDG_RUNTIME_DIR", private_folder("run").string());
-    const ToolFolder installed =
-        ToolFolder::of_program(prefix / TONBRIX_INSTALL_BINDIR / "tonbrix");
+    const ToolFolder installed = installed_with_folders();
     ASSERT_TRUE(installed.make_folders()) << installed.make_folders().error();
     for (const fs::path& made : {dir / "data", installed.data(), installed.arc(),
                                  dir / "run" / "tonbrix", installed.tmp()})
         EXPECT_EQ(mode_of(made), 0700u) << made;
     EXPECT_TRUE(installed.make_folders()); // once made, they stay
 
-    const ToolFolder portable(dir / "tonbrix");
+    const ToolFolder portable(private_folder("tonbrix")); // the program's folder
     EXPECT_TRUE(portable.make_folders());
     EXPECT_TRUE(fs::is_directory(portable.arc()));
     EXPECT_TRUE(fs::is_directory(portable.tmp()));
     EXPECT_EQ(ToolFolder("/proc/nonexistent").make_folders().error(),
-              "cannot make the folder /proc/nonexistent: No such file or directory");
+              "/proc/nonexistent: No such file or directory");
     write_whole_file(dir / "file", "not a folder");
     EXPECT_EQ(ToolFolder(dir / "file").make_folders().error(),
-              "cannot make the folder " + (dir / "file" / "arc").string() + ": Not a directory");
+              (dir / "file").string() + ": Not a directory");
+}
+
+// Others who may write in a folder we write into could plant links or files there: a folder
+// the layout makes is made private again, the portable root (the program's) is refused.
+TEST_F(Layout, FoldersOthersMayWriteInAreMadePrivateOrRefused) {
+    const ToolFolder installed = installed_with_folders();
+    ASSERT_TRUE(installed.make_folders()) << installed.make_folders().error();
+    for (const mode_t loose : {0777, 0720, 0702}) {
+        for (const fs::path& folder :
+             {installed.data(), installed.arc(), dir / "run" / "tonbrix", installed.tmp()})
+            ASSERT_EQ(::chmod(folder.c_str(), loose), 0);
+        EXPECT_TRUE(installed.make_folders()) << installed.make_folders().error();
+        for (const fs::path& folder :
+             {installed.data(), installed.arc(), dir / "run" / "tonbrix", installed.tmp()})
+            EXPECT_EQ(mode_of(folder), 0700u) << folder << " was " << loose;
+    }
+
+    const fs::path root = private_folder("portable");
+    const ToolFolder portable(root);
+    ASSERT_EQ(::chmod(root.c_str(), 0775), 0);
+    EXPECT_EQ(portable.make_folders().error(),
+              root.string() + ": the folder may be written by other users");
+    EXPECT_FALSE(fs::exists(portable.tmp()));
+    ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+    ASSERT_TRUE(portable.make_folders()) << portable.make_folders().error();
+    ASSERT_EQ(::chmod(portable.tmp().c_str(), 0777), 0);
+    EXPECT_TRUE(portable.make_folders());
+    EXPECT_EQ(mode_of(portable.tmp()), 0700u);
+}
+
+TEST_F(Layout, AnotherUsersFolderIsRefused) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    const fs::path root = private_folder("portable");
+    const ToolFolder portable(root);
+    ASSERT_TRUE(portable.make_folders());
+    for (const fs::path& folder : {root, portable.tmp()}) {
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(portable.make_folders().error(),
+                  folder.string() + ": the folder belongs to another user");
+        ASSERT_EQ(::chown(folder.c_str(), 0, 0), 0);
+    }
 }
 
 } // namespace

@@ -125,13 +125,34 @@ private slots:
                                     << "cannot start packmk: ";
         QTest::newRow("name file blocked") << "farcname a folder"
                                            << "Cannot name the archive for packmk: ";
+        QTest::newRow("name file a link")
+            << "farcname a link"
+            << "Cannot name the archive for packmk: TOOL/tmp/farcname: is a symbolic link, not a "
+               "regular file";
+        QTest::newRow("exchange folder loose")
+            << "tmp writable by others"
+            << "Cannot name the archive for packmk: TOOL/tmp: the folder may be written by other "
+               "users";
     }
     void createFailuresKeepTheDialogOpen() {
         QFETCH(QString, fault);
         QFETCH(QString, reason);
+        reason.replace(QStringLiteral("TOOL/"), program->folder.path() + QLatin1Char('/'));
         if (fault == "farcname a folder") {
             program->stub_tool(QStringLiteral("packmk"));
             QVERIFY(QDir().mkpath(tool_path("tmp/farcname")));
+        }
+        // A link planted in the exchange folder to a file of the user's elsewhere.
+        QFile own(tool_path("own"));
+        QVERIFY(own.open(QIODevice::WriteOnly) && own.write("hers") == 4);
+        own.close();
+        if (fault == "farcname a link") {
+            program->stub_tool(QStringLiteral("packmk"));
+            QVERIFY(QFile::link(tool_path("own"), tool_path("tmp/farcname")));
+        }
+        if (fault == "tmp writable by others") {
+            program->stub_tool(QStringLiteral("packmk"));
+            QVERIFY(QFile::setPermissions(tool_path("tmp"), QFileDevice::Permissions(0x7777)));
         }
         ArchiveMakeDialog& dialog = open_dialog();
         control<QLineEdit>(dialog, "Text1")->setText(QStringLiteral("mine"));
@@ -144,6 +165,30 @@ private slots:
         QVERIFY(neither_enabled());
         QTest::qWait(100);
         QVERIFY(program->runs_of("packmk").isEmpty());
+        QCOMPARE(program->read(tool_path("own")), QByteArray("hers"));
+    }
+
+    // A builder reads farcname when it runs, after a wait for the folder: a second Create
+    // while it runs must not change the name under it.
+    void aSecondCreateWhileTheBuilderRunsChangesNothing() {
+        program->stub_tool(
+            QStringLiteral("packmk"),
+            "sleep 2\ncp \"$(dirname \"$0\")/tmp/farcname\" \"$(dirname \"$0\")/read\"");
+        ArchiveMakeDialog& first = open_dialog();
+        control<QLineEdit>(first, "Text1")->setText(QStringLiteral("first"));
+        QTest::mouseClick(control<QPushButton>(first, "Command1"), Qt::LeftButton);
+        QVERIFY(!windows().is_present<ArchiveMakeDialog>());
+
+        ArchiveMakeDialog& second = open_dialog();
+        control<QLineEdit>(second, "Text1")->setText(QStringLiteral("second"));
+        QTest::mouseClick(control<QPushButton>(second, "Command1"), Qt::LeftButton);
+        QCOMPARE(program->fake.messages.size(), 1u);
+        QCOMPARE(
+            program->fake.last_message(),
+            QStringLiteral("packmk is still building an archive; try again once it has finished"));
+        QVERIFY(windows().is_visible<ArchiveMakeDialog>());
+        QTRY_COMPARE_WITH_TIMEOUT(program->read(tool_path("read")), QByteArray("first\r\n"), 20000);
+        QCOMPARE(program->runs_of("packmk").size(), 1);
     }
 
     void cancelMakesNothing() {
