@@ -2,6 +2,7 @@
 // NAME.tna in the tool folder, NAME from tmp/farcname; "packmk -o OUT.tna FILE.tnf..." archives
 // the given files in the given order.
 #include "archive/archive.h"
+#include "base/quoted.h"
 #include "base/version.h"
 #include "files/folder_lock.h"
 #include "tools/text_file.h"
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
         case ':':
             return bad_arguments("-o needs the name of the archive to write");
         default:
-            return bad_arguments("unknown option \"" + std::string(argv[optind - 1]) + "\"");
+            return bad_arguments("unknown option " + quoted_value(argv[optind - 1]));
         }
     }
     const std::vector<fs::path> files(argv + optind, argv + argc);

@@ -314,7 +314,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("samples");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("cannot start") << "missing" << false << "cannot start packls: ";
+        QTest::newRow("cannot start") << "missing" << false << "cannot start the archive lister ";
         QTest::newRow("not an archive") << "garbage" << false << "packls: ";
         QTest::newRow("no list written") << "silent" << false << "packls left no list of sounds: ";
         QTest::newRow("samples missing") << "no samples" << true << "packls: ";

@@ -323,7 +323,7 @@ private slots:
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("message");
-        const QString whole = QStringLiteral(" must be a whole number from 0 to 32767, not ");
+        const QString whole = QStringLiteral(" must be a whole number from -32768 to 32767, not ");
         QTest::newRow("two points") << QStringList{"1.2.3", "5", "2", "5", "5"} << "startfreq"
                                     << "Starting Frequency must be a number such as 440 or 0.25, "
                                        "not \"1.2.3\".";
@@ -377,8 +377,9 @@ private slots:
         EditorWindow& form = editor();
         fill(form, "440", "3", "2", "50", "0");
         form.play_sound(); // no tonegen in the tool folder
-        QVERIFY2(program->fake.last_message().startsWith(QStringLiteral("cannot start tonegen")),
-                 qPrintable(program->fake.last_message()));
+        QCOMPARE(program->fake.last_message(),
+                 QStringLiteral("cannot start the synthesizer %1: it is missing; reinstall TONBRIX")
+                     .arg(program->folder.filePath(QStringLiteral("tonegen"))));
         program->stub_tool(QStringLiteral("tonegen"),
                            "echo 'tonegen: no audio device: none found' >&2; exit 1");
         form.play_sound();

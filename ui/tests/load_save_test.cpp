@@ -313,7 +313,7 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        const QString whole = QStringLiteral(" must be a whole number from 0 to 32767, not ");
+        const QString whole = QStringLiteral(" must be a whole number from -32768 to 32767, not ");
         QTest::newRow("a blank in the number of notes") << "numnotes"
                                                         << "1 2"
                                                         << "Number of Notes" + whole + "\"1 2\".";
