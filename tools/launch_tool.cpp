@@ -17,8 +17,7 @@ std::vector<QProcess*>& left_to_finish() {
 
 } // namespace
 
-ToolProcess::ToolProcess(QString program, QString role, Interruption interruption,
-                         QObject* parent)
+ToolProcess::ToolProcess(QString program, QString role, Interruption interruption, QObject* parent)
     : QObject(parent), program_(std::move(program)), role_(std::move(role)),
       interruption_(interruption), process_(new QProcess(this)) {
     // The tool's own one-line reason is all we show of its output.

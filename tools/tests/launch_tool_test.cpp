@@ -82,11 +82,14 @@ private slots:
     void programThatCannotStartIsNamedInFull_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("why");
-        QTest::newRow("missing") << "missing" << "it is missing";
-        QTest::newRow("a folder") << "folder" << "it is a folder, not a program";
-        QTest::newRow("not executable")
-            << "not executable" << "it is not marked as a program that may be run";
-        QTest::newRow("not a program") << "garbage" << "it does not run (Exec format error)";
+        QTest::newRow("missing") << "missing"
+                                 << "it is missing";
+        QTest::newRow("a folder") << "folder"
+                                  << "it is a folder, not a program";
+        QTest::newRow("not executable") << "not executable"
+                                        << "it is not marked as a program that may be run";
+        QTest::newRow("not a program") << "garbage"
+                                       << "it does not run (Exec format error)";
     }
     void programThatCannotStartIsNamedInFull() {
         QFETCH(QString, kind);

@@ -342,6 +342,13 @@ private slots:
         QTest::newRow("a fraction in the delay")
             << QStringList{"100", "5", "2", "2.5", "5"} << "delay"
             << "Delay" + whole + "\"2.5\".";
+        // Quoted whole up to 24 characters; beyond, cut where it shows.
+        QTest::newRow("a fraction far down is quoted whole")
+            << QStringList{"100", "5", "2", "10.000000000000000001", "5"} << "delay"
+            << "Delay" + whole + "\"10.000000000000000001\".";
+        QTest::newRow("a long value is cut with an ellipsis")
+            << QStringList{"100", "5", "2", "5", "1" + QString(99, QLatin1Char('0'))} << "pause"
+            << "Pause" + whole + "\"1" + QString(22, QLatin1Char('0')) + "\u2026\".";
     }
     void unconvertibleFieldIsNamed() {
         QFETCH(QStringList, fields);
