@@ -44,13 +44,12 @@ std::optional<int> answered(const CommandLine& line) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // --help and --version need no display: they are answered before the toolkit opens one.
-    if (const auto code = answered(tonbrix::parse_command_line(arguments_of(argc, argv), false)))
-        return *code;
-    QApplication app(argc, argv);
-    const CommandLine line = tonbrix::parse_command_line(app.arguments(), true);
+    // --help, --version and a refused line need no display: they are answered before the
+    // toolkit opens one.
+    const CommandLine line = tonbrix::parse_command_line(arguments_of(argc, argv));
     if (const auto code = answered(line))
         return *code;
+    QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tonbrix"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tonbrix.tonbrix"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/tonbrix.svg")));
