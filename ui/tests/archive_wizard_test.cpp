@@ -126,6 +126,7 @@ class ArchiveWizardTest : public QObject {
     }
 
 private slots:
+    void initTestCase() { require_asked_locale(); }
     void init() { program = std::make_unique<ProgramFixture>(); }
     void cleanup() { program.reset(); }
 
