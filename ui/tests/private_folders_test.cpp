@@ -19,6 +19,18 @@ unsigned mode_of(const QString& path) {
     return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
+// The test's own XDG_RUNTIME_DIR, put back when it ends.
+struct KeptRuntimeFolder {
+    const bool set = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray value = qgetenv("XDG_RUNTIME_DIR");
+    ~KeptRuntimeFolder() {
+        if (set)
+            qputenv("XDG_RUNTIME_DIR", value);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+};
+
 } // namespace
 
 class PrivateFoldersTest : public QObject {
@@ -91,8 +103,7 @@ private slots:
             QVERIFY(QDir().mkpath(QString::fromUtf8(given)));
             QCOMPARE(chmod(given.constData(), session.toUInt(nullptr, 8)), 0);
         }
-        const QByteArray earlier = qgetenv("XDG_RUNTIME_DIR");
-        const bool earlier_set = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        const KeptRuntimeFolder kept;
         if (session == "unset")
             qunsetenv("XDG_RUNTIME_DIR");
         else
@@ -103,10 +114,6 @@ private slots:
         restore_runtime_folder(stood_in);
         const bool set_after = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
         const QByteArray after = qgetenv("XDG_RUNTIME_DIR");
-        if (earlier_set)
-            qputenv("XDG_RUNTIME_DIR", earlier);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
 
         QCOMPARE(stood_in.replaced, replaced);
         QCOMPARE(during, replaced ? QFile::encodeName(ours) : given);
@@ -118,15 +125,11 @@ private slots:
     void aStandInThatIsNotPrivateIsNotTaken() {
         const QTemporaryDir folders;
         QCOMPARE(chmod(QFile::encodeName(folders.path()).constData(), 0755), 0);
-        const QByteArray earlier = qgetenv("XDG_RUNTIME_DIR");
-        const bool earlier_set = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        const KeptRuntimeFolder kept;
         qunsetenv("XDG_RUNTIME_DIR");
         const SessionRuntimeFolder stood_in = stand_in_runtime_folder(folders.path());
-        const bool set = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-        if (earlier_set)
-            qputenv("XDG_RUNTIME_DIR", earlier);
         QVERIFY(!stood_in.replaced);
-        QVERIFY(!set);
+        QVERIFY(!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"));
     }
 };
 
