@@ -1,5 +1,6 @@
 #include "archive/archive.h"
 
+#include "base/quoted.h"
 #include "files/read_file.h"
 #include "tools/tool_folder.h"
 
@@ -32,14 +33,7 @@ std::string zip_error_text(zip_error_t* error) {
 } // namespace
 
 std::string shown_name(std::string_view name) {
-    constexpr std::size_t longest = 40;
-    std::string shown(name.substr(0, longest));
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
-            c = '?';
-    if (name.size() > longest)
-        shown += "...";
-    return '"' + shown + '"';
+    return quoted_value(name);
 }
 
 namespace {

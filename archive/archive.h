@@ -12,7 +12,7 @@ namespace tonbrix {
 // The .tna archive: a ZIP file whose members NAME.tnf each hold one sound line, in the
 // archive's order of sounds. docs/archive-format.md is the reference for other programs.
 inline constexpr std::size_t max_archive_sounds = 100;
-inline constexpr std::size_t max_member_bytes = 1024;
+inline constexpr std::size_t max_member_bytes = max_sound_line;
 // Far more than 100 members of 1 KiB take; a larger file is no archive of ours.
 inline constexpr std::size_t max_archive_bytes = 4 * 1024 * 1024;
 inline constexpr std::string_view sound_extension = ".tnf";
@@ -27,7 +27,7 @@ bool is_sound_name(std::string_view name);
 // the archive's member is NAME.tnf whatever the file's name was.
 bool has_sound_extension(std::string_view file_name);
 
-// A name quoted as a one-line message may show it, whatever bytes it holds.
+// A name as a one-line message quotes it, whatever bytes it holds: as every value (quoted_value).
 std::string shown_name(std::string_view name);
 
 struct ArchiveSound {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The editing keys work in the filtered fields as a real X server sends them (Delete carries
-# "\x7f", Ctrl+A "\x01"), and a message box gives the keyboard back to the editor when it
-# closes: the keys typed after it reach the fields.
+# "\x7f", Ctrl+A "\x01"), a message box gives the keyboard back to the editor when it closes
+# (the keys typed after it reach the fields), and a focused button answers Return and Enter.
 source "$(dirname "$0")/lib.sh" "$@"
 
 start_editor
@@ -27,6 +27,12 @@ keys shift+Tab shift+Tab; keys End; type_text '5'  # back in Variance Factor: 1.
 click_twips "$editor" 1305 4320 1230 375 "$menu" # Play
 wait_for_file snd.tmp
 expect_file_holds snd.tmp "$(sound_line 23 60 0 0 1 0 0 0 440 1.25)"
+# Clicked, Play has the keyboard: Return and the keypad's Enter press it again.
+for key in Return KP_Enter; do
+    rm snd.tmp
+    keys "$key"
+    wait_for_file snd.tmp
+done
 
 keys alt+f x
 expect_editor_ended "File > Exit"

@@ -21,6 +21,10 @@ std::optional<double> text_to_double(std::string_view text);
 // "20E-1" are 2; "2.0000000000000001" and "1e-400" hold a fraction and are refused, not rounded.
 std::optional<Integer> text_to_integer(std::string_view text);
 
+// What a text_to_integer text must be, as every message says it: one range for every whole
+// number a sound line carries, negative ones included (a negative delay plays as none).
+inline constexpr std::string_view whole_number_rule = "a whole number from -32768 to 32767";
+
 // The text a field or label shows: the shortest decimal of at most 15 significant digits,
 // "0.5" for one half; exponent form ("1E+15", "2.5E-05") from 1E15 up and below 1E-4.
 std::string number_text(double value);

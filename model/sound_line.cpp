@@ -1,5 +1,6 @@
 #include "model/sound_line.h"
 
+#include "base/quoted.h"
 #include "model/number_text.h"
 
 #include <algorithm>
@@ -121,15 +122,10 @@ Result<SoundLine> read_fields(std::string_view text) {
             if (ok)
                 *doubles[field - integers.size()] = *value;
         }
-        if (!ok) {
-            std::string shown(token.substr(0, 20));
-            for (char& c : shown)
-                if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
-                    c = '?';
-            return fail(
-                std::string("the ") + field_names[field] + " field \"" + shown + "\" is not " +
-                (field < integers.size() ? "a whole number from -32768 to 32767" : "a number"));
-        }
+        if (!ok)
+            return fail(std::string("the ") + field_names[field] + " field " + quoted_value(token) +
+                        " is not " +
+                        (field < integers.size() ? std::string(whole_number_rule) : "a number"));
     }
     line.loop_type = static_cast<LoopType>(loop_type);
     line.direction = static_cast<Direction>(direction);

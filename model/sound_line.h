@@ -54,6 +54,15 @@ inline constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 // The longest text a sound line can be read from; nothing we write comes near it.
 constexpr std::size_t max_sound_text = 64 * 1024;
 
+// The longest sound line: an archive member holds no more, so a sound file longer than this
+// could be loaded but never archived.
+constexpr std::size_t max_sound_line = 1024;
+
+// The longest text of a typed value. With all five this long and the other five values at
+// their widest, the line stays within max_sound_line, so whatever a field holds is written as
+// a line that reads back.
+constexpr std::size_t max_typed_text = 160;
+
 // Reads the ten fields in order, separated by any run of blanks, tabs, commas or line
 // ends, after a byte-order mark if there is one. Fails on a field that is not a number, an
 // Integer field that is fractional or out of range, or text that ends before the tenth field,

@@ -2,6 +2,7 @@
 // the exchange files tmp/1, tmp/2, ... and tmp/flist.tmp; "packls ARCHIVE" prints the names,
 // "packls --print ARCHIVE" the archive as text.
 #include "archive/archive.h"
+#include "base/quoted.h"
 #include "base/version.h"
 #include "files/folder_lock.h"
 #include "tools/text_file.h"
@@ -167,7 +168,7 @@ int main(int argc, char** argv) {
             std::cout << version_line(program) << '\n';
             return 0;
         default:
-            return bad_arguments("unknown option \"" + std::string(argv[optind - 1]) + "\"");
+            return bad_arguments("unknown option " + quoted_value(argv[optind - 1]));
         }
     }
     if (optind == argc && as_text)
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
     if (optind == argc)
         return list_into_tool_folder(ToolFolder::of_running_program());
     if (optind + 1 < argc)
-        return bad_arguments("more than one archive: \"" + std::string(argv[optind + 1]) + "\"");
+        return bad_arguments("more than one archive: " + quoted_value(argv[optind + 1]));
     if (*argv[optind] == '\0')
         return bad_arguments("the archive's name is empty");
     return print_archive(argv[optind], as_text);

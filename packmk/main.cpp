@@ -3,6 +3,7 @@
 // the given files in the given order, "packmk --from TEXT -o OUT.tna" the lines of an archive's
 // text.
 #include "archive/archive.h"
+#include "base/quoted.h"
 #include "base/version.h"
 #include "files/folder_lock.h"
 #include "tools/text_file.h"
@@ -210,7 +211,7 @@ int main(int argc, char** argv) {
                                      ? "--from needs the text to archive"
                                      : "-o needs the name of the archive to write");
         default:
-            return bad_arguments("unknown option \"" + std::string(argv[optind - 1]) + "\"");
+            return bad_arguments("unknown option " + quoted_value(argv[optind - 1]));
         }
     }
     const std::vector<fs::path> files(argv + optind, argv + argc);

@@ -1,5 +1,6 @@
 #include "tonegen/tonegen.h"
 
+#include "base/quoted.h"
 #include "tools/tool_folder.h"
 
 #include <getopt.h>
@@ -84,7 +85,7 @@ std::string refused_option(int code, const char* text) {
     if (const ActionOption* given = code ? option_of_code(code) : nullptr)
         return long_name(*given) + " takes no value";
     const std::string name = code ? std::string("-") + static_cast<char>(code) : text;
-    return "unknown option \"" + name + "\" (see tonegen --help)";
+    return "unknown option " + quoted_value(name) + " (see tonegen --help)";
 }
 
 } // namespace
@@ -127,7 +128,7 @@ std::variant<Command, BadArguments> parse_arguments(const std::vector<std::strin
     // getopt_long has moved the operands to the end.
     const std::vector<std::string> operands(argv.begin() + optind, argv.end() - 1);
     if (operands.size() > 1)
-        return BadArguments{"more than one sound file: \"" + operands[1] + "\""};
+        return BadArguments{"more than one sound file: " + quoted_value(operands[1])};
     if (!operands.empty() && operands[0].empty())
         return BadArguments{"the sound file's name is empty"};
     // The play file is named by its full path in messages: the editor shows them, and its user

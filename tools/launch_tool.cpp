@@ -17,9 +17,9 @@ std::vector<QProcess*>& left_to_finish() {
 
 } // namespace
 
-ToolProcess::ToolProcess(QString program, Interruption interruption, QObject* parent)
-    : QObject(parent), program_(std::move(program)), interruption_(interruption),
-      process_(new QProcess(this)) {
+ToolProcess::ToolProcess(QString program, QString role, Interruption interruption, QObject* parent)
+    : QObject(parent), program_(std::move(program)), role_(std::move(role)),
+      interruption_(interruption), process_(new QProcess(this)) {
     // The tool's own one-line reason is all we show of its output.
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->setStandardOutputFile(QProcess::nullDevice());
@@ -71,12 +71,27 @@ Status ToolProcess::start(const QStringList& arguments) {
     stop();
     process_->start(program_, arguments);
     if (!process_->waitForStarted(5000)) {
-        const QString reason =
-            QStringLiteral("cannot start %1: %2").arg(name(), process_->errorString());
+        Failure reason = start_failure();
         stop();
-        return failure(reason);
+        return reason;
     }
     return Status::done();
+}
+
+Failure ToolProcess::start_failure() const {
+    const QFileInfo file(program_);
+    QString why;
+    if (!file.exists())
+        why = QStringLiteral("it is missing");
+    else if (file.isDir())
+        why = QStringLiteral("it is a folder, not a program");
+    else if (!file.isExecutable())
+        why = QStringLiteral("it is not marked as a program that may be run");
+    else // the system's own words, without the call that failed ("execvp: ")
+        why = QStringLiteral("it does not run (%1)")
+                  .arg(process_->errorString().section(QStringLiteral(": "), -1));
+    return failure(QStringLiteral("cannot start %1 %2: %3; reinstall TONBRIX")
+                       .arg(role_, file.absoluteFilePath(), why));
 }
 
 Status ToolProcess::launch_tool(bool wait, std::chrono::milliseconds bound) {

@@ -20,12 +20,13 @@ enum class Interruption {
 
 // A tool program started from the tool folder, in the editor's current working folder unless
 // given another, with no arguments unless it is started with some. A run counts as a success only
-// when the program exited normally with 0.
+// when the program exited normally with 0. `role` names the program for a user ("the
+// synthesizer") where it cannot be started.
 class ToolProcess : public QObject {
     Q_OBJECT
 public:
-    explicit ToolProcess(QString program, Interruption interruption = Interruption::stop,
-                         QObject* parent = nullptr);
+    ToolProcess(QString program, QString role, Interruption interruption = Interruption::stop,
+                QObject* parent = nullptr);
     ~ToolProcess() override;
 
     const QString& program() const { return program_; }
@@ -51,8 +52,11 @@ signals:
 private:
     Status result_of_exit();
     QString name() const;
+    // Why the program did not start, and what to do.
+    Failure start_failure() const;
 
     QString program_;
+    QString role_;
     Interruption interruption_;
     QProcess* process_; // a child of this, unless it is left to finish
 };

@@ -75,7 +75,8 @@ void follow_on_baseline(QLabel* caption, QLabel* value) {
 } // namespace
 
 ArchiveWizard::ArchiveWizard()
-    : Window(WindowId::Form4), lister_(qt_path(windows().tool_folder().packls())) {
+    : Window(WindowId::Form4),
+      lister_(qt_path(windows().tool_folder().packls()), QStringLiteral("the archive lister")) {
     create_menus();
     create_controls();
     set_up_window(QStringLiteral("TONBRIX Archive Wizard"), {.close_box = true},

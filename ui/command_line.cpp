@@ -11,28 +11,56 @@ const char* const editor_usage =
     "       tonbrix --help | --version\n"
     "\n"
     "Opens the sound editor. Given a sound file it loads it, as File > Load does; given an\n"
-    "archive it opens the Archive Wizard on it.\n";
+    "archive it opens the Archive Wizard on it. The toolkit's own options (-platform NAME,\n"
+    "-style NAME, -display HOST:N, ...) are taken as well.\n";
 
 QString editor_version() {
     return QString::fromStdString(version_line("tonbrix"));
 }
 
-CommandLine parse_command_line(const QStringList& arguments, bool strict) {
+namespace {
+
+// The options QApplication and its platform plugins take out of the line themselves.
+constexpr const char* toolkit_options_with_value[] = {"platform",
+                                                      "platformpluginpath",
+                                                      "platformtheme",
+                                                      "plugin",
+                                                      "qwindowgeometry",
+                                                      "geometry",
+                                                      "qwindowtitle",
+                                                      "title",
+                                                      "qwindowicon",
+                                                      "icon",
+                                                      "session",
+                                                      "display",
+                                                      "name",
+                                                      "visual",
+                                                      "style",
+                                                      "stylesheet",
+                                                      "qmljsdebugger"};
+constexpr const char* toolkit_flags[] = {"reverse", "testability", "nograb", "dograb",
+                                         "widgetcount"};
+
+} // namespace
+
+CommandLine parse_command_line(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
     parser.addOption(help);
     parser.addOption(version);
-    const bool parsed = parser.parse(arguments);
-    if (strict && !parsed)
+    for (const char* name : toolkit_options_with_value)
+        parser.addOption(
+            QCommandLineOption(QString::fromLatin1(name), {}, QStringLiteral("value")));
+    for (const char* name : toolkit_flags)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+    if (!parser.parse(arguments))
         return {CommandLine::Action::refuse, {}, parser.errorText()};
     if (parser.isSet(help))
         return {CommandLine::Action::help, {}, {}};
     if (parser.isSet(version))
         return {CommandLine::Action::version, {}, {}};
-    if (!strict)
-        return {};
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
         return {CommandLine::Action::refuse,

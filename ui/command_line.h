@@ -13,10 +13,10 @@ struct CommandLine {
     QString error; // why the line is refused
 };
 
-// arguments as QCoreApplication::arguments() gives them, the program's name first. Unless
-// strict, options that are not ours are let through: the toolkit's own are taken out of the
-// line only once the application exists, and --help and --version are answered before it.
-CommandLine parse_command_line(const QStringList& arguments, bool strict);
+// arguments as main receives them, the program's name first. It is read before the toolkit
+// opens the display, so that a refused line needs none: the toolkit's own options
+// (-platform NAME, -style=NAME, -display HOST:N, …) are let through, theirs to take.
+CommandLine parse_command_line(const QStringList& arguments);
 
 // The text of --help and --version.
 extern const char* const editor_usage;

@@ -1,5 +1,6 @@
 #include "ui/controls.h"
 
+#include "base/quoted.h"
 #include "ui/dialogs.h"
 
 #include <QKeyEvent>
@@ -174,10 +175,13 @@ void tab_stop_on_selected(std::initializer_list<QRadioButton*> options) {
 }
 
 QString refusal(const QLabel* label, const QLineEdit* field, NumberKind kind) {
-    const QString must_be = kind == NumberKind::whole
-                                ? QStringLiteral("must be a whole number from 0 to 32767")
-                                : QStringLiteral("must be a number such as 440 or 0.25");
-    return QStringLiteral("%1 %2, not \"%3\".").arg(label->text(), must_be, field->text());
+    const QString rule = kind == NumberKind::whole
+                             ? QString::fromLatin1(whole_number_rule.data(),
+                                                   static_cast<qsizetype>(whole_number_rule.size()))
+                             : QStringLiteral("a number such as 440 or 0.25");
+    return QStringLiteral("%1 must be %2, not %3.")
+        .arg(label->text(), rule,
+             QString::fromStdString(quoted_value(field->text().toStdString())));
 }
 
 void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind) {

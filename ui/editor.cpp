@@ -29,6 +29,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace tonbrix {
 
@@ -116,9 +117,12 @@ std::array<EditorWindow::NumberField, 5> EditorWindow::number_fields() const {
 }
 
 EditorWindow::EditorWindow()
-    : Window(WindowId::Form1), synthesizer_(qt_path(windows().tool_folder().tonegen())),
-      archive_builder_(qt_path(windows().tool_folder().packmk()), Interruption::never),
-      exporter_(qt_path(windows().tool_folder().tonegen()), Interruption::never) {
+    : Window(WindowId::Form1),
+      synthesizer_(qt_path(windows().tool_folder().tonegen()), QStringLiteral("the synthesizer")),
+      archive_builder_(qt_path(windows().tool_folder().packmk()),
+                       QStringLiteral("the archive builder"), Interruption::never),
+      exporter_(qt_path(windows().tool_folder().tonegen()), QStringLiteral("the synthesizer"),
+                Interruption::never) {
     create_menus();
     create_controls();
     set_up_window(QStringLiteral("TONBRIX V1 - a sound effects editor"),
@@ -150,6 +154,8 @@ void EditorWindow::create_controls() {
         caption->setText(QString::fromLatin1(text));
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         edit = add_control<QLineEdit>(place, edit_name, {2400, edit_top, 855, 375});
+        // Whatever it holds is then written as a line that reads back; a longer paste is cut.
+        edit->setMaxLength(static_cast<int>(max_typed_text));
         new KeyFilter(edit, allowed);
         connect(edit, &QLineEdit::textChanged, this, &EditorWindow::sound_changed);
     };
@@ -437,11 +443,17 @@ SoundTexts EditorWindow::field_texts() const {
 
 void EditorWindow::show_sound(const SoundTexts& texts, Direction direction) {
     play_button_->setEnabled(true);
-    start_frequency_field_->setText(QString::fromStdString(texts.start_frequency));
-    num_notes_field_->setText(QString::fromStdString(texts.num_notes));
-    variance_field_->setText(QString::fromStdString(texts.variance));
-    delay_field_->setText(QString::fromStdString(texts.delay));
-    pause_field_->setText(QString::fromStdString(texts.pause));
+    const std::pair<QLineEdit*, const std::string&> shown[] = {
+        {start_frequency_field_, texts.start_frequency},
+        {num_notes_field_, texts.num_notes},
+        {variance_field_, texts.variance},
+        {delay_field_, texts.delay},
+        {pause_field_, texts.pause}};
+    for (const auto& [field, text] : shown) {
+        field->setText(QString::fromStdString(text));
+        // A value longer than the field shows its start, not its tail ("2346E+18").
+        field->setCursorPosition(0);
+    }
     // Any number other than ascend's selects Descend; its handler stores descend only when
     // Descend was not selected already, so an odd number read from a file can stay.
     set_option(direction == Direction::ascend ? ascend_option_ : descend_option_, true);

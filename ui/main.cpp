@@ -1,6 +1,7 @@
 #include "ui/command_line.h"
 #include "ui/controls.h"
 #include "ui/editor.h"
+#include "ui/private_folders.h"
 #include "ui/windows.h"
 
 #include <QApplication>
@@ -44,13 +45,18 @@ std::optional<int> answered(const CommandLine& line) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // --help and --version need no display: they are answered before the toolkit opens one.
-    if (const auto code = answered(tonbrix::parse_command_line(arguments_of(argc, argv), false)))
-        return *code;
-    QApplication app(argc, argv);
-    const CommandLine line = tonbrix::parse_command_line(app.arguments(), true);
+    // --help, --version and a refused line need no display: they are answered before the
+    // toolkit opens one.
+    const CommandLine line = tonbrix::parse_command_line(arguments_of(argc, argv));
     if (const auto code = answered(line))
         return *code;
+    // Every folder of the user's is private; a settings folder that cannot be made is named
+    // by nothing, as the settings are a convenience.
+    const tonbrix::Result<QString> settings = tonbrix::make_settings_folder();
+    const tonbrix::SessionRuntimeFolder session =
+        tonbrix::stand_in_runtime_folder(settings ? *settings : QString());
+    QApplication app(argc, argv);
+    tonbrix::restore_runtime_folder(session);
     app.setApplicationName(QStringLiteral("tonbrix"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tonbrix.tonbrix"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/tonbrix.svg")));

@@ -50,6 +50,7 @@ protected:
     QAction* add_menu_item(QWidget* menu, const char* name, const QString& text);
 
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class Windows;

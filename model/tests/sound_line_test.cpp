@@ -60,11 +60,19 @@ TEST(SoundLine, ReadsAnySeparatorsInOrder) {
 
 TEST(SoundLine, ReadFailures) {
     struct Case {
-        const char* text;
-        const char* error_part;
+        std::string text;
+        std::string error_part;
     };
+    const std::string ellipsis = "\xE2\x80\xA6";
     const Case cases[] = {
         {"", "ends before its number of notes"},
+        // A quoted value is whole up to 24 characters, and visibly cut beyond.
+        {"10 10.000000000000000001 2 0 1 0 0 0 440 2",
+         "the delay field \"10.000000000000000001\" is not a whole number from -32768 to 32767"},
+        {"10 5 " + std::string(400, '9') + " 0 1 0 0 0 440 2",
+         "the pause field \"" + std::string(23, '9') + ellipsis + "\" is not a whole number"},
+        {"10 5 2 0 1 0 0 0 440 " + std::string(30, 'x'),
+         "the variance factor field \"" + std::string(23, 'x') + ellipsis + "\" is not a number"},
         {"10 5 2 0 1 0 0 0 440", "ends before its variance factor"},
         {"10 5 2 0 1 0 0 0 440 x", "variance factor field \"x\" is not a number"},
         {"40000 5 2 0 1 0 0 0 440 2", "number of notes field \"40000\""},
@@ -152,4 +160,48 @@ TEST(SoundLine, TheSoundAndTextsOfALineWriteTheSameLine) {
     EXPECT_EQ(sound.loop_type, LoopType::wave);
     EXPECT_EQ(sound.stagger_iterations, 3);
     EXPECT_EQ(*parse_sound_line(format_sound_line(texts, sound)), line);
+}
+
+// Every whole field is read as the Integer it is, negative ones included: a stored negative
+// delay loads (and plays as none).
+TEST(SoundLine, WholeFieldsTakeTheIntegerRangeNegativesIncluded) {
+    struct Case {
+        const char* delay_and_pause;
+        bool read;
+    };
+    const Case cases[] = {{"-5 -3", true},     {"-32768 32767", true}, {"32767 -32768", true},
+                          {"-32769 0", false}, {"0 32768", false},     {"-0 -0", true}};
+    for (const Case& c : cases) {
+        const auto read =
+            parse_sound_line(std::string("10 ") + c.delay_and_pause + " 0 1 0 0 0 440 2");
+        EXPECT_EQ(bool(read), c.read) << c.delay_and_pause << ": " << read.error();
+        if (!read) {
+            EXPECT_NE(read.error().find("is not a whole number from -32768 to 32767"),
+                      std::string::npos)
+                << read.error();
+        }
+    }
+    const auto negative = parse_sound_line("10 -5 -3 0 1 0 0 0 440 2");
+    ASSERT_TRUE(negative);
+    EXPECT_EQ(negative->delay, -5);
+    EXPECT_EQ(negative->pause, -3);
+}
+
+// The longest line we can write: every typed value as long as a field may hold, the other five
+// at their widest. It stays within what an archive member holds, and reads back.
+TEST(SoundLine, LongestLineFitsAnArchiveMemberAndReadsBack) {
+    const std::string longest(max_typed_text - 1, '0');
+    const SoundTexts texts{longest + "7", longest + "3", longest + "2", longest + "9",
+                           longest + "4"};
+    const SoundEffect widest{.loop_type = static_cast<LoopType>(-32768),
+                             .direction = static_cast<Direction>(-32768),
+                             .loop_iterations = -32768,
+                             .stagger_iterations = -32768,
+                             .stagger_variance = -4.94065645841247E-324};
+    const std::string line = format_sound_line(texts, widest);
+    EXPECT_LE(line.size(), max_sound_line);
+    const auto read = parse_sound_line(line);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(*read, (SoundLine{3, 9, 4, widest.loop_type, widest.direction, -32768, -32768,
+                                -4.94065645841247E-324, 7, 2}));
 }

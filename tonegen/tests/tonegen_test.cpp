@@ -251,6 +251,12 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
          {},
          1,
          "tonegen: bad arguments: unknown option \"--loud\" (see tonegen --help)\n"},
+        {"a long unknown option, quoted cut",
+         {"--" + std::string(40, 'x')},
+         {},
+         1,
+         "tonegen: bad arguments: unknown option \"--" + std::string(21, 'x') +
+             "\xE2\x80\xA6\" (see tonegen --help)\n"},
         {"an unknown short option",
          {"-x", "snd.tmp"},
          {},

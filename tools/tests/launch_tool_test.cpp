@@ -14,6 +14,8 @@ using tonbrix::testing::write_whole_file;
 
 namespace {
 
+const QString role = QStringLiteral("the tool");
+
 // A run's reason of failure, "" for a success.
 QString said(const Status& run) {
     return QString::fromStdString(run.error());
@@ -50,7 +52,7 @@ private slots:
     void waitedRunResults() {
         QFETCH(QByteArray, body);
         QFETCH(QString, reason);
-        ToolProcess tool(script("tool", body));
+        ToolProcess tool(script("tool", body), role);
         QCOMPARE(said(tool.launch_tool(true)), reason);
         QVERIFY(!tool.running());
     }
@@ -58,7 +60,7 @@ private slots:
     void inheritsTheWorkingFolder() {
         const QString before = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        ToolProcess tool(script("where", "pwd > where.out"));
+        ToolProcess tool(script("where", "pwd > where.out"), role);
         QCOMPARE(said(tool.launch_tool(true)), QString());
         QDir::setCurrent(before);
         const QByteArray where = read_whole_file(dir.filePath("where.out"));
@@ -68,7 +70,7 @@ private slots:
 
     void passesItsArguments() {
         const QString out = dir.filePath("arguments.out");
-        ToolProcess tool(script("arguments", "printf '%s\\n' \"$@\" > \"$0.out\""));
+        ToolProcess tool(script("arguments", "printf '%s\\n' \"$@\" > \"$0.out\""), role);
         QSignalSpy failed(&tool, &ToolProcess::failed);
         QCOMPARE(said(tool.start({"--out", "/a folder/x.wav", "-"})), QString());
         QTRY_VERIFY(!tool.running());
@@ -76,21 +78,48 @@ private slots:
         QCOMPARE(failed.count(), 0);
     }
 
-    void missingProgramCannotStart() {
-        ToolProcess tool(dir.filePath("absent"));
-        const QString reason = said(tool.launch_tool(false));
-        QVERIFY2(reason.startsWith("cannot start absent: "), qPrintable(reason));
+    // Named by its role and full path, with why and what to do, in a user's words.
+    void programThatCannotStartIsNamedInFull_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("missing") << "missing"
+                                 << "it is missing";
+        QTest::newRow("a folder") << "folder"
+                                  << "it is a folder, not a program";
+        QTest::newRow("not executable") << "not executable"
+                                        << "it is not marked as a program that may be run";
+        QTest::newRow("not a program") << "garbage"
+                                       << "it does not run (Exec format error)";
+    }
+    void programThatCannotStartIsNamedInFull() {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        const QTemporaryDir folder;
+        const QString program = folder.filePath("tonegen");
+        if (kind == "folder") {
+            QVERIFY(QDir().mkpath(program));
+        } else if (kind != "missing") {
+            write_whole_file(program, "\x01\x02 not a program\n");
+            if (kind == "garbage")
+                std::filesystem::permissions(std_path(program), std::filesystem::perms::owner_all);
+        }
+        ToolProcess tool(program, QStringLiteral("the synthesizer"));
+        QCOMPARE(said(tool.launch_tool(false)),
+                 QStringLiteral("cannot start the synthesizer %1: %2; reinstall TONBRIX")
+                     .arg(program, why));
+        QVERIFY(!tool.running());
     }
 
     void boundedWaitStopsAHungTool() {
-        ToolProcess tool(script("hang", "sleep 30"));
+        ToolProcess tool(script("hang", "sleep 30"), role);
         const QString reason = said(tool.launch_tool(true, 300ms));
         QCOMPARE(reason, QStringLiteral("hang did not finish within 0.3 seconds"));
         QVERIFY(!tool.running());
     }
 
     void unwaitedFailureIsReportedLater() {
-        ToolProcess tool(script("late", "sleep 0.1; echo 'tonegen: no audio device' >&2; exit 1"));
+        ToolProcess tool(script("late", "sleep 0.1; echo 'tonegen: no audio device' >&2; exit 1"),
+                         role);
         QSignalSpy failed(&tool, &ToolProcess::failed);
         QCOMPARE(said(tool.launch_tool(false)), QString());
         QVERIFY(tool.running());
@@ -105,12 +134,12 @@ private slots:
         const QString builder = script("builder", body.toUtf8());
         const QString synthesizer = script("synthesizer", body.toUtf8());
         {
-            ToolProcess building(builder, Interruption::never);
+            ToolProcess building(builder, role, Interruption::never);
             QCOMPARE(said(building.launch_tool(false)), QString());
             QCOMPARE(said(building.launch_tool(false)),
                      QStringLiteral("builder is still running; try again once it has finished"));
             QVERIFY(building.running());
-            ToolProcess playing(synthesizer, Interruption::stop);
+            ToolProcess playing(synthesizer, role, Interruption::stop);
             QCOMPARE(said(playing.launch_tool(false)), QString());
             QCOMPARE(said(playing.launch_tool(false)), QString()); // the first run is stopped
         }
@@ -120,7 +149,7 @@ private slots:
     }
 
     void stoppedRunReportsNothing() {
-        ToolProcess tool(script("long", "sleep 30"));
+        ToolProcess tool(script("long", "sleep 30"), role);
         QSignalSpy failed(&tool, &ToolProcess::failed);
         QCOMPARE(said(tool.launch_tool(false)), QString());
         tool.stop();

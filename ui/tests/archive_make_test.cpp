@@ -122,7 +122,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason");
         QTest::newRow("no builder") << "no packmk"
-                                    << "cannot start packmk: ";
+                                    << "cannot start the archive builder ";
         QTest::newRow("name file blocked") << "farcname a folder"
                                            << "Cannot name the archive for packmk: ";
         QTest::newRow("name file a link")

@@ -41,6 +41,7 @@ const Sound siren{"siren", "5,100,0,1,0,2,0,0,800,1.2"};
 const Sound stagger{"stag", "3,50,10,2,1,1,4,2.5,500,3"};
 const Sound coin{"coin", "2,30,0,0,1,0,0,0,1200,2"};
 const Sound drip{"drip", "4,20,5,0,0,0,0,0,300,1.1"};
+const Sound wide{"wide", "3,50,10,0,1,0,0,0,1234567890123456789,1.5"}; // wider than its field
 
 QStringList names_in(const QListWidget& list) {
     QStringList names;
@@ -125,6 +126,7 @@ class ArchiveWizardTest : public QObject {
     }
 
 private slots:
+    void initTestCase() { require_asked_locale(); }
     void init() { program = std::make_unique<ProgramFixture>(); }
     void cleanup() { program.reset(); }
 
@@ -314,7 +316,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("samples");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("cannot start") << "missing" << false << "cannot start packls: ";
+        QTest::newRow("cannot start") << "missing" << false << "cannot start the archive lister ";
         QTest::newRow("not an archive") << "garbage" << false << "packls: ";
         QTest::newRow("no list written") << "silent" << false << "packls left no list of sounds: ";
         QTest::newRow("samples missing") << "no samples" << true << "packls: ";
@@ -514,6 +516,9 @@ private slots:
             << false;
         QTest::newRow("Normal, no loops") << 2 << QStringList{"440.5", "10", "1.5", "5", "2"}
                                           << true << "     Looping Off" << false;
+        QTest::newRow("a value wider than its field")
+            << 3 << QStringList{"1.23456789012346E+18", "3", "1.5", "50", "10"} << true
+            << "     Looping Off" << false;
     }
     void editCopiesTheShownSound() {
         QFETCH(int, row);
@@ -532,7 +537,7 @@ private slots:
         control<QLabel>(edit, "Label6")
             ->setText(status == EditorWindow::looping_on() ? EditorWindow::looping_off()
                                                            : EditorWindow::looping_on());
-        load(form, make_archive(QStringLiteral("mixed.tna"), {stagger, siren, laser}));
+        load(form, make_archive(QStringLiteral("mixed.tna"), {stagger, siren, laser, wide}));
         click_row(form, row);
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -545,6 +550,8 @@ private slots:
                               control<QLineEdit>(edit, "delay")->text(),
                               control<QLineEdit>(edit, "pause")->text()}),
                  fields);
+        for (const char* name : {"startfreq", "numnotes", "varfactor", "delay", "pause"})
+            QVERIFY2(control<QLineEdit>(edit, name)->cursorPosition() == 0, name); // its start
         QCOMPARE(control<QRadioButton>(edit, "Option1")->isChecked(), ascend);
         QCOMPARE(control<QRadioButton>(edit, "Option2")->isChecked(), !ascend);
         QCOMPARE(edit.sound().direction, ascend ? Direction::ascend : Direction::descend);

@@ -1,5 +1,8 @@
+#include "testing/built_file.h"
+#include "tools/qt_path.h"
 #include "ui/command_line.h"
 
+#include <QProcess>
 #include <QTest>
 
 using namespace tonbrix;
@@ -10,48 +13,82 @@ class CommandLineTest : public QObject {
 private slots:
     void linesAreReadAsTheEditorTakesThem_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("strict");
         QTest::addColumn<int>("action");
         QTest::addColumn<QString>("file");
-        const auto row = [](const char* name, QStringList arguments, bool strict, Action action,
+        const auto row = [](const char* name, QStringList arguments, Action action,
                             QString file = {}) {
             arguments.prepend(QStringLiteral("tonbrix"));
-            QTest::newRow(name) << arguments << strict << static_cast<int>(action) << file;
+            QTest::newRow(name) << arguments << static_cast<int>(action) << file;
         };
-        row("nothing", {}, true, Action::run);
-        row("a sound", {"siren.tnf"}, true, Action::run, "siren.tnf");
-        row("an archive", {"/tmp/mine.tna"}, true, Action::run, "/tmp/mine.tna");
-        row("help", {"--help"}, true, Action::help);
-        row("short help", {"-h"}, true, Action::help);
-        row("version", {"--version"}, true, Action::version);
-        row("help before a file", {"--help", "siren.tnf"}, true, Action::help);
-        row("a file that looks like an option", {"--", "--odd.tnf"}, true, Action::run,
-            "--odd.tnf");
-        row("two files", {"a.tnf", "b.tnf"}, true, Action::refuse);
-        row("an unknown option", {"--loud"}, true, Action::refuse);
-        row("a value for a flag", {"--version=2"}, true, Action::refuse);
-        // Before the toolkit has taken its own options out, only --help and --version count.
-        row("the toolkit's option, early", {"-platform", "offscreen"}, false, Action::run);
-        row("version among the toolkit's", {"-platform", "offscreen", "--version"}, false,
+        row("nothing", {}, Action::run);
+        row("a sound", {"siren.tnf"}, Action::run, "siren.tnf");
+        row("an archive", {"/tmp/mine.tna"}, Action::run, "/tmp/mine.tna");
+        row("help", {"--help"}, Action::help);
+        row("short help", {"-h"}, Action::help);
+        row("version", {"--version"}, Action::version);
+        row("help before a file", {"--help", "siren.tnf"}, Action::help);
+        row("a file that looks like an option", {"--", "--odd.tnf"}, Action::run, "--odd.tnf");
+        row("two files", {"a.tnf", "b.tnf"}, Action::refuse);
+        row("an unknown option", {"--loud"}, Action::refuse);
+        row("a value for a flag", {"--version=2"}, Action::refuse);
+        // The toolkit's options are its own: their values are no files.
+        row("the toolkit's platform", {"-platform", "offscreen", "a.tnf"}, Action::run, "a.tnf");
+        row("the toolkit's style, with =", {"-style=fusion", "a.tnf"}, Action::run, "a.tnf");
+        row("the toolkit's display, two dashes", {"--display", ":1", "a.tnf"}, Action::run,
+            "a.tnf");
+        row("the toolkit's flag", {"-reverse", "a.tnf"}, Action::run, "a.tnf");
+        row("version among the toolkit's", {"-platform", "offscreen", "--version"},
             Action::version);
-        row("two files, early", {"a.tnf", "b.tnf"}, false, Action::run);
+        row("the toolkit's option without its value", {"-platform"}, Action::refuse);
     }
     void linesAreReadAsTheEditorTakesThem() {
         QFETCH(QStringList, arguments);
-        QFETCH(bool, strict);
         QFETCH(int, action);
         QFETCH(QString, file);
-        const CommandLine line = parse_command_line(arguments, strict);
+        const CommandLine line = parse_command_line(arguments);
         QCOMPARE(static_cast<int>(line.action), action);
         QCOMPARE(line.error.isEmpty(), line.action != Action::refuse);
-        if (line.action == Action::run)
-            QCOMPARE(line.file, strict ? file : QString());
+        QCOMPARE(line.file, file);
     }
 
     void helpAndRefusalsSayWhatTheyAre() {
         QVERIFY(QString::fromLatin1(editor_usage).startsWith(QStringLiteral("usage: tonbrix ")));
-        QCOMPARE(parse_command_line({"tonbrix", "a", "b"}, true).error,
+        QCOMPARE(parse_command_line({"tonbrix", "a", "b"}).error,
                  QStringLiteral("opens one file, not 2"));
+    }
+
+    // The editor itself, where no display can be opened: the line is answered without one.
+    void theProgramAnswersItsLineWithoutADisplay_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exit_code");
+        QTest::addColumn<QString>("out_start");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("an unknown option")
+            << QStringList{"--bogus"} << 1 << QString()
+            << "tonbrix: bad arguments: Unknown option 'bogus'. (see tonbrix --help)\n";
+        QTest::newRow("two files")
+            << QStringList{"a.tnf", "b.tnf"} << 1 << QString()
+            << "tonbrix: bad arguments: opens one file, not 2 (see tonbrix --help)\n";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "usage: tonbrix " << QString();
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "tonbrix " << QString();
+    }
+    void theProgramAnswersItsLineWithoutADisplay() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exit_code);
+        QFETCH(QString, out_start);
+        QFETCH(QString, error);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        QProcess editor;
+        editor.setProcessEnvironment(environment);
+        editor.start(qt_path(testing::built_file_path("tonbrix")), arguments);
+        QVERIFY2(editor.waitForFinished(10000), qPrintable(editor.errorString()));
+        QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QString::fromUtf8(editor.readAllStandardError()), error);
+        QCOMPARE(editor.exitCode(), exit_code);
+        const QString out = QString::fromUtf8(editor.readAllStandardOutput());
+        QVERIFY2(out_start.isEmpty() ? out.isEmpty() : out.startsWith(out_start), qPrintable(out));
     }
 };
 

@@ -36,6 +36,7 @@ class EditorTest : public QObject {
     }
 
 private slots:
+    void initTestCase() { require_asked_locale(); }
     void init() { program = std::make_unique<ProgramFixture>(); }
     void cleanup() { program.reset(); }
 
@@ -323,7 +324,7 @@ private slots:
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("message");
-        const QString whole = QStringLiteral(" must be a whole number from 0 to 32767, not ");
+        const QString whole = QStringLiteral(" must be a whole number from -32768 to 32767, not ");
         QTest::newRow("two points") << QStringList{"1.2.3", "5", "2", "5", "5"} << "startfreq"
                                     << "Starting Frequency must be a number such as 440 or 0.25, "
                                        "not \"1.2.3\".";
@@ -342,6 +343,13 @@ private slots:
         QTest::newRow("a fraction in the delay")
             << QStringList{"100", "5", "2", "2.5", "5"} << "delay"
             << "Delay" + whole + "\"2.5\".";
+        // Quoted whole up to 24 characters; beyond, cut where it shows.
+        QTest::newRow("a fraction far down is quoted whole")
+            << QStringList{"100", "5", "2", "10.000000000000000001", "5"} << "delay"
+            << "Delay" + whole + "\"10.000000000000000001\".";
+        QTest::newRow("a long value is cut with an ellipsis")
+            << QStringList{"100", "5", "2", "5", "1" + QString(99, QLatin1Char('0'))} << "pause"
+            << "Pause" + whole + "\"1" + QString(22, QLatin1Char('0')) + "\u2026\".";
     }
     void unconvertibleFieldIsNamed() {
         QFETCH(QStringList, fields);
@@ -377,8 +385,9 @@ private slots:
         EditorWindow& form = editor();
         fill(form, "440", "3", "2", "50", "0");
         form.play_sound(); // no tonegen in the tool folder
-        QVERIFY2(program->fake.last_message().startsWith(QStringLiteral("cannot start tonegen")),
-                 qPrintable(program->fake.last_message()));
+        QCOMPARE(program->fake.last_message(),
+                 QStringLiteral("cannot start the synthesizer %1: it is missing; reinstall TONBRIX")
+                     .arg(program->folder.filePath(QStringLiteral("tonegen"))));
         program->stub_tool(QStringLiteral("tonegen"),
                            "echo 'tonegen: no audio device: none found' >&2; exit 1");
         form.play_sound();

@@ -1,5 +1,6 @@
 // Where typed and pasted text may go, and where the keyboard goes when a window closes.
 #include "ui/about.h"
+#include "ui/archive_make.h"
 #include "ui/archive_wizard.h"
 #include "ui/editor.h"
 #include "ui/loop_options.h"
@@ -16,6 +17,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTimer>
 
@@ -294,6 +296,71 @@ private slots:
         QVERIFY(windows().get<ArchiveWizard>().isEnabled());
         QTRY_COMPARE(QApplication::activeWindow(), &form);
         QCOMPARE(QApplication::focusWidget(), focused);
+    }
+
+    // In every window a focused button answers Return, Enter and Space, each with one click;
+    // Return in a text field clicks nothing, as no window has a default button.
+    void focusedButtonsAnswerReturnEnterAndSpace_data() {
+        QTest::addColumn<QString>("window");
+        for (const char* window :
+             {"editor", "loop options", "stagger", "archive wizard", "about", "archive make"})
+            QTest::newRow(window) << window;
+    }
+    void focusedButtonsAnswerReturnEnterAndSpace() {
+        QFETCH(QString, window);
+        Window* shown_window = nullptr;
+        if (window == "editor")
+            shown_window = &shown<EditorWindow>();
+        else if (window == "loop options")
+            shown_window = &shown<LoopOptionsDialog>();
+        else if (window == "stagger")
+            shown_window = &shown<StaggerDialog>();
+        else if (window == "archive wizard")
+            shown_window = &shown<ArchiveWizard>();
+        else if (window == "about")
+            shown_window = &shown<AboutWindow>();
+        else
+            shown_window = &shown<ArchiveMakeDialog>();
+        const QList<QPushButton*> buttons = shown_window->findChildren<QPushButton*>();
+        QVERIFY(!buttons.isEmpty());
+        std::vector<std::unique_ptr<QSignalSpy>> clicks;
+        for (QPushButton* button : buttons) {
+            // Only the key is under test: what the buttons do would close their windows.
+            button->disconnect();
+            button->setEnabled(true);
+            clicks.push_back(std::make_unique<QSignalSpy>(button, &QPushButton::clicked));
+        }
+        const auto clicks_of = [&] {
+            QList<int> counts;
+            for (const auto& spy : clicks)
+                counts << static_cast<int>(spy->count());
+            return counts;
+        };
+        const struct {
+            const char* name;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        } keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
+                    {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
+                    {"Space", Qt::Key_Space, Qt::NoModifier}};
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            for (const auto& key : keys) {
+                buttons[i]->setFocus();
+                QCOMPARE(QApplication::focusWidget(), buttons[i]);
+                QList<int> expected = clicks_of();
+                ++expected[i];
+                QTest::keyClick(buttons[i], key.key, key.modifiers);
+                QVERIFY2(clicks_of() == expected,
+                         qPrintable(buttons[i]->objectName() + " and " + key.name));
+            }
+        }
+        const QList<int> before = clicks_of();
+        for (QLineEdit* field : shown_window->findChildren<QLineEdit*>()) {
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return);
+            QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+        }
+        QCOMPARE(clicks_of(), before);
     }
 
     void realMessageBoxAndChooserGiveTheKeyboardBack_data() {

@@ -54,6 +54,7 @@ class LoadSaveTest : public QObject {
     }
 
 private slots:
+    void initTestCase() { require_asked_locale(); }
     void init() { program = std::make_unique<ProgramFixture>(); }
     void cleanup() { program.reset(); }
 
@@ -313,7 +314,7 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        const QString whole = QStringLiteral(" must be a whole number from 0 to 32767, not ");
+        const QString whole = QStringLiteral(" must be a whole number from -32768 to 32767, not ");
         QTest::newRow("a blank in the number of notes") << "numnotes"
                                                         << "1 2"
                                                         << "Number of Notes" + whole + "\"1 2\".";
@@ -408,6 +409,108 @@ private slots:
                  qPrintable(program->fake.messages[0].text));
         QCOMPARE(program->fake.messages[0].text, program->fake.messages[1].text);
         QCOMPARE(control<QLineEdit>(form, "startfreq")->text(), QStringLiteral("440.25"));
+    }
+
+    // A paste far longer than any number is cut to what a field may hold, so that Save and
+    // Play write a line that reads back and fits an archive, whatever the other values are.
+    void fieldsHoldNoMoreThanASoundLineCarries() {
+        program->stub_tool(QStringLiteral("tonegen"));
+        EditorWindow& form = editor();
+        QGuiApplication::clipboard()->setText(QString(20000, QLatin1Char('0')));
+        for (const char* name : {"startfreq", "numnotes", "varfactor", "delay", "pause"}) {
+            QLineEdit* field = control<QLineEdit>(form, name);
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+            QCOMPARE(field->text(), QString(static_cast<int>(max_typed_text), QLatin1Char('0')));
+        }
+        form.set_sound({.loop_type = LoopType::stagger,
+                        .direction = static_cast<Direction>(-32768),
+                        .loop_iterations = -32768,
+                        .stagger_iterations = -32768,
+                        .stagger_variance = -4.94065645841247E-324});
+        const QString path = program->work_path("long.tnf");
+        save(path);
+        QVERIFY2(program->fake.messages.empty(), qPrintable(program->fake.last_message()));
+        QVERIFY(QFileInfo(path).size() > 0);
+        QVERIFY(QFileInfo(path).size() <= qint64(max_sound_line));
+        load(path);
+        QVERIFY2(program->fake.messages.empty(), qPrintable(program->fake.last_message()));
+        QCOMPARE(control<QLineEdit>(form, "delay")->text(), QStringLiteral("0"));
+        QCOMPARE(form.sound().stagger_iterations, Integer{-32768});
+        form.play_sound();
+        QVERIFY2(program->fake.messages.empty(), qPrintable(program->fake.last_message()));
+        const Result<SoundLine> played = read_sound(std_path(program->work_path("snd.tmp")));
+        QVERIFY2(played, played.error().c_str());
+        QTRY_COMPARE(program->runs_of("tonegen").size(), 1);
+    }
+
+    // A loaded value longer than its field shows its start ("1.2345…"), not its tail.
+    void loadedValuesShowTheirStart() {
+        const QString path = program->work_path("wide.tnf");
+        testing::write_whole_file(
+            path, "12345 -32768 00000000000000000000000007 0 1 0 0 0 1234567890123456789 "
+                  "0.0000123456789012345\r\n");
+        EditorWindow& form = editor();
+        load(path);
+        QVERIFY2(program->fake.messages.empty(), qPrintable(program->fake.last_message()));
+        QLineEdit* frequency = control<QLineEdit>(form, "startfreq");
+        QCOMPARE(frequency->text(), QStringLiteral("1.23456789012346E+18"));
+        // Else the test would not show a tail.
+        QVERIFY(frequency->fontMetrics().horizontalAdvance(frequency->text()) > frequency->width());
+        for (const char* name : {"startfreq", "numnotes", "varfactor", "delay", "pause"})
+            QVERIFY2(control<QLineEdit>(form, name)->cursorPosition() == 0, name);
+    }
+
+    // Delay and pause are the sound line's whole numbers: Play, Save and Load refuse the same
+    // values saying the same range.
+    void delayAndPauseSayOneRangeWhereverRefused_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("field");
+        for (const char* way : {"Play", "Save", "Load"})
+            for (const char* field : {"delay", "pause"})
+                QTest::addRow("%s, %s", way, field) << way << field;
+    }
+    void delayAndPauseSayOneRangeWhereverRefused() {
+        QFETCH(QString, way);
+        QFETCH(QString, field);
+        program->stub_tool(QStringLiteral("tonegen"));
+        EditorWindow& form = fill_sound_fields(editor());
+        control<QLineEdit>(form, field)->setText(QStringLiteral("40000"));
+        if (way == "Play") {
+            form.play_sound();
+        } else if (way == "Save") {
+            save(program->work_path("sound.tnf"));
+        } else {
+            const QString path = program->work_path("sound.tnf");
+            testing::write_whole_file(path, field == "delay" ? "12 40000 10 0 1 0 0 0 440 1.5\r\n"
+                                                             : "12 40 40000 0 1 0 0 0 440 1.5\r\n");
+            load(path);
+        }
+        QCOMPARE(program->fake.messages.size(), 1u);
+        const QString message = program->fake.last_message();
+        QVERIFY2(message.contains(QStringLiteral("\"40000\"")) &&
+                     message.contains(QStringLiteral("a whole number from -32768 to 32767")),
+                 qPrintable(message));
+    }
+
+    // Stored files may hold a negative delay or pause: they load, and play as typed (the
+    // synthesizer takes them as none).
+    void storedNegativeDelayLoadsAndPlays() {
+        program->stub_tool(QStringLiteral("tonegen"));
+        const QString path = program->work_path("negative.tnf");
+        testing::write_whole_file(path, "10 -5 -3 0 1 0 0 0 440 1.5\r\n");
+        EditorWindow& form = editor();
+        load(path);
+        QVERIFY2(program->fake.messages.empty(), qPrintable(program->fake.last_message()));
+        QCOMPARE(control<QLineEdit>(form, "delay")->text(), QStringLiteral("-5"));
+        QCOMPARE(control<QLineEdit>(form, "pause")->text(), QStringLiteral("-3"));
+        form.play_sound();
+        QVERIFY2(program->fake.messages.empty(), qPrintable(program->fake.last_message()));
+        const Result<SoundLine> played = read_sound(std_path(program->work_path("snd.tmp")));
+        QVERIFY2(played, played.error().c_str());
+        QCOMPARE(played->delay, Integer{-5});
+        QCOMPARE(played->pause, Integer{-3});
+        QTRY_COMPARE(program->runs_of("tonegen").size(), 1);
     }
 
     void cancelChangesNothing_data() {

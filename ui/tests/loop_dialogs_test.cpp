@@ -74,6 +74,7 @@ class LoopDialogsTest : public QObject {
     }
 
 private slots:
+    void initTestCase() { require_asked_locale(); }
     void init() { program = std::make_unique<ProgramFixture>(); }
     void cleanup() { program.reset(); }
 
@@ -218,7 +219,7 @@ private slots:
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QCOMPARE(program->fake.last_message(),
-                 QStringLiteral("Number of Iterations must be a whole number from 0 to 32767, "
+                 QStringLiteral("Number of Iterations must be a whole number from -32768 to 32767, "
                                 "not \"%1\".")
                      .arg(text));
         QVERIFY(dialog.isVisible());
@@ -368,7 +369,7 @@ private slots:
             << "40000"
             << "2"
             << "Text1"
-            << "Number of Iterations must be a whole number from 0 to 32767, not \"40000\".";
+            << "Number of Iterations must be a whole number from -32768 to 32767, not \"40000\".";
         QTest::newRow("two decimal points")
             << "3"
             << "1.2.3"

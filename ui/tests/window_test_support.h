@@ -17,8 +17,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <clocale>
 #include <deque>
 #include <functional>
+#include <string_view>
 
 namespace tonbrix::testing {
 
@@ -56,6 +58,23 @@ public:
     }
     QString last_message() const { return messages.empty() ? QString() : messages.back().text; }
 };
+
+// A run under a decimal-comma locale (TONBRIX_TEST_DECIMAL_COMMA set) proves something only
+// once the C library has taken the locale: called from initTestCase, it fails the whole run,
+// saying why, when the locale is missing or its decimal point is no comma.
+inline void require_asked_locale() {
+    if (!qEnvironmentVariableIsSet("TONBRIX_TEST_DECIMAL_COMMA"))
+        return;
+    const char* locale = std::setlocale(LC_ALL, "");
+    if (!locale)
+        QFAIL(qPrintable(QStringLiteral("the locale LC_ALL=%1 is not installed (scripts/setup "
+                                        "test makes it)")
+                             .arg(qEnvironmentVariable("LC_ALL"))));
+    const char* point = std::localeconv()->decimal_point;
+    if (std::string_view(point) != ",")
+        QFAIL(qPrintable(QStringLiteral("the locale %1 has the decimal point \"%2\", not a comma")
+                             .arg(QString::fromLocal8Bit(locale), QString::fromLocal8Bit(point))));
+}
 
 // A file of the tool folder the build lays out, as a path Qt takes.
 inline QString built_file(const QString& name) {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tonbrix {
+
+// The longest value a message quotes whole.
+inline constexpr std::size_t longest_quoted = 24;
+
+// A value as every one-line message quotes it: in double quotes, a byte that is not printable
+// ASCII shown as '?', and a value longer than longest_quoted cut to its first characters with
+// "…" after them, so that a cut value never looks whole and a long one never outgrows its
+// message box.
+inline std::string quoted_value(std::string_view value) {
+    const bool cut = value.size() > longest_quoted;
+    std::string shown(value.substr(0, cut ? longest_quoted - 1 : value.size()));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+            c = '?';
+    if (cut)
+        shown += "\xE2\x80\xA6"; // "…" in UTF-8
+    return '"' + shown + '"';
+}
+
+} // namespace tonbrix
