@@ -365,10 +365,34 @@ private slots:
         QVERIFY(!QFile::exists(program->work_path("snd.tmp")));
     }
 
+    // The play file is ours: never a folder, never a link planted there to another file, and
+    // never in a folder others may write in.
+    void playFileThatCannotBeWritten_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder where the file belongs") << "folder"
+                                                         << "";
+        QTest::newRow("a link planted to another file") << "link"
+                                                        << "is a symbolic link";
+        QTest::newRow("a working folder others may write in") << "loose folder"
+                                                              << "may be written by other users";
+    }
     void playFileThatCannotBeWritten() {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
         program->stub_tool(QStringLiteral("tonegen"));
         EditorWindow& form = editor();
-        QDir().mkdir(program->work_path("snd.tmp")); // a folder where the file belongs
+        const QString elsewhere = program->folder.filePath(QStringLiteral("private.txt"));
+        testing::write_whole_file(elsewhere, "MINE\n");
+        if (fault == "folder")
+            QDir().mkdir(program->work_path("snd.tmp"));
+        if (fault == "link")
+            QVERIFY(QFile::link(elsewhere, program->work_path("snd.tmp")));
+        if (fault == "loose folder")
+            QVERIFY(QFile::setPermissions(program->work_path({}),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner | QFileDevice::WriteOther |
+                                              QFileDevice::ExeOther));
         fill(form, "440", "3", "2", "50", "0");
         form.play_sound();
         QCOMPARE(program->fake.messages.size(), 1u);
@@ -377,6 +401,9 @@ private slots:
                      QStringLiteral("Cannot write the play file \"%1\": ")
                          .arg(program->work_path("snd.tmp"))),
                  qPrintable(program->fake.last_message()));
+        QVERIFY2(program->fake.last_message().contains(reason),
+                 qPrintable(program->fake.last_message()));
+        QCOMPARE(program->read(elsewhere), QByteArray("MINE\n"));
         QTest::qWait(50);
         QVERIFY(program->runs_of("tonegen").isEmpty());
     }
