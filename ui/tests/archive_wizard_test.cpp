@@ -190,7 +190,8 @@ private slots:
         QCOMPARE(menus, QStringList({"=&File", "mnuloadarch=&Load Archive",
                                      "mnucreate=&Create Archive", "mnuexit=E&xit", "=&Edit",
                                      "mnueditsound=&Sound", "=&Play", "mnuplayall=All (disabled)",
-                                     "mnuplayselected=Selected", "mnuhlp=&Help"}));
+                                     "mnuplayselected=Selected", "=", "mnustop=S&top Sound",
+                                     "mnuhlp=&Help"}));
         QCOMPARE(control<QMenu>(form, "mnuplay")->menuAction()->text(), QStringLiteral("&Play"));
     }
 
