@@ -78,6 +78,14 @@ QString with_extension(const QString& path, int chosen_filter) {
     return path + QLatin1Char('.') + QLatin1String(export_formats[chosen_filter - 1].extension);
 }
 
+// The desktop's keys for a command, or the common one where the desktop has none.
+QList<QKeySequence> standard_keys(QKeySequence::StandardKey command, QKeyCombination common) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(command);
+    if (keys.isEmpty())
+        keys.append(QKeySequence(common));
+    return keys;
+}
+
 // What a screen reader says of a control: its name, then what it takes or does.
 void describe(QWidget* control, const QString& name, const QString& description) {
     control->setAccessibleName(name);
@@ -158,11 +166,10 @@ void EditorWindow::create_controls() {
     // them.
     // Each caption names its field for the keyboard and a screen reader, which reads the
     // field's unit and range after its name: "Starting Frequency, Hz".
-    const auto field = [this, place, sound_frame](QLabel*& caption, const char* caption_name,
-                                                  const char* text, Twips caption_place,
-                                                  QLineEdit*& edit, const char* edit_name,
-                                                  int edit_top, const QString& allowed,
-                                                  const char* unit) {
+    const auto field = [this, place,
+                        sound_frame](QLabel*& caption, const char* caption_name, const char* text,
+                                     Twips caption_place, QLineEdit*& edit, const char* edit_name,
+                                     int edit_top, const QString& allowed, const char* unit) {
         caption = add_control<QLabel>(sound_frame, caption_name, caption_place);
         caption->setText(QString::fromLatin1(text));
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -174,6 +181,7 @@ void EditorWindow::create_controls() {
         edit->setToolTip(QString::fromLatin1(unit));
         connect(edit, &QLineEdit::textChanged, this, &EditorWindow::sound_changed);
         const QString typing = QStringLiteral("Typing in %1").arg(caption->text());
+        history_->watch(edit);
         connect(edit, &QLineEdit::textChanged, this,
                 [this, edit, typing] { history_->typing(edit, typing); });
     };
@@ -182,7 +190,8 @@ void EditorWindow::create_controls() {
           "Hz, digits and a decimal point; two decimal places count. A note sounds from 20 to "
           "20000 Hz");
     field(num_notes_caption_, "Label1", "Number of Notes", {360, 960, 2055, 375}, num_notes_field_,
-          "numnotes", 1200, KeyFilter::digits(), "notes in one pass, a whole number from 0 to 32767");
+          "numnotes", 1200, KeyFilter::digits(),
+          "notes in one pass, a whole number from 0 to 32767");
     field(variance_caption_, "Label3", "Variance Factor", {360, 1560, 2055, 375}, variance_field_,
           "varfactor", 1800, KeyFilter::decimal(),
           "times the frequency from one note to the next (divided by it when descending), digits "
@@ -260,7 +269,7 @@ void EditorWindow::create_menus() {
     connect(file, &QMenu::aboutToShow, this, &EditorWindow::fill_recent_menu);
     file->addSeparator();
     QAction* exit_item = add_menu_item(file, "mnuexit", QStringLiteral("E&xit"));
-    exit_item->setShortcuts(QKeySequence::Quit);
+    exit_item->setShortcuts(standard_keys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
     QMenu* edit = add_menu(menu_bar(), "mnuedit", QStringLiteral("&Edit"));
     stagger_item_ = add_menu_item(edit, "mnustagger", QStringLiteral("&Stagger"));
     stagger_item_->setEnabled(false);
@@ -463,7 +472,7 @@ void EditorWindow::load_command() {
 }
 
 void EditorWindow::load_sound_file(const QString& path) {
-    history_->changing(QStringLiteral("Load"));
+    history_->begin(QStringLiteral("Load"));
     const Result<SoundLine> read = read_sound(std_path(path));
     if (!read) {
         warn(this, QStringLiteral("Cannot load the sound file \"%1\": %2.")
@@ -588,9 +597,7 @@ void EditorWindow::show_state(const EditorState& state) {
 }
 
 void EditorWindow::show_new_sound(const QString& command, const EditorState& state) {
-    // The changes before it are a step of their own.
-    history_->record();
-    history_->changing(command);
+    history_->begin(command);
     show_state(state);
     history_->record();
 }

@@ -74,9 +74,8 @@ bool is_undo_or_redo(const QKeyEvent& key) {
 } // namespace
 
 SoundHistory::SoundHistory(QWidget& window, Capture capture, Restore restore)
-    : QObject(&window), window_(window), capture_(std::move(capture)),
-      restore_(std::move(restore)), undo_action_(new QAction(&window)),
-      redo_action_(new QAction(&window)) {
+    : QObject(&window), window_(window), capture_(std::move(capture)), restore_(std::move(restore)),
+      undo_action_(new QAction(&window)), redo_action_(new QAction(&window)) {
     // The steps do not delete each other on undo: no limit, and nothing clears them.
     undo_action_->setShortcuts(QKeySequence::Undo);
     redo_action_->setShortcuts(redo_keys());
@@ -116,12 +115,18 @@ void SoundHistory::typing(QLineEdit* field, const QString& command) {
     if (pending_command_.isEmpty()) {
         pending_command_ = command;
         pending_field_ = field;
-        if (std::find(fields_.begin(), fields_.end(), field) == fields_.end()) {
-            fields_.push_back(field);
-            field->installEventFilter(this);
-        }
     }
     record_soon();
+}
+
+void SoundHistory::begin(const QString& command) {
+    record();
+    changing(command);
+}
+
+void SoundHistory::watch(QLineEdit* field) {
+    fields_.push_back(field);
+    field->installEventFilter(this);
 }
 
 void SoundHistory::record_soon() {

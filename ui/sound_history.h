@@ -49,8 +49,13 @@ public:
     // The same by typing in the field: one step per field edit.
     void typing(QLineEdit* field, const QString& command);
 
+    // A command of the window begins: the changes before it are a step of their own.
+    void begin(const QString& command);
     // Records the changes made so far as a step, if they changed anything.
     void record();
+    // Typing in the field is watched for the end of an edit, and its own undo keys are the
+    // window's.
+    void watch(QLineEdit* field);
 
     void undo();
     void redo();
