@@ -1,6 +1,8 @@
 // The editing commands beside the described ones: Undo and Redo, Copy and Paste Sound, Random
 // Sound and Mutate, Stop Sound, the standard shortcuts, Open Recent and dropped files.
+#include "base/version.h"
 #include "model/sound_line.h"
+#include "ui/about.h"
 #include "ui/archive_wizard.h"
 #include "ui/editor.h"
 #include "ui/loop_options.h"
@@ -13,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -23,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -88,6 +92,15 @@ void drop_files(QWidget& window, const QStringList& paths) {
     QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &drop);
 }
+
+// Takes the links the program opens in place of the browser.
+class LinkCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
 
 enum class Change {
     load,
@@ -746,6 +759,42 @@ private slots:
             QCOMPARE(control<QListWidget>(wizard, "List1")->count(), 2);
             QCOMPARE(control<QLabel>(wizard, "Label23")->text(), QStringLiteral("two.tna"));
         }
+    }
+
+    void aboutShowsTheVersionTheLicenceAndTheHomepage() {
+        editor();
+        control<QAction>(editor(), "mnuabout")->trigger();
+        AboutWindow& about = windows().get<AboutWindow>();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        // The described captions stay.
+        QCOMPARE(control<QLabel>(about, "Label1")->text(),
+                 QStringLiteral("TONBRIX V1\nSound effects from numbers"));
+        QCOMPARE(control<QPushButton>(about, "Command1")->text(), QStringLiteral("OK"));
+        auto* version = control<QLabel>(about, "version");
+        QCOMPARE(version->text(),
+                 QStringLiteral("Version %1, MIT licence")
+                     .arg(QString::fromLatin1(project_version.data(), project_version.size())));
+        const QString licence =
+            QString::fromUtf8(read_whole_file(QStringLiteral(TONBRIX_SOURCE_DIR "/LICENSE")));
+        QVERIFY(licence.startsWith(QStringLiteral("MIT License")));
+        QCOMPARE(version->toolTip(), licence.trimmed());
+        // Each fact is seen whole.
+        QVERIFY(version->sizeHint().width() <= version->width());
+        auto* homepage = control<QLabel>(about, "homepage");
+        QVERIFY(homepage->sizeHint().width() <= homepage->width());
+
+        LinkCatcher browser;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+        QTest::mouseClick(homepage, Qt::LeftButton, {}, QPoint(4, homepage->height() / 2));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        // The homepage the package's metainfo names.
+        const QString metainfo = QString::fromUtf8(read_whole_file(
+            QStringLiteral(TONBRIX_SOURCE_DIR "/packaging/org.tonbrix.tonbrix.metainfo.xml")));
+        const QRegularExpression named(QStringLiteral("<url type=\"homepage\">([^<]+)</url>"));
+        const QString expected = named.match(metainfo).captured(1);
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(browser.opened, QList<QUrl>{QUrl(expected)});
+        QCOMPARE(homepage->text().contains(QUrl(expected).host()), true);
     }
 
     void everyEditorControlIsNamedAndDescribed() {
