@@ -7,6 +7,7 @@
 #include "model/sound_line.h"
 #include "ui/about.h"
 #include "ui/archive_wizard.h"
+#include "ui/command_keys.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/file_drop.h"
@@ -182,6 +183,7 @@ void EditorWindow::create_controls() {
         connect(edit, &QLineEdit::textChanged, this, &EditorWindow::sound_changed);
         const QString typing = QStringLiteral("Typing in %1").arg(caption->text());
         history_->watch(edit);
+        give_command_keys_to_window(edit);
         connect(edit, &QLineEdit::textChanged, this,
                 [this, edit, typing] { history_->typing(edit, typing); });
     };
@@ -557,7 +559,7 @@ void EditorWindow::create_edit_commands(QMenu* edit) {
     QAction* paste_item = add_menu_item(edit, "mnupastesound", QStringLiteral("P&aste Sound"));
     paste_item->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
     edit->addSeparator();
-    QAction* random_item = add_menu_item(edit, "mnurandom", QStringLiteral("&Random Sound"));
+    QAction* random_item = add_menu_item(edit, "mnurandom", QStringLiteral("Ra&ndom Sound"));
     random_item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     QAction* mutate_item = add_menu_item(edit, "mnumutate", QStringLiteral("&Mutate"));
     mutate_item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));

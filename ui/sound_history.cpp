@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QScopedValueRollback>
@@ -64,11 +63,6 @@ QList<QKeySequence> redo_keys() {
     if (!keys.contains(ctrl_y))
         keys.append(ctrl_y);
     return keys;
-}
-
-bool is_undo_or_redo(const QKeyEvent& key) {
-    const QKeySequence pressed(key.keyCombination());
-    return key.matches(QKeySequence::Undo) || redo_keys().contains(pressed);
 }
 
 } // namespace
@@ -195,21 +189,10 @@ bool SoundHistory::eventFilter(QObject* watched, QEvent* event) {
             record_soon();
         return false;
     }
-    switch (event->type()) {
-    case QEvent::FocusOut:
+    if (event->type() == QEvent::FocusOut) {
         // The field's edit is over: its next keys make a new step.
         record();
         end_typing();
-        break;
-    case QEvent::ShortcutOverride:
-        // The field's own undo would take the keys from the window's.
-        if (is_undo_or_redo(*static_cast<QKeyEvent*>(event))) {
-            event->ignore();
-            return true;
-        }
-        break;
-    default:
-        break;
     }
     return false;
 }

@@ -53,8 +53,7 @@ public:
     void begin(const QString& command);
     // Records the changes made so far as a step, if they changed anything.
     void record();
-    // Typing in the field is watched for the end of an edit, and its own undo keys are the
-    // window's.
+    // Typing in the field is watched for the end of an edit.
     void watch(QLineEdit* field);
 
     void undo();

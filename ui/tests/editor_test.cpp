@@ -94,7 +94,7 @@ private slots:
                                      "mnucopysound=&Copy Sound",
                                      "mnupastesound=P&aste Sound",
                                      "-",
-                                     "mnurandom=&Random Sound",
+                                     "mnurandom=Ra&ndom Sound",
                                      "mnumutate=&Mutate",
                                      "-",
                                      "mnustop=S&top Sound",
