@@ -9,6 +9,7 @@
 #include "ui/archive_wizard.h"
 #include "ui/command_keys.h"
 #include "ui/controls.h"
+#include "ui/described.h"
 #include "ui/dialogs.h"
 #include "ui/file_drop.h"
 #include "ui/help.h"
@@ -85,12 +86,6 @@ QList<QKeySequence> standard_keys(QKeySequence::StandardKey command, QKeyCombina
     if (keys.isEmpty())
         keys.append(QKeySequence(common));
     return keys;
-}
-
-// What a screen reader says of a control: its name, then what it takes or does.
-void describe(QWidget* control, const QString& name, const QString& description) {
-    control->setAccessibleName(name);
-    control->setAccessibleDescription(description);
 }
 
 QFrame* decoration_line(QWidget* parent, const char* name, int top, QColor colour) {
@@ -176,10 +171,7 @@ void EditorWindow::create_controls() {
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         edit = add_control<QLineEdit>(place, edit_name, {2400, edit_top, 855, 375});
         new KeyFilter(edit, allowed);
-        caption->setBuddy(edit);
-        describe(caption, caption->text(), QString::fromLatin1(unit));
-        describe(edit, caption->text(), QString::fromLatin1(unit));
-        edit->setToolTip(QString::fromLatin1(unit));
+        describe_field(caption, edit, QString::fromLatin1(unit));
         connect(edit, &QLineEdit::textChanged, this, &EditorWindow::sound_changed);
         const QString typing = QStringLiteral("Typing in %1").arg(caption->text());
         history_->watch(edit);

@@ -3,6 +3,7 @@
 #include "base/version.h"
 #include "model/sound_line.h"
 #include "ui/about.h"
+#include "ui/archive_make.h"
 #include "ui/archive_wizard.h"
 #include "ui/editor.h"
 #include "ui/loop_options.h"
@@ -806,28 +807,49 @@ private slots:
             QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
             QVERIFY2(!widget->accessibleDescription().isEmpty(), qPrintable(widget->objectName()));
         }
-        struct Field {
-            const char* field;
-            const char* caption;
-            const char* name;
-            const char* unit;
+    }
+
+    void everyFieldIsNamedByItsCaptionAndSaysItsUnit_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("unit");
+        const auto row = [](const char* window, const char* field, const char* caption,
+                            const char* name, const char* unit) {
+            QTest::addRow("%s %s", window, field) << window << field << caption << name << unit;
         };
-        const Field fields[] = {
-            {"startfreq", "Label2", "Starting Frequency", "Hz, "},
-            {"numnotes", "Label1", "Number of Notes", "0 to 32767"},
-            {"varfactor", "Label3", "Variance Factor", "decimal point"},
-            {"delay", "Label4", "Delay", "ms each note sounds, a whole number from 0 to 32767"},
-            {"pause", "Label5", "Pause",
-             "ms of silence after each note, a whole number from 0 to 32767"}};
-        for (const Field& f : fields) {
-            auto* field = control<QLineEdit>(form, f.field);
-            QCOMPARE(control<QLabel>(form, f.caption)->buddy(), field);
-            QCOMPARE(field->accessibleName(), QString::fromLatin1(f.name));
-            QVERIFY2(field->toolTip().startsWith(QString::fromLatin1(f.unit)) ||
-                         field->toolTip().contains(QString::fromLatin1(f.unit)),
-                     qPrintable(field->toolTip()));
-            QCOMPARE(field->accessibleDescription(), field->toolTip());
-        }
+        row("editor", "startfreq", "Label2", "Starting Frequency",
+            "Hz, digits and a decimal point");
+        row("editor", "numnotes", "Label1", "Number of Notes", "a whole number from 0 to 32767");
+        row("editor", "varfactor", "Label3", "Variance Factor", "digits and a decimal point");
+        row("editor", "delay", "Label4", "Delay", "ms each note sounds, a whole number from 0");
+        row("editor", "pause", "Label5", "Pause", "ms of silence after each note, a whole number");
+        row("loop options", "Text1", "Label1", "Number of Iterations", "0 for no looping");
+        row("stagger", "Text1", "Label1", "Number of Iterations", "a whole number from 0 to 32767");
+        row("stagger", "Text2", "Label2", "Variance Factor", "digits and a decimal point");
+        row("archive make", "Text1", "Label1",
+            "Enter a name for your Archive (8 characters maximum)", "1 to 8 of the letters");
+    }
+    void everyFieldIsNamedByItsCaptionAndSaysItsUnit() {
+        QFETCH(QString, window);
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        QFETCH(QString, name);
+        QFETCH(QString, unit);
+        editor();
+        QWidget& form = window == QStringLiteral("editor")
+                            ? static_cast<QWidget&>(windows().get<EditorWindow>())
+                        : window == QStringLiteral("loop options")
+                            ? static_cast<QWidget&>(windows().get<LoopOptionsDialog>())
+                        : window == QStringLiteral("stagger")
+                            ? static_cast<QWidget&>(windows().get<StaggerDialog>())
+                            : static_cast<QWidget&>(windows().get<ArchiveMakeDialog>());
+        auto* edit = control<QLineEdit>(form, field);
+        QCOMPARE(control<QLabel>(form, caption)->buddy(), edit);
+        QCOMPARE(edit->accessibleName(), name);
+        QVERIFY2(edit->toolTip().contains(unit), qPrintable(edit->toolTip()));
+        QCOMPARE(edit->accessibleDescription(), edit->toolTip());
     }
 };
 
