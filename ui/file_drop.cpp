@@ -13,22 +13,22 @@ namespace tonbrix {
 FileDrop::FileDrop(QWidget& window, std::function<bool(const QString&)> open)
     : QObject(&window), window_(window), open_(std::move(open)) {
     window.setAcceptDrops(true);
+    // A drop on a field comes here too: the field refuses a path, which is never all digits.
     window.installEventFilter(this);
 }
 
-bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != &window_)
-        return false;
-    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-        // Any files are let in, so that a wrong one is refused when dropped, not in silence.
-        auto* drag = static_cast<QDropEvent*>(event);
-        if (drag->mimeData()->hasUrls())
-            drag->acceptProposedAction();
-        return true;
-    }
-    if (event->type() != QEvent::Drop)
+bool FileDrop::eventFilter(QObject*, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return false;
     auto* drop = static_cast<QDropEvent*>(event);
+    if (!drop->mimeData()->hasUrls())
+        return false;
+    if (type != QEvent::Drop) {
+        // Any files are let in, so that a wrong one is refused when dropped, not in silence.
+        drop->acceptProposedAction();
+        return true;
+    }
     const QList<QUrl> urls = drop->mimeData()->urls();
     drop->acceptProposedAction();
     if (urls.size() != 1 || !urls.first().isLocalFile())

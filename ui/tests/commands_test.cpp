@@ -79,13 +79,14 @@ void settle() {
     QCoreApplication::processEvents();
 }
 
-// A drop of the files on the window, as a file manager makes it.
+// A drop of the files, as a file manager makes it: their addresses, and their paths as text.
 void drop_files(QWidget& window, const QStringList& paths) {
     QMimeData data;
     QList<QUrl> urls;
     for (const QString& path : paths)
         urls << QUrl::fromLocalFile(path);
     data.setUrls(urls);
+    data.setText(paths.join(QLatin1Char('\n')));
     const QPoint centre = window.rect().center();
     QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &enter);
@@ -405,6 +406,20 @@ private slots:
         QVERIFY(program->fake.messages.empty());
     }
 
+    void aSeedThatIsNoNumberIsSaidOnceAndRandomStillWorks() {
+        qputenv("TONBRIX_RANDOM_SEED", "12abc");
+        EditorWindow& form = editor();
+        control<QAction>(form, "mnurandom")->trigger();
+        control<QAction>(form, "mnurandom")->trigger();
+        qputenv("TONBRIX_RANDOM_SEED", "1234");
+        QCOMPARE(program->fake.messages.size(), std::size_t(1));
+        QVERIFY2(program->fake.last_message().startsWith(
+                     QStringLiteral("TONBRIX_RANDOM_SEED is not used: the seed \"12abc\"")),
+                 qPrintable(program->fake.last_message()));
+        const Result<SoundLine> read = parse_sound_line(form.sound_line());
+        QVERIFY(read && check_plays_well(*read));
+    }
+
     void mutateMovesTheTypedSoundAndKeepsItsLoopSettings() {
         load(sound_file(QStringLiteral("start.tnf"), looping_stagger));
         EditorWindow& form = editor();
@@ -709,24 +724,33 @@ private slots:
     }
 
     void droppedFilesOpenAsTheirCommandsWouldOrAreRefused_data() {
-        QTest::addColumn<bool>("on_wizard");
+        QTest::addColumn<QString>("target"); // a window, or a field of the editor
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("sound on the editor") << false << "plain.tnf"
+        QTest::newRow("sound on the editor") << "editor"
+                                             << "plain.tnf"
                                              << "loaded";
-        QTest::newRow("archive on the editor") << false << "two.tna"
+        QTest::newRow("sound on a field") << "delay"
+                                          << "plain.tnf"
+                                          << "loaded";
+        QTest::newRow("archive on the editor") << "editor"
+                                               << "two.tna"
                                                << "wizard";
-        QTest::newRow("text on the editor") << false << "notes.txt"
+        QTest::newRow("text on the editor") << "editor"
+                                            << "notes.txt"
                                             << "refused";
-        QTest::newRow("two sounds on the editor") << false << "plain.tnf plain.tnf"
+        QTest::newRow("two sounds on the editor") << "editor"
+                                                  << "plain.tnf plain.tnf"
                                                   << "refused";
-        QTest::newRow("archive on the wizard") << true << "two.tna"
+        QTest::newRow("archive on the wizard") << "wizard"
+                                               << "two.tna"
                                                << "wizard";
-        QTest::newRow("sound on the wizard") << true << "plain.tnf"
+        QTest::newRow("sound on the wizard") << "wizard"
+                                             << "plain.tnf"
                                              << "refused";
     }
     void droppedFilesOpenAsTheirCommandsWouldOrAreRefused() {
-        QFETCH(bool, on_wizard);
+        QFETCH(QString, target);
         QFETCH(QString, file);
         QFETCH(QString, outcome);
         const QString archive = archive_of_two();
@@ -734,14 +758,14 @@ private slots:
         sound_file(QStringLiteral("plain.tnf"), plain_descending);
         write_whole_file(program->folder.filePath(QStringLiteral("notes.txt")), "hello\r\n");
         EditorWindow& form = editor();
-        if (on_wizard)
-            shown<ArchiveWizard>();
         QStringList paths;
         for (const QString& name : file.split(QLatin1Char(' ')))
             paths << program->folder.filePath(name);
-        QWidget& target = on_wizard ? static_cast<QWidget&>(windows().get<ArchiveWizard>())
-                                    : static_cast<QWidget&>(form);
-        drop_files(target, paths);
+        QWidget& dropped_on =
+            target == QStringLiteral("wizard")   ? static_cast<QWidget&>(shown<ArchiveWizard>())
+            : target == QStringLiteral("editor") ? static_cast<QWidget&>(form)
+                                                 : *control<QLineEdit>(form, target);
+        drop_files(dropped_on, paths);
         settle();
         if (outcome == QStringLiteral("refused")) {
             QCOMPARE(program->fake.messages.size(), std::size_t(1));
