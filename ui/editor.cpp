@@ -33,6 +33,7 @@
 #include <QSettings>
 
 #include <array>
+#include <cstdlib>
 #include <optional>
 #include <random>
 

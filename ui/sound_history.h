@@ -56,12 +56,9 @@ public:
     // Typing in the field is watched for the end of an edit.
     void watch(QLineEdit* field);
 
-    void undo();
-    void redo();
     // Enabled and named after the step they would undo or redo: "&Undo Load".
     QAction* undo_action() const { return undo_action_; }
     QAction* redo_action() const { return redo_action_; }
-    const QUndoStack& steps() const { return steps_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +66,8 @@ protected:
 private:
     class Step;
 
+    void undo();
+    void redo();
     void record_soon();
     // The typing step at the top takes no more keys.
     void end_typing();
