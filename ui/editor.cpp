@@ -148,7 +148,10 @@ EditorWindow::EditorWindow()
     new FileDrop(*this, [this](const QString& path) { return open_dropped(path); });
 }
 
-EditorWindow::~EditorWindow() = default;
+EditorWindow::~EditorWindow() {
+    // The fields lose the keyboard as they go, and the history would read the half-gone editor.
+    delete history_;
+}
 
 void EditorWindow::create_controls() {
     QWidget* place = area();
