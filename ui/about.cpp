@@ -1,13 +1,16 @@
 #include "ui/about.h"
 
+#include "base/version.h"
 #include "ui/archive_wizard.h"
 #include "ui/controls.h"
 #include "ui/editor.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgRenderer>
+#include <QUrl>
 
 namespace tonbrix {
 
@@ -27,8 +30,48 @@ AboutWindow::AboutWindow() : Window(WindowId::Form5) {
         windows().unload<AboutWindow>();
     });
 
+    add_project_facts();
+
     set_up_window(QStringLiteral("About TONBRIXv1"), {.in_taskbar = true},
                   {3660, 4395, 4800, 1515});
+}
+
+// The version and the licence left of OK, the homepage right of it, below the title, in light
+// text on the dark picture.
+void AboutWindow::add_project_facts() {
+    const auto fact = [this](const char* name, Twips place, const QString& text) {
+        auto* label = add_control<QLabel>(area(), name, place);
+        label->setText(text);
+        label->setFont(ms_sans_serif(7.5));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
+        label->setPalette(palette);
+        return label;
+    };
+    const QString version = QString::fromUtf8(project_version.data(), project_version.size());
+    auto* version_label = fact("version", {120, 1230, 1755, 255},
+                               QStringLiteral("Version %1, MIT licence").arg(version));
+    QFile licence(QStringLiteral(":/LICENSE"));
+    const QString licence_text = licence.open(QIODevice::ReadOnly)
+                                     ? QString::fromUtf8(licence.readAll()).trimmed()
+                                     : QString();
+    version_label->setToolTip(licence_text);
+    version_label->setAccessibleName(version_label->text());
+    version_label->setAccessibleDescription(licence_text);
+
+    const QString homepage = QString::fromUtf8(project_homepage.data(), project_homepage.size());
+    const QString host = QUrl(homepage).host();
+    auto* homepage_label =
+        fact("homepage", {2970, 1230, 1770, 255},
+             QStringLiteral("<a href=\"%1\" style=\"color: #a0c8ff\">%2</a>").arg(homepage, host));
+    homepage_label->setTextFormat(Qt::RichText);
+    homepage_label->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                            Qt::LinksAccessibleByKeyboard);
+    // Opened in the browser.
+    homepage_label->setOpenExternalLinks(true);
+    homepage_label->setToolTip(homepage);
+    homepage_label->setAccessibleName(QStringLiteral("Homepage"));
+    homepage_label->setAccessibleDescription(homepage);
 }
 
 void AboutWindow::on_load() {

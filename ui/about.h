@@ -17,6 +17,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void add_project_facts();
 };
 
 } // namespace tonbrix

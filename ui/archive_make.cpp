@@ -3,6 +3,7 @@
 #include "tools/text_file.h"
 #include "ui/archive_wizard.h"
 #include "ui/controls.h"
+#include "ui/described.h"
 #include "ui/dialogs.h"
 #include "ui/editor.h"
 
@@ -28,6 +29,8 @@ ArchiveMakeDialog::ArchiveMakeDialog() : Window(WindowId::Form6) {
     prompt_caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     prompt_caption->setWordWrap(true);
     name_field_ = add_control<QLineEdit>(area(), "Text1", {240, 600, 3135, 375});
+    describe_field(prompt_caption, name_field_,
+                   QStringLiteral("1 to 8 of the letters A to Z and a to z, the digits, _ and -"));
     auto* create_button = add_control<QPushButton>(area(), "Command1", {600, 1200, 1095, 375});
     create_button->setText(QStringLiteral("Create"));
     auto* cancel_button = add_control<QPushButton>(area(), "Command2", {1920, 1200, 1215, 375});

@@ -8,7 +8,9 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/editor.h"
+#include "ui/file_drop.h"
 #include "ui/help.h"
+#include "ui/recent_files.h"
 
 #include <QAction>
 #include <QFile>
@@ -174,6 +176,23 @@ void ArchiveWizard::create_menus() {
     auto* play_selected_item =
         add_menu_item(play_menu, "mnuplayselected", QStringLiteral("Selected"));
     auto* help_item = add_menu_item(menu_bar(), "mnuhlp", QStringLiteral("&Help"));
+    edit->addSeparator();
+    auto* stop_item = add_menu_item(edit, "mnustop", QStringLiteral("S&top Sound"));
+    load_archive_item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    create_archive_item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    exit_item->setShortcuts(QKeySequence::Close);
+    stop_item->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(stop_item, &QAction::triggered, this,
+            [] { windows().get<EditorWindow>().stop_sound(); });
+    new FileDrop(*this, [this](const QString& path) {
+        if (!path.endsWith(QStringLiteral(".tna"), Qt::CaseInsensitive)) {
+            warn(this, QStringLiteral("Only an archive (.tna) can be dropped here, not \"%1\".")
+                           .arg(path));
+            return false;
+        }
+        open_archive(path);
+        return true;
+    });
 
     connect(load_archive_item, &QAction::triggered, this, &ArchiveWizard::load_archive_command);
     connect(create_archive_item, &QAction::triggered, this, [] {
@@ -196,6 +215,7 @@ bool ArchiveWizard::open_archive(const QString& path) {
     // A failed listing keeps the name of the archive the list still shows.
     if (!list_archive(path))
         return false;
+    RecentFiles::add(path);
     archive_name_label_->setText(file_name_of(path));
     return true;
 }

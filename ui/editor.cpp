@@ -7,10 +7,15 @@
 #include "model/sound_line.h"
 #include "ui/about.h"
 #include "ui/archive_wizard.h"
+#include "ui/command_keys.h"
 #include "ui/controls.h"
+#include "ui/described.h"
 #include "ui/dialogs.h"
+#include "ui/file_drop.h"
 #include "ui/help.h"
 #include "ui/loop_options.h"
+#include "ui/recent_files.h"
+#include "ui/sound_clipboard.h"
 #include "ui/sound_picture.h"
 #include "ui/stagger.h"
 
@@ -28,7 +33,9 @@
 #include <QSettings>
 
 #include <array>
+#include <cstdlib>
 #include <optional>
+#include <random>
 #include <utility>
 
 namespace tonbrix {
@@ -73,6 +80,14 @@ QString with_extension(const QString& path, int chosen_filter) {
         chosen_filter > static_cast<int>(std::size(export_formats)))
         return path;
     return path + QLatin1Char('.') + QLatin1String(export_formats[chosen_filter - 1].extension);
+}
+
+// The desktop's keys for a command, or the common one where the desktop has none.
+QList<QKeySequence> standard_keys(QKeySequence::StandardKey command, QKeyCombination common) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(command);
+    if (keys.isEmpty())
+        keys.append(QKeySequence(common));
+    return keys;
 }
 
 QFrame* decoration_line(QWidget* parent, const char* name, int top, QColor colour) {
@@ -122,7 +137,10 @@ EditorWindow::EditorWindow()
       archive_builder_(qt_path(windows().tool_folder().packmk()),
                        QStringLiteral("the archive builder"), Interruption::never),
       exporter_(qt_path(windows().tool_folder().tonegen()), QStringLiteral("the synthesizer"),
-                Interruption::never) {
+                Interruption::never),
+      history_(new SoundHistory(
+          *this, [this] { return state(); },
+          [this](const EditorState& earlier) { show_state(earlier); })) {
     create_menus();
     create_controls();
     set_up_window(QStringLiteral("TONBRIX V1 - a sound effects editor"),
@@ -131,9 +149,13 @@ EditorWindow::EditorWindow()
     connect(&synthesizer_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
     connect(&archive_builder_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
     connect(&exporter_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
+    new FileDrop(*this, [this](const QString& path) { return open_dropped(path); });
 }
 
-EditorWindow::~EditorWindow() = default;
+EditorWindow::~EditorWindow() {
+    // The fields lose the keyboard as they go, and the history would read the half-gone editor.
+    delete history_;
+}
 
 void EditorWindow::create_controls() {
     QWidget* place = area();
@@ -146,10 +168,12 @@ void EditorWindow::create_controls() {
 
     // The captions lie in the frame; their fields lie on the window, over the frame, beside
     // them.
-    const auto field = [this, place, sound_frame](QLabel*& caption, const char* caption_name,
-                                                  const char* text, Twips caption_place,
-                                                  QLineEdit*& edit, const char* edit_name,
-                                                  int edit_top, const QString& allowed) {
+    // Each caption names its field for the keyboard and a screen reader, which reads the
+    // field's unit and range after its name: "Starting Frequency, Hz".
+    const auto field = [this, place,
+                        sound_frame](QLabel*& caption, const char* caption_name, const char* text,
+                                     Twips caption_place, QLineEdit*& edit, const char* edit_name,
+                                     int edit_top, const QString& allowed, const char* unit) {
         caption = add_control<QLabel>(sound_frame, caption_name, caption_place);
         caption->setText(QString::fromLatin1(text));
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -157,18 +181,29 @@ void EditorWindow::create_controls() {
         // Whatever it holds is then written as a line that reads back; a longer paste is cut.
         edit->setMaxLength(static_cast<int>(max_typed_text));
         new KeyFilter(edit, allowed);
+        describe_field(caption, edit, QString::fromLatin1(unit));
         connect(edit, &QLineEdit::textChanged, this, &EditorWindow::sound_changed);
+        const QString typing = QStringLiteral("Typing in %1").arg(caption->text());
+        history_->watch(edit);
+        give_command_keys_to_window(edit);
+        connect(edit, &QLineEdit::textChanged, this,
+                [this, edit, typing] { history_->typing(edit, typing); });
     };
     field(start_frequency_caption_, "Label2", "Starting Frequency", {360, 360, 1935, 255},
-          start_frequency_field_, "startfreq", 600, KeyFilter::decimal());
+          start_frequency_field_, "startfreq", 600, KeyFilter::decimal(),
+          "Hz, digits and a decimal point; two decimal places count. A note sounds from 20 to "
+          "20000 Hz");
     field(num_notes_caption_, "Label1", "Number of Notes", {360, 960, 2055, 375}, num_notes_field_,
-          "numnotes", 1200, KeyFilter::digits());
+          "numnotes", 1200, KeyFilter::digits(),
+          "notes in one pass, a whole number from 0 to 32767");
     field(variance_caption_, "Label3", "Variance Factor", {360, 1560, 2055, 375}, variance_field_,
-          "varfactor", 1800, KeyFilter::decimal());
+          "varfactor", 1800, KeyFilter::decimal(),
+          "times the frequency from one note to the next (divided by it when descending), digits "
+          "and a decimal point");
     field(delay_caption_, "Label4", "Delay", {360, 2160, 1935, 375}, delay_field_, "delay", 2400,
-          KeyFilter::digits());
+          KeyFilter::digits(), "ms each note sounds, a whole number from 0 to 32767");
     field(pause_caption_, "Label5", "Pause", {360, 2760, 1695, 375}, pause_field_, "pause", 3000,
-          KeyFilter::digits());
+          KeyFilter::digits(), "ms of silence after each note, a whole number from 0 to 32767");
 
     ascend_option_ = add_control<QRadioButton>(sound_frame, "Option1", {360, 3240, 2415, 255});
     ascend_option_->setText(QStringLiteral("Ascend"));
@@ -193,6 +228,17 @@ void EditorWindow::create_controls() {
     exit_button_ = add_control<QPushButton>(place, "Command2", {2865, 4320, 1230, 375});
     exit_button_->setText(QStringLiteral("Exit"));
 
+    describe(ascend_option_, ascend_option_->text(), QStringLiteral("the notes rise"));
+    describe(descend_option_, descend_option_->text(), QStringLiteral("the notes fall"));
+    describe(status_caption, status_caption->text(), QStringLiteral("whether the sound loops"));
+    describe(looping_status_label_, QStringLiteral("Looping status"),
+             QStringLiteral("whether the sound loops"));
+    describe(loop_options_button_, loop_options_button_->text(),
+             QStringLiteral("the loop type and the number of iterations"));
+    describe(play_button_, play_button_->text(), QStringLiteral("plays the sound"));
+    describe(exit_button_, exit_button_->text(), QStringLiteral("ends the program"));
+    describe(sound_frame, sound_frame->title(), QStringLiteral("the values of the sound"));
+
     QWidget* order[] = {start_frequency_field_, num_notes_field_, variance_field_,
                         delay_field_,           pause_field_,     loop_options_button_,
                         play_button_,           exit_button_,     ascend_option_};
@@ -211,23 +257,33 @@ void EditorWindow::create_controls() {
 void EditorWindow::create_menus() {
     QMenu* file = add_menu(menu_bar(), "mnufile", QStringLiteral("&File"));
     QAction* load_item = add_menu_item(file, "mnuopen", QStringLiteral("&Load"));
-    load_item->setShortcut(Qt::Key_F3);
+    // F3 first: the menu shows it.
+    load_item->setShortcuts({QKeySequence(Qt::Key_F3), QKeySequence(QKeySequence::Open)});
     load_item->setShortcutContext(Qt::WindowShortcut);
     QAction* save_item = add_menu_item(file, "mnusave", QStringLiteral("&Save"));
+    save_item->setShortcuts(QKeySequence::Save);
     QAction* samples_item = add_menu_item(file, "mnusamples", QStringLiteral("Sa&mples"));
     QAction* archive_wizard_item =
         add_menu_item(file, "mnuarch", QStringLiteral("&Archive Wizard"));
-    QAction* exit_item = add_menu_item(file, "mnuexit", QStringLiteral("E&xit"));
+    // Added items go above Exit, which stays last.
     file->addSeparator();
     QAction* export_item = add_menu_item(file, "mnuexport", QStringLiteral("&Export Sound\u2026"));
+    export_item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    recent_menu_ = add_menu(file, "mnurecent", QStringLiteral("Open &Recent"));
+    connect(file, &QMenu::aboutToShow, this, &EditorWindow::fill_recent_menu);
+    file->addSeparator();
+    QAction* exit_item = add_menu_item(file, "mnuexit", QStringLiteral("E&xit"));
+    exit_item->setShortcuts(standard_keys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
     QMenu* edit = add_menu(menu_bar(), "mnuedit", QStringLiteral("&Edit"));
     stagger_item_ = add_menu_item(edit, "mnustagger", QStringLiteral("&Stagger"));
     stagger_item_->setEnabled(false);
     edit->addSeparator();
     QAction* sound_picture_item =
         add_menu_item(edit, "mnupicture", QStringLiteral("Sound &Picture"));
+    create_edit_commands(edit);
     QMenu* help = add_menu(menu_bar(), "mnuhelp", QStringLiteral("&Help"));
     QAction* help_item = add_menu_item(help, "mnuhlp", QStringLiteral("&Help"));
+    help_item->setShortcuts(QKeySequence::HelpContents);
     QAction* about_item = add_menu_item(help, "mnuabout", QStringLiteral("&About"));
 
     connect(load_item, &QAction::triggered, this, &EditorWindow::load_command);
@@ -259,22 +315,27 @@ void EditorWindow::create_menus() {
 }
 
 void EditorWindow::set_sound(const SoundEffect& sound) {
+    history_->changing(QStringLiteral("Sound"));
     sound_ = sound;
     emit sound_changed();
 }
 
 void EditorWindow::set_direction(Direction direction) {
+    history_->changing(direction == Direction::ascend ? QStringLiteral("Ascend")
+                                                      : QStringLiteral("Descend"));
     sound_.direction = direction;
     emit sound_changed();
 }
 
 void EditorWindow::set_loop(LoopType type, Integer iterations) {
+    history_->changing(QStringLiteral("Loop Options"));
     sound_.loop_type = type;
     sound_.loop_iterations = iterations;
     emit sound_changed();
 }
 
 void EditorWindow::set_stagger(Integer iterations, double variance) {
+    history_->changing(QStringLiteral("Stagger"));
     sound_.stagger_iterations = iterations;
     sound_.stagger_variance = variance;
     emit sound_changed();
@@ -285,6 +346,7 @@ void EditorWindow::on_load() {
     play_button_->setEnabled(true);
     set_sound(SoundEffect{});
     enable_stagger_menu(sound_.loop_type == LoopType::stagger);
+    history_->start();
 }
 
 void EditorWindow::on_unload() {
@@ -301,6 +363,10 @@ void EditorWindow::exit_command() {
 
 void EditorWindow::play_sound() {
     synthesize(synthesizer_, {});
+}
+
+void EditorWindow::stop_sound() {
+    synthesizer_.stop();
 }
 
 void EditorWindow::export_sound() {
@@ -405,6 +471,8 @@ void EditorWindow::save_command() {
     if (const Status written = write_sound(*path, Durability::synced, Origin::chosen); !written)
         warn(this, QStringLiteral("Cannot save the sound file %1.")
                        .arg(QString::fromStdString(written.error())));
+    else
+        RecentFiles::add(*path);
 }
 
 void EditorWindow::load_command() {
@@ -418,12 +486,14 @@ void EditorWindow::load_command() {
 }
 
 void EditorWindow::load_sound_file(const QString& path) {
+    history_->begin(QStringLiteral("Load"));
     const Result<SoundLine> read = read_sound(std_path(path));
     if (!read) {
         warn(this, QStringLiteral("Cannot load the sound file \"%1\": %2.")
                        .arg(path, QString::fromStdString(read.error())));
         return;
     }
+    RecentFiles::add(path);
     const SoundLine& line = *read;
     set_sound(sound_of(line));
     // Loading says "Looping On" without the blanks that lead every other status text: the
@@ -442,6 +512,7 @@ SoundTexts EditorWindow::field_texts() const {
 }
 
 void EditorWindow::show_sound(const SoundTexts& texts, Direction direction) {
+    history_->changing(QStringLiteral("Archive Sound"));
     play_button_->setEnabled(true);
     const std::pair<QLineEdit*, const std::string&> shown[] = {
         {start_frequency_field_, texts.start_frequency},
@@ -460,10 +531,12 @@ void EditorWindow::show_sound(const SoundTexts& texts, Direction direction) {
 }
 
 void EditorWindow::set_looping_status(bool on) {
+    history_->changing(QStringLiteral("Loop Options"));
     looping_status_label_->setText(on ? looping_on() : looping_off());
 }
 
 void EditorWindow::enable_stagger_menu(bool enabled) {
+    history_->changing(QStringLiteral("Loop Options"));
     stagger_item_->setEnabled(enabled);
 }
 
@@ -489,6 +562,171 @@ Status EditorWindow::start_archive_builder() {
 
 void EditorWindow::show_tool_failure(const QString& reason) {
     warn(this, reason);
+}
+
+void EditorWindow::create_edit_commands(QMenu* edit) {
+    edit->addSeparator();
+    QAction* undo_item = history_->undo_action();
+    undo_item->setObjectName(QStringLiteral("mnuundo"));
+    QAction* redo_item = history_->redo_action();
+    redo_item->setObjectName(QStringLiteral("mnuredo"));
+    edit->addActions({undo_item, redo_item});
+    edit->addSeparator();
+    QAction* copy_item = add_menu_item(edit, "mnucopysound", QStringLiteral("&Copy Sound"));
+    copy_item->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    QAction* paste_item = add_menu_item(edit, "mnupastesound", QStringLiteral("P&aste Sound"));
+    paste_item->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    edit->addSeparator();
+    QAction* random_item = add_menu_item(edit, "mnurandom", QStringLiteral("Ra&ndom Sound"));
+    random_item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    QAction* mutate_item = add_menu_item(edit, "mnumutate", QStringLiteral("&Mutate"));
+    mutate_item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    edit->addSeparator();
+    QAction* stop_item = add_menu_item(edit, "mnustop", QStringLiteral("S&top Sound"));
+    stop_item->setShortcut(QKeySequence(Qt::Key_Escape));
+    for (QAction* item : {copy_item, paste_item, random_item, mutate_item, stop_item})
+        item->setShortcutContext(Qt::WindowShortcut);
+
+    connect(copy_item, &QAction::triggered, this, &EditorWindow::copy_command);
+    connect(paste_item, &QAction::triggered, this, &EditorWindow::paste_command);
+    connect(random_item, &QAction::triggered, this, &EditorWindow::random_command);
+    connect(mutate_item, &QAction::triggered, this, &EditorWindow::mutate_command);
+    connect(stop_item, &QAction::triggered, this, &EditorWindow::stop_sound);
+}
+
+EditorState EditorWindow::state() const {
+    return {sound_, field_texts(), looping_status_label_->text(), stagger_item_->isEnabled()};
+}
+
+void EditorWindow::show_state(const EditorState& state) {
+    set_sound(state.sound);
+    show_sound(state.texts, state.sound.direction);
+    // The direction's handler stores 0 for any number but ascend's: the sound's own number
+    // comes back.
+    set_sound(state.sound);
+    looping_status_label_->setText(state.looping_status);
+    // Loop Options and Stagger show the sound when they open; present and hidden, as after a
+    // Load, they are told.
+    if (windows().is_present<LoopOptionsDialog>())
+        windows().get<LoopOptionsDialog>().show_loop(state.sound.loop_type,
+                                                     state.sound.loop_iterations);
+    if (windows().is_present<StaggerDialog>())
+        windows().get<StaggerDialog>().show_stagger(state.sound.stagger_iterations,
+                                                    state.sound.stagger_variance);
+    enable_stagger_menu(state.stagger_menu);
+}
+
+void EditorWindow::show_new_sound(const QString& command, const EditorState& state) {
+    history_->begin(command);
+    show_state(state);
+    history_->record();
+}
+
+std::optional<SoundLine> EditorWindow::typed_sound() {
+    for (const NumberField& number : number_fields()) {
+        if (number.field->text().isEmpty()) {
+            warn(this, QStringLiteral("You missed a field.  Please ensure all data is entered"));
+            number.field->setFocus();
+            return std::nullopt;
+        }
+        if (!number.value()) {
+            refuse_field(this, number.caption, number.field, number.kind);
+            return std::nullopt;
+        }
+    }
+    Result<SoundLine> line = parse_sound_line(sound_line());
+    if (!line) {
+        warn(this, QStringLiteral("The sound does not read back: %1.")
+                       .arg(QString::fromStdString(line.error())));
+        return std::nullopt;
+    }
+    return *line;
+}
+
+SoundVariation& EditorWindow::variation() {
+    if (!variation_) {
+        std::optional<std::uint64_t> seed;
+        if (const char* seed_text = std::getenv("TONBRIX_RANDOM_SEED")) {
+            const Result<std::uint64_t> parsed = parse_seed(seed_text);
+            if (parsed)
+                seed = *parsed;
+            else
+                warn(this, QStringLiteral("TONBRIX_RANDOM_SEED is not used: %1.")
+                               .arg(QString::fromStdString(parsed.error())));
+        }
+        variation_.emplace(seed.value_or(std::random_device{}()));
+    }
+    return *variation_;
+}
+
+void EditorWindow::copy_command() {
+    if (typed_sound())
+        copy_sound_line(sound_line());
+}
+
+void EditorWindow::paste_command() {
+    const Result<SoundLine> pasted = pasted_sound();
+    if (!pasted) {
+        warn(this, QStringLiteral("The clipboard holds no sound line to paste: %1.")
+                       .arg(QString::fromStdString(pasted.error())));
+        return;
+    }
+    show_new_sound(QStringLiteral("Paste Sound"), state_of(*pasted));
+}
+
+void EditorWindow::random_command() {
+    show_new_sound(QStringLiteral("Random Sound"), state_of(variation().random_sound()));
+}
+
+void EditorWindow::mutate_command() {
+    const std::optional<SoundLine> typed = typed_sound();
+    if (!typed)
+        return;
+    const Result<SoundLine> mutated = variation().mutate(*typed);
+    if (!mutated) {
+        warn(this, QString::fromStdString(mutated.error()) + QLatin1Char('.'));
+        return;
+    }
+    // The loop settings stay, and so do the status line and the Stagger menu item.
+    EditorState changed = state();
+    changed.sound = sound_of(*mutated);
+    changed.texts = texts_of(*mutated);
+    show_new_sound(QStringLiteral("Mutate"), changed);
+}
+
+EditorState EditorWindow::state_of(const SoundLine& line) {
+    return {sound_of(line), texts_of(line), line.loop_iterations > 0 ? looping_on() : looping_off(),
+            line.loop_type == LoopType::stagger};
+}
+
+void EditorWindow::fill_recent_menu() {
+    for (QAction* item : recent_menu_->actions())
+        delete item;
+    const QStringList files = RecentFiles::files();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
+        const QByteArray name = "mnurecent" + QByteArray::number(i + 1);
+        QAction* item = add_menu_item(recent_menu_, name.constData(),
+                                      QStringLiteral("&%1 %2").arg(i + 1).arg(path));
+        connect(item, &QAction::triggered, this, [this, path] { open_file(path); });
+    }
+    recent_menu_->setEnabled(!files.isEmpty());
+}
+
+bool EditorWindow::open_dropped(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QStringLiteral("tna")) {
+        open_in_wizard(path);
+        return true;
+    }
+    if (suffix == QStringLiteral("tnf")) {
+        load_sound_file(path);
+        return true;
+    }
+    warn(this, QStringLiteral("Only a sound file (.tnf) or an archive (.tna) can be dropped here, "
+                              "not \"%1\".")
+                   .arg(path));
+    return false;
 }
 
 } // namespace tonbrix

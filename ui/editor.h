@@ -4,13 +4,17 @@
 #include "files/replace_file.h"
 #include "model/sound_line.h"
 #include "tools/launch_tool.h"
+#include "ui/sound_history.h"
 #include "ui/windows.h"
+#include "variation/sound_variation.h"
 
 #include <array>
+#include <optional>
 
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 
@@ -48,6 +52,8 @@ public:
 
     // Tests and stores the five fields, writes snd.tmp and starts the synthesizer.
     void play_sound();
+    // Stops at once the sound Play started; nothing when none plays.
+    void stop_sound();
 
     // A file named on the command line: an archive (.tna) opens in the Archive Wizard, any
     // other file is loaded as File > Load loads a sound.
@@ -102,6 +108,27 @@ private:
     void samples_command();
     void show_tool_failure(const QString& reason);
 
+    // What an undo step puts back, and putting it back as a person would set it.
+    EditorState state() const;
+    void show_state(const EditorState& state);
+    // A whole new sound, shown as one undo step of the command.
+    void show_new_sound(const QString& command, const EditorState& state);
+    // A sound line as the editor shows it, its loop settings in the status line and the
+    // Stagger menu item.
+    static EditorState state_of(const SoundLine& line);
+    // The sound the fields and the sound object make, or nothing, having said why, when a field
+    // is empty or does not convert.
+    std::optional<SoundLine> typed_sound();
+    SoundVariation& variation();
+    void create_edit_commands(QMenu* edit);
+    void fill_recent_menu();
+    // A file dropped on the editor: a sound loads, an archive opens in the Archive Wizard.
+    bool open_dropped(const QString& path);
+    void copy_command();
+    void paste_command();
+    void random_command();
+    void mutate_command();
+
     QLabel* start_frequency_caption_;
     QLineEdit* start_frequency_field_;
     QLabel* num_notes_caption_;
@@ -120,6 +147,7 @@ private:
     QPushButton* exit_button_;
 
     QAction* stagger_item_;
+    QMenu* recent_menu_;
 
     SoundEffect sound_;
     // Not one of the registry's windows: a tool window of the editor's, made when first asked for.
@@ -129,6 +157,9 @@ private:
     ToolProcess archive_builder_;
     ToolProcess exporter_;
     QString export_path_; // the file being exported, or the last one
+    SoundHistory* history_;
+    // Made at the first Random or Mutate, from TONBRIX_RANDOM_SEED when it is set.
+    std::optional<SoundVariation> variation_;
 };
 
 } // namespace tonbrix

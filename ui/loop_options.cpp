@@ -3,6 +3,7 @@
 #include "model/number_text.h"
 #include "ui/archive_wizard.h"
 #include "ui/controls.h"
+#include "ui/described.h"
 #include "ui/dialogs.h"
 #include "ui/editor.h"
 #include "ui/stagger.h"
@@ -42,6 +43,9 @@ void LoopOptionsDialog::create_controls() {
     iterations_caption_->setText(QStringLiteral("Number of Iterations"));
     iterations_caption_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     iterations_field_ = add_control<QLineEdit>(place, "Text1", {1920, 360, 855, 375});
+    describe_field(iterations_caption_, iterations_field_,
+                   QStringLiteral("times the sound is played, a whole number from 0 to 32767; 0 "
+                                  "for no looping"));
 
     const auto option = [place](const char* name, const char* text, Twips option_place) {
         auto* button = add_control<QRadioButton>(place, name, option_place);

@@ -16,7 +16,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -100,6 +103,37 @@ bool save_help_pages(const QDir& folder) {
     });
 }
 
+// The editor with one of its menus open, the popup drawn where it opens, below its title.
+bool save_menu(const QDir& folder, const char* menu_name, const char* name) {
+    EditorWindow& editor = windows().get<EditorWindow>();
+    windows().show<EditorWindow>();
+    auto* bar = editor.findChild<QMenuBar*>();
+    auto* menu = control<QMenu>(editor, QString::fromLatin1(menu_name));
+    bar->setActiveAction(menu->menuAction());
+    QApplication::processEvents();
+    if (!menu->isVisible())
+        menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
+    QApplication::processEvents();
+    const QRect window_place(editor.mapToGlobal(QPoint(0, 0)), editor.size());
+    const QRect menu_place(menu->mapToGlobal(QPoint(0, 0)), menu->size());
+    const QRect whole = window_place.united(menu_place);
+    QImage picture(whole.size(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(window_place.topLeft() - whole.topLeft(), editor.grab());
+        painter.drawPixmap(menu_place.topLeft() - whole.topLeft(), menu->grab());
+    }
+    menu->hide();
+    bar->setActiveAction(nullptr);
+    const QString path = folder.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+    if (!picture.save(path)) {
+        std::cerr << "screenshots: cannot write " << path.toStdString() << '\n';
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -122,6 +156,8 @@ int main(int argc, char* argv[]) {
         save<EditorWindow>(folder, "editor") && save<ArchiveWizard>(folder, "archive_wizard") &&
         save<AboutWindow>(folder, "about") && save<LoopOptionsDialog>(folder, "loop_options") &&
         save<StaggerDialog>(folder, "stagger") && save<ArchiveMakeDialog>(folder, "archive_make") &&
-        save<HelpWindow>(folder, "help") && save_help_pages(folder) && save_sound_picture(folder);
+        save<HelpWindow>(folder, "help") && save_help_pages(folder) && save_sound_picture(folder) &&
+        save_menu(folder, "mnufile", "editor_file_menu") &&
+        save_menu(folder, "mnuedit", "editor_edit_menu");
     return saved ? 0 : 1;
 }

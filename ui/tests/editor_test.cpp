@@ -72,11 +72,36 @@ private slots:
                               ? QStringLiteral("-")
                               : item->objectName() + QLatin1Char('=') + item->text());
         }
-        QCOMPARE(menus, QStringList({"&File", "mnuopen=&Load", "mnusave=&Save",
-                                     "mnusamples=Sa&mples", "mnuarch=&Archive Wizard",
-                                     "mnuexit=E&xit", "-", "mnuexport=&Export Sound\u2026", "&Edit",
-                                     "mnustagger=&Stagger", "-", "mnupicture=Sound &Picture",
-                                     "&Help", "mnuhlp=&Help", "mnuabout=&About"}));
+        // The described items first, the added ones after them behind a separator, and Exit
+        // last in the File menu.
+        QCOMPARE(menus, QStringList({"&File",
+                                     "mnuopen=&Load",
+                                     "mnusave=&Save",
+                                     "mnusamples=Sa&mples",
+                                     "mnuarch=&Archive Wizard",
+                                     "-",
+                                     "mnuexport=&Export Sound\u2026",
+                                     "=Open &Recent",
+                                     "-",
+                                     "mnuexit=E&xit",
+                                     "&Edit",
+                                     "mnustagger=&Stagger",
+                                     "-",
+                                     "mnupicture=Sound &Picture",
+                                     "-",
+                                     "mnuundo=&Undo",
+                                     "mnuredo=&Redo",
+                                     "-",
+                                     "mnucopysound=&Copy Sound",
+                                     "mnupastesound=P&aste Sound",
+                                     "-",
+                                     "mnurandom=Ra&ndom Sound",
+                                     "mnumutate=&Mutate",
+                                     "-",
+                                     "mnustop=S&top Sound",
+                                     "&Help",
+                                     "mnuhlp=&Help",
+                                     "mnuabout=&About"}));
     }
 
     void entryFilters_data() {
