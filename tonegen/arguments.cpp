@@ -89,7 +89,7 @@ std::string refused_option(int code, const char* text) {
 
 } // namespace
 
-std::variant<Command, BadArguments> parse_arguments(const std::vector<std::string>& arguments) {
+Result<Command> parse_arguments(const std::vector<std::string>& arguments) {
     std::vector<std::string> copies{program_name};
     copies.insert(copies.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -109,16 +109,16 @@ std::variant<Command, BadArguments> parse_arguments(const std::vector<std::strin
         if (code == -1)
             break;
         if (code == '?')
-            return BadArguments{refused_option(optopt, argv[optind - 1])};
+            return fail(refused_option(optopt, argv[optind - 1]));
         const ActionOption* given = option_of_code(code == ':' ? optopt : code);
         if (code == ':' || (given->getopt.has_arg == required_argument && !*optarg))
-            return BadArguments{long_name(*given) + " needs " + given->argument};
+            return fail(long_name(*given) + " needs " + given->argument);
         if (given->action == Action::help || given->action == Action::version)
             return Command{given->action, {}, {}};
         if (chosen)
-            return BadArguments{chosen == given ? long_name(*given) + " is given twice"
-                                                : long_name(*chosen) + " and " + long_name(*given) +
-                                                      " cannot be given together"};
+            return fail(chosen == given ? long_name(*given) + " is given twice"
+                                        : long_name(*chosen) + " and " + long_name(*given) +
+                                              " cannot be given together");
         chosen = given;
         command.action = given->action;
         command.output = optarg ? optarg : "";
@@ -127,9 +127,9 @@ std::variant<Command, BadArguments> parse_arguments(const std::vector<std::strin
     // getopt_long has moved the operands to the end.
     const std::vector<std::string> operands(argv.begin() + optind, argv.end() - 1);
     if (operands.size() > 1)
-        return BadArguments{"more than one sound file: \"" + operands[1] + "\""};
+        return fail("more than one sound file: \"" + operands[1] + "\"");
     if (!operands.empty() && operands[0].empty())
-        return BadArguments{"the sound file's name is empty"};
+        return fail("the sound file's name is empty");
     // The play file is named by its full path in messages: the editor shows them, and its user
     // cannot tell otherwise which folder failed.
     if (!operands.empty()) {

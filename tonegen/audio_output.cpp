@@ -41,8 +41,7 @@ private:
 // for them.
 class Sdl {
 public:
-    // The reason when the library or one of its functions cannot be had, "" once loaded.
-    std::string load() {
+    Status load() {
         LoadedLibrary library("libSDL2-2.0.so.0");
         if (library.bind(LogSetOutputFunction, "SDL_LogSetOutputFunction") &&
             library.bind(SetHint, "SDL_SetHint") &&
@@ -52,8 +51,8 @@ public:
             library.bind(PauseAudioDevice, "SDL_PauseAudioDevice") &&
             library.bind(CloseAudioDevice, "SDL_CloseAudioDevice") &&
             library.bind(Delay, "SDL_Delay"))
-            return {};
-        return library.error();
+            return Status::done();
+        return fail("no audio device: cannot load SDL2: " + library.error());
     }
 
     std::string error() const {
@@ -147,34 +146,32 @@ private:
     SDL_AudioSpec obtained_{};
 };
 
-Outcome play_quietly(synth::Renderer& renderer) {
+Status play_quietly(synth::Renderer& renderer) {
     Sdl sdl;
-    if (const std::string error = sdl.load(); !error.empty())
-        return {0, "no audio device: cannot load SDL2: " + error};
+    if (Status loaded = sdl.load(); !loaded)
+        return loaded;
     // Outlives the device, whose thread uses it until the device is closed.
     Playback playback{&renderer};
     AudioSystem audio(sdl);
-    if (!audio.error().empty())
-        return {0, audio.error()};
-    if (!audio.open(playback))
-        return {0, audio.error()};
+    if (!audio.error().empty() || !audio.open(playback))
+        return fail(audio.error());
     audio.start();
     // Two more buffers after the last samples: by then the device has taken them in.
     while (playback.buffers_after_end.load() < 2) {
-        if (const int signal = stop_signal()) {
+        if (stop_signal()) {
             audio.stop();
-            return {signal, {}};
+            return stopped();
         }
         sdl.Delay(5);
     }
     // And the time the device's own buffer takes to play out.
     sdl.Delay(audio.buffer_milliseconds());
-    return {};
+    return Status::done();
 }
 
 } // namespace
 
-Outcome play(synth::Renderer& renderer) {
+Status play(synth::Renderer& renderer) {
     const QuietStandardError quiet;
     return play_quietly(renderer);
 }

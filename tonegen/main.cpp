@@ -12,7 +12,7 @@ using namespace tonbrix::tonegen;
 
 namespace {
 
-Outcome perform(const Command& command, const SoundLine& sound) {
+Status perform(const Command& command, const SoundLine& sound) {
     if (command.action == Action::speaker)
         return play_on_speaker(command.output, sound);
     if (command.action == Action::picture)
@@ -28,10 +28,10 @@ Outcome perform(const Command& command, const SoundLine& sound) {
 }
 
 int run(const std::vector<std::string>& arguments) {
-    const auto parsed = parse_arguments(arguments);
-    if (const auto* bad = std::get_if<BadArguments>(&parsed))
-        return report_failure(program_name, "bad arguments: " + bad->reason);
-    const Command& command = std::get<Command>(parsed);
+    const Result<Command> parsed = parse_arguments(arguments);
+    if (!parsed)
+        return report_failure(program_name, "bad arguments: " + parsed.error());
+    const Command& command = *parsed;
     if (command.action == Action::help) {
         std::cout << usage;
         return 0;
@@ -50,14 +50,14 @@ int run(const std::vector<std::string>& arguments) {
                               "not a sound: " + command.sound.string() + ": " + sound.error);
 
     catch_stop_signals();
-    const Outcome outcome = perform(command, *sound.line);
-    if (outcome.stop_signal) {
+    const Status done = perform(command, *sound.line);
+    if (const int signal = stop_signal()) {
         // Everything is cleaned up: end as the signal would have ended us.
-        std::signal(outcome.stop_signal, SIG_DFL);
-        std::raise(outcome.stop_signal);
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
     }
-    if (!outcome.error.empty())
-        return report_failure(program_name, outcome.error);
+    if (!done)
+        return report_failure(program_name, done.error());
     return 0;
 }
 

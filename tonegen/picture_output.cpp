@@ -7,17 +7,17 @@
 
 namespace tonbrix::tonegen {
 
-Outcome write_picture(const std::filesystem::path& path, const SoundLine& sound) {
+Status write_picture(const std::filesystem::path& path, const SoundLine& sound) {
     const std::string svg = picture::svg_of(picture::layout_of(picture::bars_of(sound)));
     if (path == "-") {
         std::cout << svg << std::flush;
         if (!std::cout)
-            return {0, "cannot write the picture: standard output"};
-        return {};
+            return fail("cannot write the picture: standard output");
+        return Status::done();
     }
     if (std::string reason = write_file_atomically(path, svg); !reason.empty())
-        return {0, "cannot write the picture: " + reason};
-    return {};
+        return fail("cannot write the picture: " + reason);
+    return Status::done();
 }
 
 } // namespace tonbrix::tonegen

@@ -1,11 +1,11 @@
 #include "tonegen/tonegen.h"
 
+#include "base/sound_formats.h"
 #include "tonegen/loaded_library.h"
 #include "tools/replace_file.h"
 
 #include <sndfile.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <condition_variable>
@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -24,33 +25,30 @@ namespace {
 
 constexpr std::size_t block_samples = 32768;
 
-struct FileFormat {
-    const char* name;
-    const char* extension;
+// How tonegen writes each format through libsndfile, and how many samples the format holds:
+// a WAV file counts its bytes in 32 bits, its 44-byte header's included; FLAC counts samples
+// in 36 bits; Ogg's 64-bit positions hold more than any sound has.
+struct SndfileFormat {
     int sndfile_format;
     std::int64_t max_samples;
 };
 
-// A WAV file counts its bytes in 32 bits, its 44-byte header's included; FLAC counts samples
-// in 36 bits; Ogg's 64-bit positions hold more than any sound has.
 constexpr std::int64_t wav_header_bytes = 44;
-constexpr FileFormat wav{"WAV", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-                         (0xFFFFFFFFll - wav_header_bytes) / 2};
-constexpr std::array<FileFormat, 3> formats{{
-    wav,
-    {"FLAC", ".flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, (std::int64_t{1} << 36) - 1},
-    {"Ogg Vorbis", ".ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS,
-     std::numeric_limits<std::int64_t>::max()},
+constexpr std::array<SndfileFormat, sound_file_formats.size()> sndfile_formats{{
+    {SF_FORMAT_WAV | SF_FORMAT_PCM_16, (0xFFFFFFFFll - wav_header_bytes) / 2},
+    {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, (std::int64_t{1} << 36) - 1},
+    {SF_FORMAT_OGG | SF_FORMAT_VORBIS, std::numeric_limits<std::int64_t>::max()},
 }};
 
-const FileFormat* format_of_name(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const FileFormat& format : formats)
-        if (extension == format.extension)
-            return &format;
-    return nullptr;
+const SndfileFormat& sndfile_format_of(SoundFileType type) {
+    return sndfile_formats[static_cast<std::size_t>(type)];
+}
+
+std::optional<SoundFileType> format_of_name(const std::filesystem::path& path) {
+    const std::string extension = path.extension().string();
+    if (extension.empty())
+        return std::nullopt;
+    return format_of_extension(std::string_view(extension).substr(1));
 }
 
 bool is_standard_output(const std::filesystem::path& path) {
@@ -58,11 +56,11 @@ bool is_standard_output(const std::filesystem::path& path) {
 }
 
 // Names the file in a failure's reason.
-Outcome naming(const std::filesystem::path& path, Outcome outcome) {
-    if (!outcome.error.empty())
-        outcome.error =
-            (is_standard_output(path) ? "standard output" : path.string()) + ": " + outcome.error;
-    return outcome;
+Status naming(const std::filesystem::path& path, Status status) {
+    if (status)
+        return status;
+    return fail((is_standard_output(path) ? "standard output" : path.string()) + ": " +
+                status.error());
 }
 
 // Blocks rendered by one thread while another writes the blocks rendered before: for a long
@@ -140,19 +138,19 @@ private:
     std::vector<std::int16_t> block_ = std::vector<std::int16_t>(block_samples);
 };
 
-template <typename Blocks, typename Sink> Outcome drain(Blocks&& blocks, Sink& sink) {
+template <typename Blocks, typename Sink> Status drain(Blocks&& blocks, Sink& sink) {
     for (std::span<const std::int16_t> block; !(block = blocks.next()).empty();) {
-        if (const int signal = stop_signal())
-            return {signal, {}};
-        if (std::string reason = sink(block); !reason.empty())
-            return {0, std::move(reason)};
+        if (stop_signal())
+            return stopped();
+        if (Status written = sink(block); !written)
+            return written;
     }
-    return {};
+    return Status::done();
 }
 
-// Renders the whole sound into a sink, a block at a time; the sink returns "" or a reason. A
-// short sound is written before a thread to render it would have started.
-template <typename Sink> Outcome render_into(synth::Renderer& renderer, Sink&& sink) {
+// Renders the whole sound into a sink, a block at a time. A short sound is written before a
+// thread to render it would have started.
+template <typename Sink> Status render_into(synth::Renderer& renderer, Sink&& sink) {
     constexpr std::int64_t short_sound = 4 * block_samples;
     if (renderer.total_samples() <= short_sound)
         return drain(RenderInline(renderer), sink);
@@ -163,13 +161,13 @@ template <typename Sink> Outcome render_into(synth::Renderer& renderer, Sink&& s
 // not pay for them.
 class Sndfile {
 public:
-    std::string load() {
+    Status load() {
         LoadedLibrary library("libsndfile.so.1");
         if (library.bind(open_virtual, "sf_open_virtual") &&
             library.bind(write_short, "sf_write_short") && library.bind(close, "sf_close") &&
             library.bind(strerror, "sf_strerror") && library.bind(error_number, "sf_error_number"))
-            return {};
-        return library.error();
+            return Status::done();
+        return fail("cannot load libsndfile: " + library.error());
     }
 
     decltype(&sf_open_virtual) open_virtual = nullptr;
@@ -179,33 +177,34 @@ public:
     decltype(&sf_error_number) error_number = nullptr;
 };
 
-std::string write_all(int fd, const void* data, std::size_t size) {
+Status write_all(int fd, const void* data, std::size_t size) {
     const auto* bytes = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = ::write(fd, bytes, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return std::strerror(errno);
+            return fail(std::strerror(errno));
         bytes += n;
         size -= static_cast<std::size_t>(n);
     }
-    return {};
+    return Status::done();
 }
 
-// The whole file from its start; "" or the reason.
-std::string copy_to_standard_output(int fd) {
+// The whole file from its start.
+Status copy_to_standard_output(int fd) {
     std::vector<char> buffer(std::size_t{1} << 16);
     for (off_t offset = 0;;) {
         const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), offset);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return n < 0 ? std::strerror(errno) : std::string();
-        if (std::string reason =
-                write_all(STDOUT_FILENO, buffer.data(), static_cast<std::size_t>(n));
-            !reason.empty())
-            return reason;
+        if (n < 0)
+            return fail(std::strerror(errno));
+        if (n == 0)
+            return Status::done();
+        if (Status written = write_all(STDOUT_FILENO, buffer.data(), static_cast<std::size_t>(n));
+            !written)
+            return written;
         offset += n;
     }
 }
@@ -237,105 +236,107 @@ SF_VIRTUAL_IO target_io() {
     };
     io.write = [](const void* bytes, sf_count_t count, void* target) -> sf_count_t {
         auto& file = *static_cast<SndfileTarget*>(target);
-        std::string reason = write_all(file.fd, bytes, static_cast<std::size_t>(count));
-        if (reason.empty())
+        const Status written = write_all(file.fd, bytes, static_cast<std::size_t>(count));
+        if (written)
             return count;
         if (file.write_error.empty())
-            file.write_error = std::move(reason);
+            file.write_error = written.error();
         return 0;
     };
     io.tell = [](void* target) -> sf_count_t { return ::lseek(fd(target), 0, SEEK_CUR); };
     return io;
 }
 
-Outcome write_through_sndfile(int fd, const FileFormat& format, synth::Renderer& renderer) {
+Status write_through_sndfile(int fd, SoundFileType type, synth::Renderer& renderer) {
     Sndfile library;
-    if (std::string error = library.load(); !error.empty())
-        return {0, "cannot load libsndfile: " + error};
+    if (Status loaded = library.load(); !loaded)
+        return loaded;
     SF_INFO info{};
     info.samplerate = synth::sample_rate;
     info.channels = 1;
-    info.format = format.sndfile_format;
+    info.format = sndfile_format_of(type).sndfile_format;
     SndfileTarget target{fd, {}};
     SF_VIRTUAL_IO io = target_io();
     // A failed write is the reason, whatever libsndfile would say or even when it says
     // nothing; it is not asked then, as it prints on standard output for some of its states.
     const auto reason = [&](auto libsndfile_says) {
-        return target.write_error.empty() ? std::string(libsndfile_says()) : target.write_error;
+        return fail(target.write_error.empty() ? std::string(libsndfile_says())
+                                               : target.write_error);
     };
     SNDFILE* sndfile = library.open_virtual(&io, SFM_WRITE, &info, &target);
     if (!sndfile)
-        return {0, reason([&] { return library.strerror(nullptr); })};
-    const Outcome rendered = render_into(renderer, [&](std::span<const std::int16_t> samples) {
+        return reason([&] { return library.strerror(nullptr); });
+    const Status rendered = render_into(renderer, [&](std::span<const std::int16_t> samples) {
         const auto count = static_cast<sf_count_t>(samples.size());
-        return library.write_short(sndfile, samples.data(), count) == count &&
-                       target.write_error.empty()
-                   ? std::string()
-                   : reason([&] { return library.strerror(sndfile); });
+        if (library.write_short(sndfile, samples.data(), count) == count &&
+            target.write_error.empty())
+            return Status::done();
+        return Status(reason([&] { return library.strerror(sndfile); }));
     });
     const int closed = library.close(sndfile);
-    if (rendered.stop_signal || !rendered.error.empty())
+    if (!rendered)
         return rendered;
     if (closed || !target.write_error.empty())
-        return {0, reason([&] { return library.error_number(closed); })};
-    return {};
+        return reason([&] { return library.error_number(closed); });
+    return Status::done();
 }
 
 // Writes the file through a temporary file beside it, renamed over it once complete.
-Outcome write_file(const std::filesystem::path& path, const FileFormat& format,
-                   synth::Renderer& renderer) {
+Status write_file(const std::filesystem::path& path, SoundFileType type,
+                  synth::Renderer& renderer) {
     FileReplacement file(path);
     if (file.fd() < 0)
-        return {0, file.error()};
-    const Outcome written = write_through_sndfile(file.fd(), format, renderer);
-    if (written.stop_signal || !written.error.empty())
+        return fail(file.error());
+    if (Status written = write_through_sndfile(file.fd(), type, renderer); !written)
         return naming(path, written);
-    if (const int signal = stop_signal())
-        return {signal, {}};
+    if (stop_signal())
+        return stopped();
     // Not synced, as a sound can be rendered again; the sync would take longer than the rest.
     if (!file.commit(Durability::unsynced))
-        return {0, file.error()};
-    return {};
+        return fail(file.error());
+    return Status::done();
 }
 
 // libsndfile writes a WAV file's lengths into its header once the samples are in, so standard
 // output, a pipe perhaps, gets the finished file from an unnamed temporary one.
-Outcome write_standard_output(const FileFormat& format, synth::Renderer& renderer) {
+Status write_standard_output(SoundFileType type, synth::Renderer& renderer) {
     std::error_code unknown;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(unknown);
     if (unknown)
-        return {0, "no folder for a temporary file: " + unknown.message()};
+        return fail("no folder for a temporary file: " + unknown.message());
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0)
-        return {0,
-                "cannot make a temporary file in " + folder.string() + ": " + std::strerror(errno)};
-    Outcome outcome = write_through_sndfile(fd, format, renderer);
-    if (outcome.stop_signal == 0 && outcome.error.empty())
-        outcome.error = copy_to_standard_output(fd);
+        return fail("cannot make a temporary file in " + folder.string() + ": " +
+                    std::strerror(errno));
+    Status written = write_through_sndfile(fd, type, renderer);
+    if (written)
+        written = copy_to_standard_output(fd);
     ::close(fd);
-    return outcome;
+    return written;
 }
 
 } // namespace
 
-Outcome write_sound_file(const std::filesystem::path& path, bool wav_only,
-                         synth::Renderer& renderer) {
+Status write_sound_file(const std::filesystem::path& path, bool wav_only,
+                        synth::Renderer& renderer) {
     const bool standard_output = is_standard_output(path);
-    const FileFormat* format = wav_only || standard_output ? &wav : format_of_name(path);
-    if (!format)
-        return {0, "cannot write " + path.string() +
-                       ": the name must end in .wav, .flac or .ogg to choose the format"};
-    Outcome outcome =
-        renderer.total_samples() > format->max_samples
-            ? naming(path,
-                     {0, std::string("the sound is too long for a ") + format->name + " file (" +
-                             std::to_string(renderer.total_samples()) + " samples, " +
-                             std::to_string(format->max_samples) + " at most)"})
-        : standard_output ? naming(path, write_standard_output(*format, renderer))
-                          : write_file(path, *format, renderer);
-    if (!outcome.error.empty())
-        outcome.error = std::string("cannot write the ") + format->name + " file: " + outcome.error;
-    return outcome;
+    const std::optional<SoundFileType> type =
+        wav_only || standard_output ? SoundFileType::wav : format_of_name(path);
+    if (!type)
+        return fail("cannot write " + path.string() +
+                    ": the name must end in .wav, .flac or .ogg to choose the format");
+    const std::string name(format_of(*type).name);
+    const std::int64_t max_samples = sndfile_format_of(*type).max_samples;
+    const Status written =
+        renderer.total_samples() > max_samples
+            ? naming(path, fail("the sound is too long for a " + name + " file (" +
+                                std::to_string(renderer.total_samples()) + " samples, " +
+                                std::to_string(max_samples) + " at most)"))
+        : standard_output ? naming(path, write_standard_output(*type, renderer))
+                          : write_file(path, *type, renderer);
+    if (!written && !stop_signal())
+        return fail("cannot write the " + name + " file: " + written.error());
+    return written;
 }
 
 } // namespace tonbrix::tonegen

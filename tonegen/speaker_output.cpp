@@ -102,8 +102,8 @@ class Timeline {
 public:
     Timeline() { ::clock_gettime(CLOCK_MONOTONIC, &start_); }
 
-    // Sleeps until the sample's time; returns the signal that stopped us, or 0.
-    int wait_until(std::int64_t sample) const {
+    // Sleeps until the sample's time; false when a stop signal cut it short.
+    bool wait_until(std::int64_t sample) const {
         const std::int64_t nanoseconds = sample * 1'000'000'000 / synth::sample_rate;
         timespec at = start_;
         at.tv_sec += static_cast<time_t>(nanoseconds / 1'000'000'000);
@@ -114,9 +114,9 @@ public:
         }
         // A signal cuts the sleep short, whatever SA_RESTART says.
         while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR)
-            if (const int signal = stop_signal())
-                return signal;
-        return stop_signal();
+            if (stop_signal())
+                return false;
+        return !stop_signal();
     }
 
 private:
@@ -125,40 +125,40 @@ private:
 
 } // namespace
 
-Outcome play_on_speaker(const std::filesystem::path& device, const SoundLine& sound) {
+Status play_on_speaker(const std::filesystem::path& device, const SoundLine& sound) {
     const std::optional<std::filesystem::path> found =
         device.empty() ? find_speaker() : std::optional(device);
     if (!found)
-        return {0, "no PC speaker: no pcspkr event device under " + input_by_path.string()};
+        return fail("no PC speaker: no pcspkr event device under " + input_by_path.string());
     Speaker speaker(*found);
     if (!speaker.error().empty())
-        return {0, speaker.error()};
+        return fail(speaker.error());
 
     synth::NoteSchedule schedule(sound);
     // As the renderer: when every note is empty, there is nothing to play.
     if (schedule.total_samples() == 0)
-        return {};
+        return Status::done();
     const Timeline timeline;
     std::int64_t position = 0;
     while (const std::optional<synth::Note> note = schedule.next()) {
         const bool sounds = note->pitch && note->sound_samples > 0;
         if (!speaker.tone(sounds ? static_cast<int>(std::lround(*note->pitch)) : 0))
-            return {0, speaker.error()};
+            return fail(speaker.error());
         // A silent note and its pause are one silence.
         if (sounds && note->pause_samples > 0) {
             position += note->sound_samples;
-            if (const int signal = timeline.wait_until(position))
-                return {signal, {}};
+            if (!timeline.wait_until(position))
+                return stopped();
             if (!speaker.tone(0))
-                return {0, speaker.error()};
+                return fail(speaker.error());
             position += note->pause_samples;
         } else {
             position += note->sound_samples + note->pause_samples;
         }
-        if (const int signal = timeline.wait_until(position))
-            return {signal, {}};
+        if (!timeline.wait_until(position))
+            return stopped();
     }
-    return {};
+    return Status::done();
 }
 
 } // namespace tonbrix::tonegen

@@ -30,4 +30,8 @@ int stop_signal() {
     return received.load();
 }
 
+Failure stopped() {
+    return fail("stopped by signal " + std::to_string(stop_signal()));
+}
+
 } // namespace tonbrix::tonegen

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/result.h"
 #include "synth/renderer.h"
 
 #include <filesystem>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace tonbrix::tonegen {
@@ -27,39 +27,32 @@ struct Command {
     // The file to write, "-" for standard output; the speaker's device, empty to look for it.
     std::filesystem::path output;
 };
-struct BadArguments {
-    std::string reason;
-};
 
-std::variant<Command, BadArguments> parse_arguments(const std::vector<std::string>& arguments);
+Result<Command> parse_arguments(const std::vector<std::string>& arguments);
 
 extern const char* const usage;
 
-// How a run ended: in full, stopped by a signal (its number), or failed with a reason.
-struct Outcome {
-    int stop_signal = 0;
-    std::string error;
-};
-
-// Sets the stop flag on SIGINT and SIGTERM instead of ending the program mid-write.
+// Sets the stop flag on SIGINT, SIGTERM and SIGHUP instead of ending the program mid-write.
 void catch_stop_signals();
-// The signal that asked us to stop, or 0.
+// The signal that asked us to stop, or 0. Whatever was under way then fails with stopped(),
+// and the program ends as the signal would have ended it.
 int stop_signal();
+Failure stopped();
 
 // Plays the sound on the default audio device and returns when it has been heard in full.
-Outcome play(synth::Renderer& renderer);
+Status play(synth::Renderer& renderer);
 
 // Writes the sound to a file through a temporary file in its folder and a rename, or as WAV to
 // standard output for "-". The format is WAV when wav_only, else the one the name's extension
 // gives (.wav, .flac, .ogg).
-Outcome write_sound_file(const std::filesystem::path& path, bool wav_only,
-                         synth::Renderer& renderer);
+Status write_sound_file(const std::filesystem::path& path, bool wav_only,
+                        synth::Renderer& renderer);
 
 // Plays the sound's notes as tones on a PC speaker's input event device, timed as the renderer
 // times them; an empty device is looked for under /dev/input/by-path.
-Outcome play_on_speaker(const std::filesystem::path& device, const SoundLine& sound);
+Status play_on_speaker(const std::filesystem::path& device, const SoundLine& sound);
 
 // Writes the picture of the sound as SVG, atomically, or to standard output for "-".
-Outcome write_picture(const std::filesystem::path& path, const SoundLine& sound);
+Status write_picture(const std::filesystem::path& path, const SoundLine& sound);
 
 } // namespace tonbrix::tonegen
