@@ -48,7 +48,7 @@ const std::array<ActionOption, 6> options{{
     {{"wav", required_argument, nullptr, 0},
      Action::write_wav,
      "the name of the WAV file to write"},
-    {{"speaker", optional_argument, nullptr, 0}, Action::speaker, "the speaker's device"},
+    {{"speaker", optional_argument, nullptr, 0}, Action::speaker, "device"},
     {{"picture", required_argument, nullptr, 0},
      Action::picture,
      "the name of the SVG file to write"},
@@ -113,6 +113,10 @@ Result<Command> parse_arguments(const std::vector<std::string>& arguments) {
         const ActionOption* given = option_of_code(code == ':' ? optopt : code);
         if (code == ':' || (given->getopt.has_arg == required_argument && !*optarg))
             return fail(long_name(*given) + " needs " + given->argument);
+        // An empty value would quietly mean the one looked for.
+        if (given->getopt.has_arg == optional_argument && optarg && !*optarg)
+            return fail(long_name(*given) + "= names no " + given->argument + " (give " +
+                        long_name(*given) + " alone to look for it)");
         if (given->action == Action::help || given->action == Action::version)
             return Command{given->action, {}, {}};
         if (chosen)

@@ -1,10 +1,11 @@
 #include "tonegen/tonegen.h"
 
+#include "tonegen/sound_text.h"
+
 #include "model/sound_line.h"
 #include "tools/text_file.h"
 #include "tools/tool_program.h"
 
-#include <csignal>
 #include <iostream>
 
 using namespace tonbrix;
@@ -23,7 +24,7 @@ Status perform(const Command& command, const SoundLine& sound) {
     case Action::write_wav:
         return write_sound_file(command.output, command.action == Action::write_wav, renderer);
     default:
-        return play(renderer);
+        return play(renderer, command.sound.filename().string());
     }
 }
 
@@ -44,18 +45,18 @@ int run(const std::vector<std::string>& arguments) {
     const TextRead text = read_small_file(command.sound, max_sound_text);
     if (!text.text)
         return report_failure(program_name, "cannot read the sound file: " + text.error);
-    const SoundLineRead sound = parse_sound_line(*text.text);
+    const Status text_checked = check_sound_text(*text.text);
+    const SoundLineRead sound = text_checked ? parse_sound_line(*text.text) : SoundLineRead{};
     if (!sound.line)
         return report_failure(program_name,
-                              "not a sound: " + command.sound.string() + ": " + sound.error);
+                              "not a sound: " + command.sound.string() + ": " +
+                                  (text_checked ? sound.error : text_checked.error()));
 
     catch_stop_signals();
     const Status done = perform(command, *sound.line);
-    if (const int signal = stop_signal()) {
-        // Everything is cleaned up: end as the signal would have ended us.
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-    }
+    // Everything is cleaned up: end as the signal would have ended us.
+    if (stop_signal())
+        end_by_stop_signal();
     if (!done)
         return report_failure(program_name, done.error());
     return 0;

@@ -3,16 +3,18 @@
 #include "picture/sound_picture.h"
 #include "tools/text_file.h"
 
-#include <iostream>
+#include <unistd.h>
 
 namespace tonbrix::tonegen {
 
 Status write_picture(const std::filesystem::path& path, const SoundLine& sound) {
     const std::string svg = picture::svg_of(picture::layout_of(picture::bars_of(sound)));
     if (path == "-") {
-        std::cout << svg << std::flush;
-        if (!std::cout)
-            return fail("cannot write the picture: standard output");
+        interrupt_writes_on_stop(STDOUT_FILENO);
+        if (Status written = write_all(STDOUT_FILENO, svg); !written)
+            return stop_signal()
+                       ? written
+                       : fail("cannot write the picture: standard output: " + written.error());
         return Status::done();
     }
     if (std::string reason = write_file_atomically(path, svg); !reason.empty())

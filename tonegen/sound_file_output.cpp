@@ -177,20 +177,6 @@ public:
     decltype(&sf_error_number) error_number = nullptr;
 };
 
-Status write_all(int fd, const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return fail(std::strerror(errno));
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return Status::done();
-}
-
 // The whole file from its start.
 Status copy_to_standard_output(int fd) {
     std::vector<char> buffer(std::size_t{1} << 16);
@@ -202,7 +188,7 @@ Status copy_to_standard_output(int fd) {
             return fail(std::strerror(errno));
         if (n == 0)
             return Status::done();
-        if (Status written = write_all(STDOUT_FILENO, buffer.data(), static_cast<std::size_t>(n));
+        if (Status written = write_all(STDOUT_FILENO, {buffer.data(), static_cast<std::size_t>(n)});
             !written)
             return written;
         offset += n;
@@ -236,7 +222,8 @@ SF_VIRTUAL_IO target_io() {
     };
     io.write = [](const void* bytes, sf_count_t count, void* target) -> sf_count_t {
         auto& file = *static_cast<SndfileTarget*>(target);
-        const Status written = write_all(file.fd, bytes, static_cast<std::size_t>(count));
+        const Status written =
+            write_all(file.fd, {static_cast<const char*>(bytes), static_cast<std::size_t>(count)});
         if (written)
             return count;
         if (file.write_error.empty())
@@ -309,6 +296,7 @@ Status write_standard_output(SoundFileType type, synth::Renderer& renderer) {
         return fail("cannot make a temporary file in " + folder.string() + ": " +
                     std::strerror(errno));
     Status written = write_through_sndfile(fd, type, renderer);
+    interrupt_writes_on_stop(STDOUT_FILENO);
     if (written)
         written = copy_to_standard_output(fd);
     ::close(fd);
