@@ -211,7 +211,8 @@ Status play_quietly(synth::Renderer& renderer, const std::string& title) {
 
 } // namespace
 
-Status play(synth::Renderer& renderer, const std::string& title) {
+Status play(const SoundLine& sound, const std::string& title) {
+    synth::Renderer renderer(sound);
     const QuietStandardError quiet;
     return play_quietly(renderer, title);
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "base/result.h"
+#include "base/sound_formats.h"
+#include "model/sound_line.h"
 #include "synth/renderer.h"
+#include "tonegen/wav_file.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,24 +18,48 @@ inline constexpr const char* program_name = "tonegen";
 
 enum class Action {
     play,       // on the default audio device
-    write_file, // in the format its name's extension gives
+    write_file, // in the format --type or its name's extension gives; a folder takes them all
     write_wav,  // as WAV, whatever its name
     speaker,    // on the PC speaker's input event device
     picture,    // draw the notes as an SVG picture
+    notes,      // the note schedule as data
     help,
     version,
 };
 
+enum class NotesFormat { csv, json, beep, c };
+
+// What a written sound file holds; the defaults give the very bytes playback plays.
+struct OutputFormat {
+    int rate = synth::sample_rate;
+    SampleDepth depth = SampleDepth::pcm16;
+    double peak = synth::standard_peak; // of full scale
+};
+
 struct Command {
     Action action = Action::play;
-    std::filesystem::path sound;
-    // The file to write, "-" for standard output; the speaker's device, empty to look for it.
+    // A file, "-" for standard input, or ARCHIVE:NAME for one sound of an archive.
+    std::string sound;
+    // The file or folder to write, "-" for standard output; the speaker's device, empty to look
+    // for it.
     std::filesystem::path output;
+    std::optional<SoundFileType> type; // --type
+    OutputFormat format;
+    NotesFormat notes = NotesFormat::csv;
 };
 
 Result<Command> parse_arguments(const std::vector<std::string>& arguments);
 
 extern const char* const usage;
+
+// A sound as tonegen reads it, with the name a file written for it takes.
+struct NamedSound {
+    std::string name;
+    SoundLine line;
+};
+
+// The sounds the command names: one, or every sound of an archive when whole_archive.
+Result<std::vector<NamedSound>> read_sounds(const std::string& operand, bool whole_archive);
 
 // Sets the stop flag on SIGINT, SIGTERM and SIGHUP instead of ending the program mid-write.
 void catch_stop_signals();
@@ -52,15 +80,14 @@ void catch_suspend_signals();
 bool suspend_requested();
 void suspend_until_continued();
 
-// Plays the sound on the default audio device and returns when it has been heard in full; a
-// sound mixer shows the title as the stream's name.
-Status play(synth::Renderer& renderer, const std::string& title);
+// Plays the sound on the default audio device, at 44100 Hz and 16 bits, and returns when it
+// has been heard in full; a sound mixer shows the title as the stream's name.
+Status play(const SoundLine& sound, const std::string& title);
 
-// Writes the sound to a file through a temporary file in its folder and a rename, or as WAV to
-// standard output for "-". The format is WAV when wav_only, else the one the name's extension
-// gives (.wav, .flac, .ogg).
-Status write_sound_file(const std::filesystem::path& path, bool wav_only,
-                        synth::Renderer& renderer);
+// Writes the sound as a file of the type, through a temporary file in its folder and a
+// rename, or to standard output for "-".
+Status write_sound_file(const std::filesystem::path& path, SoundFileType type,
+                        const SoundLine& sound, const OutputFormat& format);
 
 // Plays the sound's notes as tones on a PC speaker's input event device, timed as the renderer
 // times them; an empty device is looked for under /dev/input/by-path.
@@ -68,5 +95,8 @@ Status play_on_speaker(const std::filesystem::path& device, const SoundLine& sou
 
 // Writes the picture of the sound as SVG, atomically, or to standard output for "-".
 Status write_picture(const std::filesystem::path& path, const SoundLine& sound);
+
+// Writes the sound's note schedule to standard output in the format.
+Status write_notes(NotesFormat format, const NamedSound& sound);
 
 } // namespace tonbrix::tonegen

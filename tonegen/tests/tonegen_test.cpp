@@ -18,7 +18,6 @@
 #include <functional>
 #include <poll.h>
 #include <sstream>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -309,8 +308,7 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
          {"--speaker="},
          {},
          1,
-         "tonegen: bad arguments: --speaker= names no device (give --speaker alone to look for "
-         "it)\n"},
+         "tonegen: bad arguments: --speaker= names no device (--speaker alone looks for it)\n"},
         {"an archive",
          {"bank.tna"},
          {},
@@ -371,12 +369,11 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
          1,
          "tonegen: cannot write the WAV file: standard output: the sound is too long for a WAV "
          "file (..."},
-        {"standard output without a folder for its temporary file",
+        {"standard output, which needs no temporary file",
          {"--out", "-"},
          {"TMPDIR=/nonexistent"},
-         1,
-         "tonegen: cannot write the WAV file: standard output: no folder for a temporary file: "
-         "No such file or directory\n"},
+         0,
+         ""},
         {"a sound too long for a FLAC file",
          {"--out", "out.FLAC", "endless.tnf"},
          {},
@@ -706,10 +703,10 @@ int small_pipe_reader(int fd) {
     return fd;
 }
 
-// Whether the pipe holds all it can: its writer then waits for a read that never comes.
-bool pipe_is_full(int reader) {
-    int held = 0;
-    return ::ioctl(reader, FIONREAD, &held) == 0 && held > ::fcntl(reader, F_GETPIPE_SZ) - 64;
+// Whether the program waits in a write to a pipe or FIFO, for a read that never comes.
+bool waits_to_write(pid_t pid) {
+    return read_file("/proc/" + std::to_string(pid) + "/wchan").find("pipe_write") !=
+           std::string::npos;
 }
 
 // 30000 notes of 1 ms: the speaker is told a tone every millisecond.
@@ -752,7 +749,7 @@ TEST_F(Tonegen, AStopSignalEndsAWriteThatWaitsForAReader) {
         const pid_t pid = start(c.arguments, {}, ends[1]);
         if (ends[1] >= 0)
             ::close(ends[1]);
-        ASSERT_TRUE(wait_for([&] { return pipe_is_full(reader); })) << "the pipe never filled";
+        ASSERT_TRUE(wait_for([&] { return waits_to_write(pid); })) << "it never had to wait";
         // Well past the moment it began to wait.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const auto asked = std::chrono::steady_clock::now();
