@@ -19,8 +19,10 @@ namespace tonbrix::tonegen {
 
 namespace {
 
-// Samples a block: large writes, and few of them.
+// Samples a block: large writes, and few of them. libsndfile is given the blocks it always
+// had, as its Vorbis encoder's output depends on them.
 constexpr std::size_t block_samples = 65536;
+constexpr std::size_t sndfile_block_samples = 32768;
 
 bool is_standard_output(const std::filesystem::path& path) {
     return path == "-";
@@ -38,8 +40,8 @@ Status naming(const std::filesystem::path& path, Status status) {
 // note rendering and writing take about as long, and side by side they take half the time.
 template <typename Sample> class RenderAhead {
 public:
-    explicit RenderAhead(synth::Renderer& renderer)
-        : renderer_(renderer), thread_([this] { render(); }) {}
+    RenderAhead(synth::Renderer& renderer, std::size_t size)
+        : renderer_(renderer), size_(size), thread_([this] { render(); }) {}
     ~RenderAhead() {
         {
             const std::lock_guard lock(mutex_);
@@ -68,7 +70,7 @@ private:
     static constexpr std::size_t slots = 4;
 
     void render() {
-        for (std::size_t count = block_samples; count != 0;) {
+        for (std::size_t count = size_; count != 0;) {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return stopping_ || rendered_ - written_ < slots; });
             if (stopping_)
@@ -84,9 +86,10 @@ private:
     }
 
     synth::Renderer& renderer_;
+    std::size_t size_;
     std::array<std::vector<Sample>, slots> blocks_{
-        std::vector<Sample>(block_samples), std::vector<Sample>(block_samples),
-        std::vector<Sample>(block_samples), std::vector<Sample>(block_samples)};
+        std::vector<Sample>(size_), std::vector<Sample>(size_), std::vector<Sample>(size_),
+        std::vector<Sample>(size_)};
     std::array<std::size_t, slots> counts_{};
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -100,7 +103,7 @@ private:
 // Blocks rendered as they are asked for.
 template <typename Sample> class RenderInline {
 public:
-    explicit RenderInline(synth::Renderer& renderer) : renderer_(renderer) {}
+    RenderInline(synth::Renderer& renderer, std::size_t size) : renderer_(renderer), block_(size) {}
 
     std::span<const Sample> next() {
         return {block_.data(), renderer_.render(std::span<Sample>(block_))};
@@ -108,7 +111,7 @@ public:
 
 private:
     synth::Renderer& renderer_;
-    std::vector<Sample> block_ = std::vector<Sample>(block_samples);
+    std::vector<Sample> block_;
 };
 
 template <typename Sample, typename Blocks, typename Sink>
@@ -125,11 +128,11 @@ Status drain(Blocks&& blocks, Sink& sink) {
 // Renders the whole sound into a sink, a block at a time: 16-bit samples, or fractions of full
 // scale. A short sound is written before a thread to render it would have started.
 template <typename Sample, typename Sink>
-Status render_into(synth::Renderer& renderer, Sink&& sink) {
-    constexpr std::int64_t short_sound = 2 * block_samples;
+Status render_into(synth::Renderer& renderer, Sink&& sink, std::size_t size = block_samples) {
+    const auto short_sound = static_cast<std::int64_t>(2 * size);
     if (renderer.total_samples() <= short_sound)
-        return drain<Sample>(RenderInline<Sample>(renderer), sink);
-    return drain<Sample>(RenderAhead<Sample>(renderer), sink);
+        return drain<Sample>(RenderInline<Sample>(renderer, size), sink);
+    return drain<Sample>(RenderAhead<Sample>(renderer, size), sink);
 }
 
 synth::Renderer renderer_of(const SoundLine& sound, const OutputFormat& format) {
@@ -265,27 +268,36 @@ Status write_through_sndfile(int fd, SoundFileType type, const SoundLine& sound,
     synth::Renderer renderer = renderer_of(sound, format);
     Status rendered = Status::done();
     if (format.depth == SampleDepth::pcm16) {
-        rendered = render_into<std::int16_t>(renderer, [&](std::span<const std::int16_t> samples) {
-            const auto count = static_cast<sf_count_t>(samples.size());
-            return written(library.write_short(sndfile, samples.data(), count), count);
-        });
+        rendered = render_into<std::int16_t>(
+            renderer,
+            [&](std::span<const std::int16_t> samples) {
+                const auto count = static_cast<sf_count_t>(samples.size());
+                return written(library.write_short(sndfile, samples.data(), count), count);
+            },
+            sndfile_block_samples);
     } else if (format.depth == SampleDepth::float32) {
-        rendered = render_into<float>(renderer, [&](std::span<const float> levels) {
-            const auto count = static_cast<sf_count_t>(levels.size());
-            return written(library.write_float(sndfile, levels.data(), count), count);
-        });
+        rendered = render_into<float>(
+            renderer,
+            [&](std::span<const float> levels) {
+                const auto count = static_cast<sf_count_t>(levels.size());
+                return written(library.write_float(sndfile, levels.data(), count), count);
+            },
+            sndfile_block_samples);
     } else {
         // Rounded as in a WAV file, then given to libsndfile at the top of its 32 bits.
         std::vector<int> samples;
         const int bits = bits_of(format.depth);
-        rendered = render_into<float>(renderer, [&](std::span<const float> levels) {
-            samples.resize(levels.size());
-            for (std::size_t i = 0; i < levels.size(); ++i)
-                samples[i] = static_cast<int>(
-                    static_cast<std::uint32_t>(whole_sample(levels[i], bits)) << (32 - bits));
-            const auto count = static_cast<sf_count_t>(samples.size());
-            return written(library.write_int(sndfile, samples.data(), count), count);
-        });
+        rendered = render_into<float>(
+            renderer,
+            [&](std::span<const float> levels) {
+                samples.resize(levels.size());
+                for (std::size_t i = 0; i < levels.size(); ++i)
+                    samples[i] = static_cast<int>(
+                        static_cast<std::uint32_t>(whole_sample(levels[i], bits)) << (32 - bits));
+                const auto count = static_cast<sf_count_t>(samples.size());
+                return written(library.write_int(sndfile, samples.data(), count), count);
+            },
+            sndfile_block_samples);
     }
     const int closed = library.close(sndfile);
     if (!rendered)
