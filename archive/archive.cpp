@@ -1,6 +1,6 @@
 #include "archive/archive.h"
 
-#include "tools/text_file.h"
+#include "files/read_file.h"
 #include "tools/tool_folder.h"
 
 #include <zip.h>
@@ -44,41 +44,31 @@ std::string shown_name(std::string_view name) {
 namespace {
 
 // The sound's name of a member NAME.tnf, or why the member is refused.
-struct MemberName {
-    std::string sound; // empty when refused
-    std::string refusal;
-};
-
-MemberName check_member_name(std::string_view member) {
+Result<std::string> check_member_name(std::string_view member) {
     if (!member.empty() && member.back() == '/')
-        return {{}, "is a directory"};
+        return fail("is a directory");
     if (member.size() <= sound_extension.size() || !member.ends_with(sound_extension))
-        return {{}, "is not named NAME.tnf"};
+        return fail("is not named NAME.tnf");
     const std::string_view name = member.substr(0, member.size() - sound_extension.size());
     if (!is_archive_name(name))
-        return {{}, "is not named NAME.tnf with NAME 1 to 8 of A-Z a-z 0-9 _ -"};
+        return fail("is not named NAME.tnf with NAME 1 to 8 of A-Z a-z 0-9 _ -");
     if (!is_sound_name(name))
-        return {{}, "has the name that ends the sound list"};
-    return {std::string(name), {}};
+        return fail("has the name that ends the sound list");
+    return std::string(name);
 }
 
 // Reads at most limit bytes: the size in the header is checked before, but a header can lie,
 // so the inflated text is capped too. libzip checks the CRC of a member read to its end.
-std::optional<std::string> read_member(zip_t* archive, zip_uint64_t index, std::size_t limit,
-                                       std::string& refusal) {
+Result<std::string> read_member(zip_t* archive, zip_uint64_t index, std::size_t limit) {
     const ZipFile file(zip_fopen_index(archive, index, 0));
-    if (!file) {
-        refusal = std::string("cannot be read: ") + zip_strerror(archive);
-        return std::nullopt;
-    }
+    if (!file)
+        return fail(std::string("cannot be read: ") + zip_strerror(archive));
     std::string text(limit, '\0');
     std::size_t size = 0;
     while (size < limit) {
         const zip_int64_t n = zip_fread(file.get(), text.data() + size, limit - size);
-        if (n < 0) {
-            refusal = std::string("cannot be read: ") + zip_file_strerror(file.get());
-            return std::nullopt;
-        }
+        if (n < 0)
+            return fail(std::string("cannot be read: ") + zip_file_strerror(file.get()));
         if (n == 0)
             break;
         size += static_cast<std::size_t>(n);
@@ -88,9 +78,9 @@ std::optional<std::string> read_member(zip_t* archive, zip_uint64_t index, std::
 }
 
 // Every member is checked before any sound is given: a refusal names the member at fault.
-ArchiveRead read_open_archive(zip_t* archive, const std::string& label) {
+Result<std::vector<ArchiveSound>> read_open_archive(zip_t* archive, const std::string& label) {
     const auto refuse = [&](const std::string& why) {
-        return ArchiveRead{std::nullopt, "archive " + label + ": " + why};
+        return fail("archive " + label + ": " + why);
     };
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0)
@@ -108,24 +98,23 @@ ArchiveRead read_open_archive(zip_t* archive, const std::string& label) {
         const auto refuse_member = [&](const std::string& why) {
             return refuse("member " + shown_name(member) + " " + why);
         };
-        MemberName name = check_member_name(member);
-        if (name.sound.empty())
-            return refuse_member(name.refusal);
+        Result<std::string> name = check_member_name(member);
+        if (!name)
+            return refuse_member(name.error());
         const std::string larger = "is larger than " + std::to_string(max_member_bytes) + " bytes";
         if (stat.size > max_member_bytes)
             return refuse_member(larger);
-        std::string refusal;
-        const auto text = read_member(archive, index, max_member_bytes + 1, refusal);
+        const Result<std::string> text = read_member(archive, index, max_member_bytes + 1);
         if (!text)
-            return refuse_member(refusal);
+            return refuse_member(text.error());
         if (text->size() > max_member_bytes)
             return refuse_member(larger);
-        SoundLineRead line = parse_sound_line(*text);
-        if (!line.line)
-            return refuse_member("is not a sound line: " + line.error);
-        sounds.push_back({std::move(name.sound), *line.line});
+        const Result<SoundLine> line = parse_sound_line(*text);
+        if (!line)
+            return refuse_member("is not a sound line: " + line.error());
+        sounds.push_back({std::move(*name), *line});
     }
-    return {std::move(sounds), {}};
+    return sounds;
 }
 
 // ZIP_CHECKCONS: a local header that disagrees with the central directory is refused.
@@ -162,35 +151,36 @@ bool has_sound_extension(std::string_view file_name) {
     });
 }
 
-ArchiveRead read_archive(const std::filesystem::path& path) {
+Result<std::vector<ArchiveSound>> read_archive(const std::filesystem::path& path) {
     // Read whole: an archive is small, and libzip then seeks in memory, not in the file.
-    const TextRead file = read_small_file(path, max_archive_bytes);
-    if (!file.text)
-        return {std::nullopt, "cannot read the archive " + file.error};
-    return read_archive_bytes(*file.text, path.string());
+    const Result<std::string> bytes = read_small_file(path, max_archive_bytes);
+    if (!bytes)
+        return fail("cannot read the archive " + bytes.error());
+    return read_archive_bytes(*bytes, path.string());
 }
 
-ArchiveRead read_archive_bytes(std::string_view bytes, const std::string& label) {
+Result<std::vector<ArchiveSound>> read_archive_bytes(std::string_view bytes,
+                                                     const std::string& label) {
     // libzip takes no bytes at all for an archive without members; a ZIP file has at least
     // its end record.
     if (bytes.empty())
-        return {std::nullopt, label + ": not a valid archive: the file is empty"};
+        return fail(label + ": not a valid archive: the file is empty");
     zip_error_t error;
     zip_error_init(&error);
     ZipSource source(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error));
     if (!source)
-        return {std::nullopt, not_an_archive(label, &error)};
+        return fail(not_an_archive(label, &error));
     const ZipArchive archive(zip_open_from_source(source.get(), read_flags, &error));
     if (!archive)
-        return {std::nullopt, not_an_archive(label, &error)};
+        return fail(not_an_archive(label, &error));
     source.release(); // the archive owns it now
     zip_error_fini(&error);
     return read_open_archive(archive.get(), label);
 }
 
-ArchiveWrite make_archive(const std::vector<ArchiveSound>& sounds) {
-    const auto refuse = [](const std::string& why, std::size_t culprit = ArchiveWrite::none) {
-        return ArchiveWrite{std::nullopt, why, culprit};
+Result<std::string, ArchiveFailure> make_archive(const std::vector<ArchiveSound>& sounds) {
+    const auto refuse = [](const std::string& why, std::size_t culprit = ArchiveFailure::none) {
+        return ArchiveFailure{{why}, culprit};
     };
     if (sounds.empty())
         return refuse("an archive needs at least one sound");
@@ -254,26 +244,24 @@ ArchiveWrite make_archive(const std::vector<ArchiveSound>& sounds) {
     zip_source_close(buffer.get());
     if (n != static_cast<zip_int64_t>(bytes.size()))
         return refuse("cannot read the made archive");
-    return {std::move(bytes), {}};
+    return bytes;
 }
 
-SoundFileRead read_sound_file(const std::filesystem::path& path) {
-    const auto refuse = [&](const std::string& why) {
-        return SoundFileRead{std::nullopt, path.string() + ": " + why};
-    };
+Result<ArchiveSound> read_sound_file(const std::filesystem::path& path) {
+    const auto refuse = [&](const std::string& why) { return fail(path.string() + ": " + why); };
     const std::string file_name = path.filename().string();
     const std::string_view name = std::string_view(file_name).substr(
         0, has_sound_extension(file_name) ? file_name.size() - sound_extension.size() : 0);
     if (!is_sound_name(name))
         return refuse("a sound file is named NAME.tnf with NAME 1 to 8 of A-Z a-z 0-9 _ - (nor \"" +
                       std::string(flist_end) + "\")");
-    TextRead text = read_small_file(path, max_sound_text);
-    if (!text.text)
-        return {std::nullopt, text.error};
-    SoundLineRead line = parse_sound_line(*text.text);
-    if (!line.line)
-        return refuse("not a sound line: " + line.error);
-    return {ArchiveSound{std::string(name), *line.line}, {}};
+    const Result<std::string> text = read_small_file(path, max_sound_text);
+    if (!text)
+        return text.failure();
+    const Result<SoundLine> line = parse_sound_line(*text);
+    if (!line)
+        return refuse("not a sound line: " + line.error());
+    return ArchiveSound{std::string(name), *line};
 }
 
 } // namespace tonbrix

@@ -3,7 +3,6 @@
 #include "model/sound_line.h"
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,31 +37,22 @@ struct ArchiveSound {
     bool operator==(const ArchiveSound&) const = default;
 };
 
-struct ArchiveRead {
-    std::optional<std::vector<ArchiveSound>> sounds;
-    std::string error; // one line naming the archive and the member at fault
-};
+// Checks the whole archive before it returns any sound; a failure names the archive (label)
+// and the member at fault.
+Result<std::vector<ArchiveSound>> read_archive(const std::filesystem::path& path);
+Result<std::vector<ArchiveSound>> read_archive_bytes(std::string_view bytes,
+                                                     const std::string& label);
 
-// Checks the whole archive before it returns any sound; label names it in errors.
-ArchiveRead read_archive(const std::filesystem::path& path);
-ArchiveRead read_archive_bytes(std::string_view bytes, const std::string& label);
-
-struct ArchiveWrite {
+// An archive that cannot be made, and the sound at fault if one is.
+struct ArchiveFailure : Failure {
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
-    std::optional<std::string> bytes;
-    std::string error;
-    std::size_t culprit = none; // the index of the sound at fault, if one is
+    std::size_t culprit = none; // the index of the sound
 };
 
 // The ZIP bytes of an archive of 1 to 100 sounds with distinct valid names.
-ArchiveWrite make_archive(const std::vector<ArchiveSound>& sounds);
-
-struct SoundFileRead {
-    std::optional<ArchiveSound> sound;
-    std::string error;
-};
+Result<std::string, ArchiveFailure> make_archive(const std::vector<ArchiveSound>& sounds);
 
 // A sound file NAME.tnf, named by its file name; a FIFO or a folder is refused.
-SoundFileRead read_sound_file(const std::filesystem::path& path);
+Result<ArchiveSound> read_sound_file(const std::filesystem::path& path);
 
 } // namespace tonbrix

@@ -15,11 +15,12 @@ inline Failure fail(std::string reason) {
     return Failure{std::move(reason)};
 }
 
-// A value, or the reason there is none.
-template <class T> class [[nodiscard]] Result {
+// A value, or the reason there is none. A failure that tells its caller more than the reason
+// derives from Failure and is given as E.
+template <class T, class E = Failure> class [[nodiscard]] Result {
 public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    Result(Failure failure) : state_(std::in_place_index<1>, std::move(failure)) {}
+    Result(E failure) : state_(std::in_place_index<1>, std::move(failure)) {}
 
     bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -37,11 +38,11 @@ public:
         static const std::string none;
         return ok() ? none : std::get<1>(state_).reason;
     }
-    // The failure, to pass on as the caller's own.
-    Failure failure() const { return Failure{error()}; }
+    // The failure, to pass on as the caller's own; only when there is no value.
+    const E& failure() const { return std::get<1>(state_); }
 
 private:
-    std::variant<T, Failure> state_;
+    std::variant<T, E> state_;
 };
 
 // Done, or the reason it was not.

@@ -9,18 +9,18 @@
 using namespace tonbrix;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const SoundLineRead read =
+    const Result<SoundLine> read =
         parse_sound_line(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (!read.line) {
-        if (read.error.find_first_of("\r\n") != std::string::npos)
+    if (!read) {
+        if (read.error().find_first_of("\r\n") != std::string::npos)
             std::abort();
         return 0;
     }
-    const std::string written = format_sound_line(*read.line);
+    const std::string written = format_sound_line(*read);
     if (written.size() > max_member_bytes)
         std::abort();
-    const SoundLineRead again = parse_sound_line(written);
-    if (!again.line || format_sound_line(*again.line) != written)
+    const Result<SoundLine> again = parse_sound_line(written);
+    if (!again || format_sound_line(*again) != written)
         std::abort();
     return 0;
 }

@@ -7,8 +7,8 @@
 namespace tonbrix {
 
 // Reads the ten fields of a sound file, an outside file: a FIFO or a folder is refused
-// without waiting on it. On failure the error says why, without the path: "No such file or
+// without waiting on it. A failure says why, without the path: "No such file or
 // directory", "is a FIFO, not a regular file", "the delay field "x" is not a whole number ...".
-SoundLineRead read_sound(const std::filesystem::path& path);
+Result<SoundLine> read_sound(const std::filesystem::path& path);
 
 } // namespace tonbrix

@@ -67,7 +67,7 @@ std::string format_sound_line(const SoundTexts& texts, const SoundEffect& sound)
     return line + "\r\n";
 }
 
-SoundLineRead parse_sound_line(std::string_view text) {
+Result<SoundLine> parse_sound_line(std::string_view text) {
     SoundLine line;
     // Loop type and direction are read as the Integers they are in the file, any value kept.
     Integer loop_type = 0;
@@ -86,8 +86,7 @@ SoundLineRead parse_sound_line(std::string_view text) {
         while (pos < text.size() && is_separator(text[pos]))
             ++pos;
         if (pos == text.size())
-            return {std::nullopt,
-                    std::string("the line ends before its ") + field_names[field] + " field"};
+            return fail(std::string("the line ends before its ") + field_names[field] + " field");
         const std::size_t start = pos;
         while (pos < text.size() && !is_separator(text[pos]))
             ++pos;
@@ -109,15 +108,14 @@ SoundLineRead parse_sound_line(std::string_view text) {
             for (char& c : shown)
                 if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
                     c = '?';
-            return {
-                std::nullopt,
+            return fail(
                 std::string("the ") + field_names[field] + " field \"" + shown + "\" is not " +
-                    (field < integers.size() ? "a whole number from -32768 to 32767" : "a number")};
+                (field < integers.size() ? "a whole number from -32768 to 32767" : "a number"));
         }
     }
     line.loop_type = static_cast<LoopType>(loop_type);
     line.direction = static_cast<Direction>(direction);
-    return {line, {}};
+    return line;
 }
 
 } // namespace tonbrix

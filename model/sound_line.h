@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/result.h"
 #include "model/sound_effect.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,14 +51,10 @@ std::string format_sound_line(const SoundLine& line);
 // The longest text a sound line can be read from; nothing we write comes near it.
 constexpr std::size_t max_sound_text = 64 * 1024;
 
-struct SoundLineRead {
-    std::optional<SoundLine> line;
-    std::string error; // why it failed, when line is empty
-};
-
 // Reads the ten fields in order, separated by any run of blanks, tabs, commas or line
 // ends. Fails on a field that is not a number, an Integer field that is fractional or out of
-// range, or text that ends before the tenth field. What follows the tenth field is not read.
-SoundLineRead parse_sound_line(std::string_view text);
+// range, or text that ends before the tenth field, saying which field. What follows the tenth
+// field is not read.
+Result<SoundLine> parse_sound_line(std::string_view text);
 
 } // namespace tonbrix

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The installed programs, run from an extracted package by a user with a home of its own and
-# no write access to the tree: the command line, File > Samples and Play through SDL's disk
-# driver, Create Archive from the user's arc/ into the user's data folder, and the editor
-# started on that archive.
+# no write access to the tree: the command line, the window's class against the menu entry's,
+# File > Samples and Play through SDL's disk driver, Create Archive from the user's arc/ into
+# the user's data folder, the editor started on that archive, and Play heard through a
+# PulseAudio server of the user's own, as SDL finds it on a desktop.
 #   installed-test.sh EXTRACTED_USR FOLDER_WITH_THREE_SOUNDS PACKAGE_VERSION
 usr=$1
 sounds=$2
@@ -16,11 +17,16 @@ data="$HOME/.local/share/tonbrix"
 exchange="$XDG_RUNTIME_DIR/tonbrix/tmp"
 touch "$work/start"
 
-[ "$(env -u DISPLAY "$usr/bin/tonbrix" --version)" = "tonbrix $version" ] ||
-    fail "tonbrix --version without a display does not say tonbrix $version"
+[ "$(env -u DISPLAY "$usr/bin/tonbrix" --version)" = "tonbrix (TONBRIX) $version" ] ||
+    fail "tonbrix --version without a display does not say tonbrix (TONBRIX) $version"
 "$usr/bin/tonegen" --help | grep -q '^[Uu]sage: tonegen' || fail "tonegen --help from bin/"
 
 start_editor
+# A dock matches the window to its launcher by the class half of WM_CLASS.
+startup_class=$(sed -n 's/^StartupWMClass=//p' "$usr/share/applications/org.tonbrix.tonbrix.desktop")
+window_class=$(xprop -id "$editor" WM_CLASS)
+[ -n "$startup_class" ] && [[ $window_class == *", \"$startup_class\"" ]] ||
+    fail "the menu entry's StartupWMClass '$startup_class' is not the window's $window_class"
 for folder in "$data" "$data/arc" "$XDG_RUNTIME_DIR/tonbrix" "$exchange"; do
     [ "$(stat -c %a "$folder")" = 700 ] || fail "$folder is not the user's alone"
 done
@@ -71,3 +77,63 @@ expect_editor_ended "File > Exit"
 [ ! -e "$HOME/snd.tmp" ] || fail "snd.tmp was left in the home folder"
 changed=$(find "$usr" -newer "$work/start")
 [ -z "$changed" ] || fail "the installed tree changed: $changed"
+
+# Play as a desktop user hears it: SDL picks the audio driver itself, and finds the sound
+# server in the session's runtime folder. This server's null sink plays into a recording.
+export PULSE_RUNTIME_PATH="$work/pulse"
+mkdir -m 700 "$PULSE_RUNTIME_PATH"
+# A client without a server must fail here, never start a server of its own.
+printf 'autospawn = no\n' > "$work/pulse-client.conf"
+export PULSE_CLIENTCONFIG="$work/pulse-client.conf"
+# The monitor records what the sink plays; a rewind, as a new stream starts, would lose its start.
+DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --realtime=no --high-priority=no --log-target="file:$work/pulse.log" \
+    -L module-native-protocol-unix -L 'module-null-sink sink_name=heard rate=44100 channels=1 norewinds=1' &
+pulse_pid=$! recorder_pid=
+trap 'kill $pulse_pid $recorder_pid 2> /dev/null || true; finish' EXIT
+for _ in $(seq 100); do
+    pactl info > /dev/null 2>&1 && break
+    sleep 0.05
+done
+pactl info > /dev/null 2>&1 || fail "the PulseAudio server did not start: $(cat "$work/pulse.log")"
+parec -d heard.monitor --format=s16le --rate=44100 --channels=1 --latency-msec=20 > "$work/heard.raw" &
+recorder_pid=$!
+for _ in $(seq 100); do
+    [ -n "$(pactl list short source-outputs)" ] && break
+    sleep 0.05
+done
+[ -n "$(pactl list short source-outputs)" ] || fail "parec does not record"
+
+unset SDL_AUDIODRIVER SDL_DISKAUDIOFILE
+# The synthesizer asks for a buffer of 23 ms, which other builds on a busy test machine starve
+# now and then: a few milliseconds of silence inside a note. The server's clients take 100 ms.
+export PULSE_LATENCY_MSEC=100
+start_editor
+focus "$editor"
+type_text '440'; keys Tab
+type_text '3'; keys Tab
+type_text '2'; keys Tab
+type_text '200'; keys Tab
+type_text '100'
+menu=$(menu_bar_height "$editor" 4950)
+click_twips "$editor" 1305 4320 1230 375 "$menu"   # Play
+expect_file_holds "$exchange/snd.tmp" "$(sound_line 3 200 100 0 1 0 0 0 440 2)"
+for _ in $(seq 100); do
+    pgrep -u "$(id -u)" -x tonegen > /dev/null && break
+    sleep 0.05
+done
+for _ in $(seq 100); do
+    pgrep -u "$(id -u)" -x tonegen > /dev/null || break
+    sleep 0.05
+done
+pgrep -u "$(id -u)" -x tonegen > /dev/null && fail "the synthesizer still plays after five seconds"
+sleep 0.2 # the sound server's latency
+kill -INT "$recorder_pid"
+wait "$recorder_pid" || true
+"$(dirname "$0")/heard_notes.py" "$work/heard.raw" 200 100 440 880 1760 ||
+    fail "Play through PulseAudio"
+focus "$editor"
+keys alt+f x
+expect_editor_ended "File > Exit"
+kill "$pulse_pid"
+wait "$pulse_pid" || fail "the PulseAudio server: $(cat "$work/pulse.log")"

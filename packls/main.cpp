@@ -1,7 +1,8 @@
 // packls, the archive lister. With no arguments it lists the archive named in tmp/aenq into
 // the exchange files tmp/1, tmp/2, ... and tmp/flist.tmp; "packls ARCHIVE" prints the names.
 #include "archive/archive.h"
-#include "tools/folder_lock.h"
+#include "base/version.h"
+#include "files/folder_lock.h"
 #include "tools/text_file.h"
 #include "tools/tool_folder.h"
 #include "tools/tool_program.h"
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <getopt.h>
 #include <iostream>
-#include <memory>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -38,32 +38,37 @@ constexpr const char* usage =
 // file of it is written, so a refused archive or a full disc leaves the earlier listing as
 // it was. Member files count only once flist.tmp names them: no sync.
 int list_into_tool_folder(const ToolFolder& folder) {
-    const FolderLock lock(folder.tmp(), folder_lock_bound);
-    if (!lock.error().empty())
+    const Result<FolderLock> lock = FolderLock::take(folder.tmp(), folder_lock_bound);
+    if (!lock)
         return report_failure(program, lock.error());
-    const TextRead aenq = read_small_file(folder.aenq(), 64 * 1024);
-    if (!aenq.text)
-        return report_failure(program, "cannot read the archive's path: " + aenq.error);
-    const std::string path = first_line(*aenq.text);
+    const Result<std::string> aenq = read_small_file(folder.aenq(), 64 * 1024);
+    if (!aenq)
+        return report_failure(program, "cannot read the archive's path: " + aenq.error());
+    const std::string path = first_line(*aenq);
     if (path.empty())
         return report_failure(program, folder.aenq().string() + " names no archive");
-    const ArchiveRead archive = read_archive(path);
-    if (!archive.sounds)
-        return report_failure(program, archive.error);
+    const Result<std::vector<ArchiveSound>> archive = read_archive(path);
+    if (!archive)
+        return report_failure(program, archive.error());
 
-    std::vector<std::unique_ptr<FileReplacement>> members;
+    std::vector<FileReplacement> members;
     std::string names;
-    for (const ArchiveSound& sound : *archive.sounds) {
+    for (const ArchiveSound& sound : *archive) {
         names += exchange_line(sound.name);
-        auto& member = members.emplace_back(
-            std::make_unique<FileReplacement>(folder.member(static_cast<int>(members.size()) + 1)));
-        if (!member->write(format_sound_line(sound.line)))
-            return report_failure(program, "cannot write a member file: " + member->error());
+        Result<FileReplacement> member =
+            FileReplacement::begin(folder.member(static_cast<int>(members.size()) + 1));
+        if (!member)
+            return report_failure(program, "cannot write a member file: " + member.error());
+        if (Status written = member->write(format_sound_line(sound.line)); !written)
+            return report_failure(program, "cannot write a member file: " + written.error());
+        members.push_back(std::move(*member));
     }
     names += exchange_line(flist_end);
-    FileReplacement list(folder.flist());
-    if (!list.write(names))
+    Result<FileReplacement> list = FileReplacement::begin(folder.flist());
+    if (!list)
         return report_failure(program, "cannot write the sound list: " + list.error());
+    if (Status written = list->write(names); !written)
+        return report_failure(program, "cannot write the sound list: " + written.error());
 
     // No list while the members change, so that none ever names another archive's sound.
     // The earlier files go before the new ones take their names: renaming over a file makes
@@ -74,19 +79,19 @@ int list_into_tool_folder(const ToolFolder& folder) {
             return report_failure(program, "cannot remove the earlier listing: " +
                                                describe_error(earlier, errno));
     }
-    for (const auto& member : members)
-        if (!member->commit(Durability::unsynced))
-            return report_failure(program, "cannot write a member file: " + member->error());
-    if (!list.commit(Durability::unsynced))
-        return report_failure(program, "cannot write the sound list: " + list.error());
+    for (FileReplacement& member : members)
+        if (Status committed = member.commit(Durability::unsynced); !committed)
+            return report_failure(program, "cannot write a member file: " + committed.error());
+    if (Status committed = list->commit(Durability::unsynced); !committed)
+        return report_failure(program, "cannot write the sound list: " + committed.error());
     return 0;
 }
 
 int print_names(const std::string& path) {
-    const ArchiveRead archive = read_archive(path);
-    if (!archive.sounds)
-        return report_failure(program, archive.error);
-    for (const ArchiveSound& sound : *archive.sounds)
+    const Result<std::vector<ArchiveSound>> archive = read_archive(path);
+    if (!archive)
+        return report_failure(program, archive.error());
+    for (const ArchiveSound& sound : *archive)
         std::cout << sound.name << '\n';
     std::cout.flush();
     return std::cout ? 0 : report_failure(program, "cannot write the names to standard output");
@@ -104,7 +109,8 @@ int main(int argc, char** argv) {
     ::setenv("TZ", "UTC", 0);
     remove_temporaries_on_stop_signals();
 
-    enum { help = 1, version };
+    // getopt_long's values for the options that have no letter.
+    constexpr int help = 1, version = 2;
     const option options[] = {{"help", no_argument, nullptr, help},
                               {"version", no_argument, nullptr, version},
                               {nullptr, 0, nullptr, 0}};
@@ -115,7 +121,7 @@ int main(int argc, char** argv) {
             std::cout << usage;
             return 0;
         case version:
-            std::cout << "packls (TONBRIX) " TONBRIX_VERSION "\n";
+            std::cout << version_line(program) << '\n';
             return 0;
         default:
             return bad_arguments("unknown option \"" + std::string(argv[optind - 1]) + "\"");

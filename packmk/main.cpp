@@ -2,7 +2,8 @@
 // NAME.tna in the tool folder, NAME from tmp/farcname; "packmk -o OUT.tna FILE.tnf..." archives
 // the given files in the given order.
 #include "archive/archive.h"
-#include "tools/folder_lock.h"
+#include "base/version.h"
+#include "files/folder_lock.h"
 #include "tools/text_file.h"
 #include "tools/tool_folder.h"
 #include "tools/tool_program.h"
@@ -45,33 +46,32 @@ int archive_files(const std::vector<fs::path>& files, const fs::path& out) {
                                            std::to_string(max_archive_sounds));
     std::vector<ArchiveSound> sounds;
     for (const fs::path& file : files) {
-        SoundFileRead sound = read_sound_file(file);
-        if (!sound.sound)
-            return report_failure(program, sound.error);
-        sounds.push_back(std::move(*sound.sound));
+        Result<ArchiveSound> sound = read_sound_file(file);
+        if (!sound)
+            return report_failure(program, sound.error());
+        sounds.push_back(std::move(*sound));
     }
-    const ArchiveWrite archive = make_archive(sounds);
-    if (!archive.bytes)
-        return report_failure(
-            program,
-            (archive.culprit == ArchiveWrite::none ? out : files[archive.culprit]).string() + ": " +
-                archive.error);
-    if (std::string error = write_file_atomically(out, *archive.bytes); !error.empty())
-        return report_failure(program, "cannot write the archive: " + error);
+    const Result<std::string, ArchiveFailure> archive = make_archive(sounds);
+    if (!archive) {
+        const std::size_t culprit = archive.failure().culprit;
+        return report_failure(program,
+                              (culprit == ArchiveFailure::none ? out : files[culprit]).string() +
+                                  ": " + archive.error());
+    }
+    if (Status written = write_file_atomically(out, *archive); !written)
+        return report_failure(program, "cannot write the archive: " + written.error());
     return 0;
 }
 
 // The sound files of arc/ in byte order of their names; other files are not sounds.
-std::optional<std::vector<fs::path>> sound_files_in(const fs::path& folder, std::string& error) {
+Result<std::vector<fs::path>> sound_files_in(const fs::path& folder) {
     std::vector<fs::path> files;
     std::error_code code;
     for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code))
         if (has_sound_extension(it->path().filename().string()))
             files.push_back(it->path());
-    if (code) {
-        error = "cannot list " + folder.string() + ": " + code.message();
-        return std::nullopt;
-    }
+    if (code)
+        return fail("cannot list " + folder.string() + ": " + code.message());
     std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
         return a.filename().string() < b.filename().string();
     });
@@ -79,23 +79,22 @@ std::optional<std::vector<fs::path>> sound_files_in(const fs::path& folder, std:
 }
 
 int archive_tool_folder(const ToolFolder& folder) {
-    const FolderLock lock(folder.tmp(), folder_lock_bound);
-    if (!lock.error().empty())
+    const Result<FolderLock> lock = FolderLock::take(folder.tmp(), folder_lock_bound);
+    if (!lock)
         return report_failure(program, lock.error());
-    const TextRead farcname = read_small_file(folder.farcname(), 64 * 1024);
-    if (!farcname.text)
-        return report_failure(program, "cannot read the archive's name: " + farcname.error);
-    const std::string name = first_line(*farcname.text);
+    const Result<std::string> farcname = read_small_file(folder.farcname(), 64 * 1024);
+    if (!farcname)
+        return report_failure(program, "cannot read the archive's name: " + farcname.error());
+    const std::string name = first_line(*farcname);
     if (!is_archive_name(name))
         return report_failure(program, "the archive name " + shown_name(name) +
                                            " is not 1 to 8 of A-Z a-z 0-9 _ -");
     if (folder.archive(name).filename() == folder.samples().filename())
         return report_failure(program, "the archive name " + shown_name(name) +
                                            " is the sample archive's; choose another name");
-    std::string error;
-    const auto files = sound_files_in(folder.arc(), error);
+    const Result<std::vector<fs::path>> files = sound_files_in(folder.arc());
     if (!files)
-        return report_failure(program, error);
+        return report_failure(program, files.error());
     if (files->empty())
         return report_failure(program, folder.arc().string() + " holds no sound files (*.tnf)");
     return archive_files(*files, folder.archive(name));
@@ -114,7 +113,8 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     remove_temporaries_on_stop_signals();
 
-    enum { help = 1, version };
+    // getopt_long's values for the options that have no letter.
+    constexpr int help = 1, version = 2;
     const option options[] = {{"output", required_argument, nullptr, 'o'},
                               {"help", no_argument, nullptr, help},
                               {"version", no_argument, nullptr, version},
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
             std::cout << usage;
             return 0;
         case version:
-            std::cout << "packmk (TONBRIX) " TONBRIX_VERSION "\n";
+            std::cout << version_line(program) << '\n';
             return 0;
         case ':':
             return bad_arguments("-o needs the name of the archive to write");

@@ -46,13 +46,13 @@ Sound sound_of(const tonbrix::SoundLine& line) {
 } // namespace
 
 std::optional<Sound> read_sound_line(std::string_view line, std::string* error) {
-    const tonbrix::SoundLineRead read = tonbrix::parse_sound_line(line);
-    if (!read.line) {
+    const tonbrix::Result<tonbrix::SoundLine> read = tonbrix::parse_sound_line(line);
+    if (!read) {
         if (error)
-            *error = read.error;
+            *error = read.error();
         return std::nullopt;
     }
-    return tonbrix_synth::sound_of(*read.line);
+    return tonbrix_synth::sound_of(*read);
 }
 
 struct Stream::State {

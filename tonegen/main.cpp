@@ -1,5 +1,6 @@
 #include "tonegen/tonegen.h"
 
+#include "base/version.h"
 #include "tools/tool_program.h"
 
 #include <iostream>
@@ -80,7 +81,7 @@ int run(const std::vector<std::string>& arguments) {
         return 0;
     }
     if (command.action == Action::version) {
-        std::cout << program_name << ' ' << TONBRIX_VERSION << '\n';
+        std::cout << version_line(program_name) << '\n';
         return 0;
     }
 

@@ -1,7 +1,7 @@
 #include "tonegen/tonegen.h"
 
+#include "files/replace_file.h"
 #include "picture/sound_picture.h"
-#include "tools/text_file.h"
 
 #include <unistd.h>
 
@@ -17,8 +17,8 @@ Status write_picture(const std::filesystem::path& path, const SoundLine& sound) 
                        : fail("cannot write the picture: standard output: " + written.error());
         return Status::done();
     }
-    if (std::string reason = write_file_atomically(path, svg); !reason.empty())
-        return fail("cannot write the picture: " + reason);
+    if (const Status written = write_file_atomically(path, svg); !written)
+        return fail("cannot write the picture: " + written.error());
     return Status::done();
 }
 

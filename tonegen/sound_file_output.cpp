@@ -1,8 +1,8 @@
 #include "tonegen/tonegen.h"
 
+#include "files/replace_file.h"
 #include "tonegen/loaded_library.h"
 #include "tonegen/wav_file.h"
-#include "tools/replace_file.h"
 
 #include <sndfile.h>
 
@@ -316,16 +316,16 @@ Status write_samples(int fd, SoundFileType type, const SoundLine& sound,
 // Writes the file through a temporary file beside it, renamed over it once complete.
 Status write_file(const std::filesystem::path& path, SoundFileType type, const SoundLine& sound,
                   const OutputFormat& format) {
-    FileReplacement file(path);
-    if (file.fd() < 0)
-        return fail(file.error());
-    if (Status written = write_samples(file.fd(), type, sound, format); !written)
+    Result<FileReplacement> file = FileReplacement::begin(path);
+    if (!file)
+        return file.failure();
+    if (Status written = write_samples(file->fd(), type, sound, format); !written)
         return naming(path, written);
     if (stop_signal())
         return stopped();
     // Not synced, as a sound can be rendered again; the sync would take longer than the rest.
-    if (!file.commit(Durability::unsynced))
-        return fail(file.error());
+    if (Status committed = file->commit(Durability::unsynced); !committed)
+        return committed;
     return Status::done();
 }
 

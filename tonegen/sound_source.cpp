@@ -1,8 +1,8 @@
 #include "tonegen/tonegen.h"
 
 #include "archive/archive.h"
+#include "files/read_file.h"
 #include "tonegen/sound_text.h"
-#include "tools/read_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -40,18 +40,16 @@ bool is_zip(std::string_view text) {
 
 Result<NamedSound> sound_of_text(const std::string& text, const std::string& label,
                                  std::string name) {
-    const Status checked = check_sound_text(text);
-    const SoundLineRead sound = checked ? parse_sound_line(text) : SoundLineRead{};
-    if (!sound.line)
-        return fail("not a sound: " + label + ": " + (checked ? sound.error : checked.error()));
-    return NamedSound{std::move(name), *sound.line};
+    if (const Status checked = check_sound_text(text); !checked)
+        return fail("not a sound: " + label + ": " + checked.error());
+    const Result<SoundLine> sound = parse_sound_line(text);
+    if (!sound)
+        return fail("not a sound: " + label + ": " + sound.error());
+    return NamedSound{std::move(name), *sound};
 }
 
 Result<std::vector<ArchiveSound>> archive_sounds(const std::filesystem::path& path) {
-    ArchiveRead read = read_archive(path);
-    if (!read.sounds)
-        return fail(read.error);
-    return std::move(*read.sounds);
+    return read_archive(path);
 }
 
 // ARCHIVE:NAME, when ARCHIVE is a file and the whole is not.
@@ -95,10 +93,10 @@ Result<std::vector<NamedSound>> read_sounds(const std::string& operand, bool who
 
     const std::filesystem::path path = operand;
     // Read as far as an archive goes, to tell one from a sound.
-    const TextRead text = read_small_file(path, max_archive_bytes);
-    if (!text.text)
-        return fail("cannot read the sound file: " + text.error);
-    if (is_zip(*text.text) && whole_archive) {
+    const Result<std::string> text = read_small_file(path, max_archive_bytes);
+    if (!text)
+        return fail("cannot read the sound file: " + text.error());
+    if (is_zip(*text) && whole_archive) {
         const Result<std::vector<ArchiveSound>> sounds = archive_sounds(path);
         if (!sounds)
             return sounds.failure();
@@ -107,9 +105,9 @@ Result<std::vector<NamedSound>> read_sounds(const std::string& operand, bool who
             named.push_back({sound.name, sound.line});
         return named;
     }
-    if (!is_zip(*text.text) && text.text->size() > max_sound_text)
+    if (!is_zip(*text) && text->size() > max_sound_text)
         return fail("cannot read the sound file: " + too_large(operand));
-    Result<NamedSound> sound = sound_of_text(*text.text, operand, path.stem().string());
+    Result<NamedSound> sound = sound_of_text(*text, operand, path.stem().string());
     if (!sound)
         return sound.failure();
     return std::vector{std::move(*sound)};

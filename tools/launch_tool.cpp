@@ -24,9 +24,8 @@ ToolProcess::ToolProcess(QString program, Interruption interruption, QObject* pa
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->setStandardOutputFile(QProcess::nullDevice());
     connect(process_, &QProcess::finished, this, [this] {
-        const QString reason = reason_of_exit();
-        if (!reason.isEmpty())
-            emit failed(reason);
+        if (const Status exited = result_of_exit(); !exited)
+            emit failed(QString::fromStdString(exited.error()));
     });
 }
 
@@ -57,44 +56,54 @@ void ToolProcess::stop() {
     process_->blockSignals(false);
 }
 
-QString ToolProcess::start(const QStringList& arguments) {
+namespace {
+
+Failure failure(const QString& reason) {
+    return Failure{reason.toStdString()};
+}
+
+} // namespace
+
+Status ToolProcess::start(const QStringList& arguments) {
     if (interruption_ == Interruption::never && running())
-        return QStringLiteral("%1 is still running; try again once it has finished").arg(name());
+        return failure(
+            QStringLiteral("%1 is still running; try again once it has finished").arg(name()));
     stop();
     process_->start(program_, arguments);
     if (!process_->waitForStarted(5000)) {
         const QString reason =
             QStringLiteral("cannot start %1: %2").arg(name(), process_->errorString());
         stop();
-        return reason;
+        return failure(reason);
     }
-    return {};
+    return Status::done();
 }
 
-QString ToolProcess::launch_tool(bool wait, std::chrono::milliseconds bound) {
-    if (QString reason = start({}); !reason.isEmpty() || !wait)
-        return reason;
+Status ToolProcess::launch_tool(bool wait, std::chrono::milliseconds bound) {
+    if (Status started = start({}); !started || !wait)
+        return started;
     process_->blockSignals(true);
     const bool ended = process_->waitForFinished(static_cast<int>(bound.count()));
     process_->blockSignals(false);
     if (!ended) {
         stop();
-        return QStringLiteral("%1 did not finish within %2 seconds")
-            .arg(name())
-            .arg(bound.count() / 1000.0);
+        return failure(QStringLiteral("%1 did not finish within %2 seconds")
+                           .arg(name())
+                           .arg(bound.count() / 1000.0));
     }
-    return reason_of_exit();
+    return result_of_exit();
 }
 
-QString ToolProcess::reason_of_exit() {
+Status ToolProcess::result_of_exit() {
     if (process_->exitStatus() == QProcess::NormalExit && process_->exitCode() == 0)
-        return {};
+        return Status::done();
     const QString said = QString::fromLocal8Bit(process_->readAllStandardError()).trimmed();
     if (!said.isEmpty())
-        return said.section(QLatin1Char('\n'), 0, 0).trimmed();
+        return failure(said.section(QLatin1Char('\n'), 0, 0).trimmed());
     if (process_->exitStatus() == QProcess::CrashExit)
-        return QStringLiteral("%1 stopped unexpectedly").arg(name());
-    return QStringLiteral("%1 failed with exit code %2").arg(name()).arg(process_->exitCode());
+        return failure(QStringLiteral("%1 stopped unexpectedly").arg(name()));
+    return failure(
+        QStringLiteral("%1 failed with exit code %2").arg(name()).arg(process_->exitCode()));
 }
 
 } // namespace tonbrix

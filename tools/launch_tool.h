@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -31,13 +33,13 @@ public:
     void set_working_folder(const QString& folder) { process_->setWorkingDirectory(folder); }
 
     // Starts the program. With wait set it returns once the program has ended or the bound
-    // has passed (the program is then stopped), giving the reason of a failure; otherwise it
-    // returns at once, giving only a failure to start, and reports a later failure by
-    // `failed`. Returns "" when all went well. A program that is never interrupted and still
-    // runs is not started again: the reason says so.
-    QString launch_tool(bool wait, std::chrono::milliseconds bound = std::chrono::seconds(10));
+    // has passed (the program is then stopped), with the reason of a failure; otherwise it
+    // returns at once, with only a failure to start, and reports a later failure by `failed`.
+    // A program that is never interrupted and still runs is not started again: the reason
+    // says so.
+    Status launch_tool(bool wait, std::chrono::milliseconds bound = std::chrono::seconds(10));
     // Starts the program with arguments, without waiting, as launch_tool(false) does.
-    QString start(const QStringList& arguments);
+    Status start(const QStringList& arguments);
 
     bool running() const;
     // Ends a running program at once; a stopped run reports no failure.
@@ -47,7 +49,7 @@ signals:
     void failed(const QString& reason);
 
 private:
-    QString reason_of_exit();
+    Status result_of_exit();
     QString name() const;
 
     QString program_;

@@ -2,8 +2,8 @@
 
 // The exchange files between the editor and the tools: small text files in tmp/, read as
 // outside files and replaced atomically.
-#include "tools/read_file.h"
-#include "tools/replace_file.h"
+#include "files/read_file.h"
+#include "files/replace_file.h"
 
 #include <filesystem>
 #include <string>
@@ -16,7 +16,7 @@ inline std::string exchange_line(const std::string& text) {
 }
 
 // An exchange file of one line, written atomically.
-inline std::string write_exchange_file(const std::filesystem::path& path, const std::string& text) {
+inline Status write_exchange_file(const std::filesystem::path& path, const std::string& text) {
     return write_file_atomically(path, exchange_line(text), Durability::unsynced);
 }
 

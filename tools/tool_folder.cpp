@@ -1,5 +1,7 @@
 #include "tools/tool_folder.h"
 
+#include "files/read_file.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <iterator>
@@ -61,15 +63,17 @@ fs::path exchange_folder(const fs::path& data) {
 }
 
 // Makes folder and its missing parents, each readable by the user alone.
-bool make_private_folder(const fs::path& folder) {
+Status make_private_folder(const fs::path& folder) {
     fs::path path;
     for (const fs::path& part : folder) {
         path /= part;
         if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
+            return fail("cannot make the folder " + describe_error(path, errno));
     }
     std::error_code error;
-    return fs::is_directory(folder, error);
+    if (!fs::is_directory(folder, error))
+        return fail("cannot make the folder " + folder.string() + ": a file has its name");
+    return Status::done();
 }
 
 } // namespace
@@ -117,8 +121,10 @@ fs::path ToolFolder::play_path() const {
     return play_folder() / play_file;
 }
 
-bool ToolFolder::make_folders() const {
-    return make_private_folder(arc()) && make_private_folder(tmp());
+Status ToolFolder::make_folders() const {
+    if (Status made = make_private_folder(arc()); !made)
+        return made;
+    return make_private_folder(tmp());
 }
 
 } // namespace tonbrix

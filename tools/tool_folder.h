@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/result.h"
+
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -54,8 +57,8 @@ public:
     std::filesystem::path play_path() const;
 
     // Makes the user's folders and the exchange folder when missing, readable by the user
-    // alone; returns false when they cannot be made.
-    bool make_folders() const;
+    // alone, or says which cannot be made.
+    Status make_folders() const;
 
 private:
     bool installed_;
@@ -64,6 +67,9 @@ private:
 
 // The play file's name, in the synthesizer's working folder.
 inline const std::filesystem::path play_file{"snd.tmp"};
+
+// How long a tool waits for another run on its tool folder: far longer than a run takes.
+inline constexpr std::chrono::seconds folder_lock_bound{3};
 
 // The sentinel line that ends flist.tmp.
 inline constexpr const char* flist_end = "dendofit";

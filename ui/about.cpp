@@ -12,22 +12,23 @@
 namespace tonbrix {
 
 AboutWindow::AboutWindow() : Window(WindowId::Form5) {
-    title_label = add_control<QLabel>(area(), "Label1", 360, 240, 4335, 975);
-    title_label->setText(QStringLiteral("TONBRIX V1\nSound effects from numbers"));
-    title_label->setFont(ms_sans_serif(13.5, true));
-    title_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette palette = title_label->palette();
+    auto* title_caption = add_control<QLabel>(area(), "Label1", {360, 240, 4335, 975});
+    title_caption->setText(QStringLiteral("TONBRIX V1\nSound effects from numbers"));
+    title_caption->setFont(ms_sans_serif(13.5, true));
+    title_caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette palette = title_caption->palette();
     palette.setColor(QPalette::WindowText, QColor(0xFF, 0, 0));
-    title_label->setPalette(palette);
+    title_caption->setPalette(palette);
 
-    ok_button = add_control<QPushButton>(area(), "Command1", 1920, 1080, 975, 375);
+    auto* ok_button = add_control<QPushButton>(area(), "Command1", {1920, 1080, 975, 375});
     ok_button->setText(QStringLiteral("OK"));
     connect(ok_button, &QPushButton::clicked, this, [] {
         windows().set_enabled<EditorWindow>(true);
         windows().unload<AboutWindow>();
     });
 
-    set_up_window(QStringLiteral("About TONBRIXv1"), {.in_taskbar = true}, 3660, 4395, 4800, 1515);
+    set_up_window(QStringLiteral("About TONBRIXv1"), {.in_taskbar = true},
+                  {3660, 4395, 4800, 1515});
 }
 
 void AboutWindow::on_load() {

@@ -2,9 +2,6 @@
 
 #include "ui/windows.h"
 
-class QLabel;
-class QPushButton;
-
 namespace tonbrix {
 
 // The About window.
@@ -17,9 +14,6 @@ public:
 
     void on_load() override;
     void on_unload() override;
-
-    QLabel* title_label;
-    QPushButton* ok_button;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -23,47 +23,47 @@ constexpr qsizetype max_archive_name = 8;
 ArchiveMakeDialog::ArchiveMakeDialog() : Window(WindowId::Form6) {
     // The prompt keeps inside the window, as far from its right edge as from its left; it wraps
     // there onto a second line, so it starts higher to keep both lines above the name field.
-    prompt_label = add_control<QLabel>(area(), "Label1", 240, 120, 3750, 450);
-    prompt_label->setText(QStringLiteral("Enter a name for your Archive (8 characters maximum)"));
-    prompt_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    prompt_label->setWordWrap(true);
-    name_field = add_control<QLineEdit>(area(), "Text1", 240, 600, 3135, 375);
-    create_button = add_control<QPushButton>(area(), "Command1", 600, 1200, 1095, 375);
+    auto* prompt_caption = add_control<QLabel>(area(), "Label1", {240, 120, 3750, 450});
+    prompt_caption->setText(QStringLiteral("Enter a name for your Archive (8 characters maximum)"));
+    prompt_caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    prompt_caption->setWordWrap(true);
+    name_field_ = add_control<QLineEdit>(area(), "Text1", {240, 600, 3135, 375});
+    auto* create_button = add_control<QPushButton>(area(), "Command1", {600, 1200, 1095, 375});
     create_button->setText(QStringLiteral("Create"));
-    cancel_button = add_control<QPushButton>(area(), "Command2", 1920, 1200, 1215, 375);
+    auto* cancel_button = add_control<QPushButton>(area(), "Command2", {1920, 1200, 1215, 375});
     cancel_button->setText(QStringLiteral("Cancel"));
-    setTabOrder(name_field, create_button);
+    setTabOrder(name_field_, create_button);
     setTabOrder(create_button, cancel_button);
-    name_field->setFocus();
+    name_field_->setFocus();
 
     connect(create_button, &QPushButton::clicked, this, &ArchiveMakeDialog::create_command);
     connect(cancel_button, &QPushButton::clicked, this, &ArchiveMakeDialog::close_dialog);
 
-    set_up_window(QStringLiteral("Archive Make"), {.in_taskbar = true, .sizable = true}, 4620, 3960,
-                  4230, 1695);
+    set_up_window(QStringLiteral("Archive Make"), {.in_taskbar = true, .sizable = true},
+                  {4620, 3960, 4230, 1695});
 }
 
 void ArchiveMakeDialog::create_command() {
     const auto refuse = [this](const QString& text) {
-        dialogs().message(this, text, Dialogs::Icon::Exclamation);
-        name_field->setFocus();
+        warn(this, text);
+        name_field_->setFocus();
     };
-    const QString name = name_field->text();
+    const QString name = name_field_->text();
+    // An empty name goes on to the builder, as every name of at most 8 characters does.
     if (name.size() > max_archive_name) {
         refuse(QStringLiteral("Please enter a maximum of 8 characters"));
         return;
     }
-    const std::string written = write_exchange_file(windows().tool_folder().farcname(),
-                                                    QFile::encodeName(name).toStdString());
-    if (!written.empty()) {
+    const Status written =
+        write_exchange_file(windows().tool_folder().farcname(), std_path(name).native());
+    if (!written) {
         refuse(QStringLiteral("Cannot name the archive for packmk: %1")
-                   .arg(QString::fromStdString(written)));
+                   .arg(QString::fromStdString(written.error())));
         return;
     }
     // The builder runs on; the editor shows its failure when it ends with one.
-    const QString reason = windows().get<EditorWindow>().start_archive_builder();
-    if (!reason.isEmpty()) {
-        refuse(reason);
+    if (const Status started = windows().get<EditorWindow>().start_archive_builder(); !started) {
+        refuse(QString::fromStdString(started.error()));
         return;
     }
     close_dialog();

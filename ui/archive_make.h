@@ -2,9 +2,7 @@
 
 #include "ui/windows.h"
 
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace tonbrix {
 
@@ -16,14 +14,11 @@ public:
 
     ArchiveMakeDialog();
 
-    QLabel* prompt_label;
-    QLineEdit* name_field;
-    QPushButton* create_button; // Create
-    QPushButton* cancel_button; // Cancel
-
 private:
     void create_command();
     void close_dialog();
+
+    QLineEdit* name_field_;
 };
 
 } // namespace tonbrix

@@ -34,9 +34,9 @@ namespace {
 // The lister reads at most a hundred small members; a run longer than this has hung.
 constexpr std::chrono::seconds lister_wait{10};
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
-              int height, bool bold = false) {
-    auto* control = add_control<QLabel>(parent, name, left, top, width, height);
+QLabel* label(QWidget* parent, const char* name, const QString& text, Twips place,
+              bool bold = false) {
+    auto* control = add_control<QLabel>(parent, name, place);
     control->setText(text);
     control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     control->setFont(ms_sans_serif(8.25, bold));
@@ -44,18 +44,16 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int left, 
 }
 
 // The wizard's options only display the shown sound: the user cannot change them.
-QRadioButton* display_option(QWidget* parent, const char* name, const QString& text, int left,
-                             int top, int width, int height) {
-    auto* option = add_control<QRadioButton>(parent, name, left, top, width, height);
+QRadioButton* display_option(QWidget* parent, const char* name, const QString& text, Twips place) {
+    auto* option = add_control<QRadioButton>(parent, name, place);
     option->setText(text);
     option->setFont(ms_sans_serif(8.25));
     option->setEnabled(false);
     return option;
 }
 
-QGroupBox* frame(QWidget* parent, const char* name, const QString& title, int left, int top,
-                 int width, int height) {
-    auto* control = add_control<QGroupBox>(parent, name, left, top, width, height);
+QGroupBox* frame(QWidget* parent, const char* name, const QString& title, Twips place) {
+    auto* control = add_control<QGroupBox>(parent, name, place);
     control->setTitle(title);
     control->setFont(ms_sans_serif(8.25, true));
     return control;
@@ -80,9 +78,9 @@ ArchiveWizard::ArchiveWizard()
     : Window(WindowId::Form4), lister_(qt_path(windows().tool_folder().packls())) {
     create_menus();
     create_controls();
-    set_up_window(QStringLiteral("TONBRIX Archive Wizard"), {.close_box = true}, 2610, 780, 6960,
-                  7740);
-    editor_watch_timer = new QTimer(this);
+    set_up_window(QStringLiteral("TONBRIX Archive Wizard"), {.close_box = true},
+                  {2610, 780, 6960, 7740});
+    auto* editor_watch_timer = new QTimer(this);
     editor_watch_timer->setObjectName(QStringLiteral("Timer1"));
     editor_watch_timer->setInterval(500);
     connect(editor_watch_timer, &QTimer::timeout, this, &ArchiveWizard::tick);
@@ -91,96 +89,90 @@ ArchiveWizard::ArchiveWizard()
 
 void ArchiveWizard::create_controls() {
     QWidget* place = area();
-    archive_caption =
-        label(place, "Label22", QStringLiteral("Editing Archive"), 240, 600, 1695, 255, true);
-    archive_name_label = label(place, "Label23", {}, 1800, 600, 2175, 255, true);
-    sound_caption =
-        label(place, "Label20", QStringLiteral("Current Sound:"), 240, 960, 1455, 255, true);
-    sound_name_label = label(place, "Label21", {}, 1920, 960, 2175, 255);
-    sound_list = add_control<QListWidget>(place, "List1", 4080, 240, 2655, 1035);
-    sound_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    sound_count_caption = label(place, "Label11", QStringLiteral("Number of Sounds In Archive"),
-                                4080, 1320, 2175, 255);
-    sound_count_label = label(place, "Label12", {}, 6240, 1320, 615, 255);
-    sound_count_label->setFont(ms_sans_serif(9.75));
-    follow_on_baseline(sound_count_caption, sound_count_label);
-    menu_rule =
-        add_control<QGroupBox>(place, "Frame4", -120, 0, 7095, 135); // a rule under the menus
+    label(place, "Label22", QStringLiteral("Editing Archive"), {240, 600, 1695, 255}, true);
+    archive_name_label_ = label(place, "Label23", {}, {1800, 600, 2175, 255}, true);
+    label(place, "Label20", QStringLiteral("Current Sound:"), {240, 960, 1455, 255}, true);
+    sound_name_label_ = label(place, "Label21", {}, {1920, 960, 2175, 255});
+    sound_list_ = add_control<QListWidget>(place, "List1", {4080, 240, 2655, 1035});
+    sound_list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto* sound_count_caption = label(
+        place, "Label11", QStringLiteral("Number of Sounds In Archive"), {4080, 1320, 2175, 255});
+    sound_count_label_ = label(place, "Label12", {}, {6240, 1320, 615, 255});
+    sound_count_label_->setFont(ms_sans_serif(9.75));
+    follow_on_baseline(sound_count_caption, sound_count_label_);
+    add_control<QGroupBox>(place, "Frame4", {-120, 0, 7095, 135}); // a rule under the menus
 
-    sound_data_frame =
-        frame(place, "Frame2", QStringLiteral("Archive Sound Data"), 240, 1680, 6495, 5415);
+    auto* sound_data_frame =
+        frame(place, "Frame2", QStringLiteral("Archive Sound Data"), {240, 1680, 6495, 5415});
     // Lies over the sound data frame, beside it in the window rather than inside it.
-    main_values_frame =
-        frame(place, "Frame1", QStringLiteral("Main Specifications"), 720, 2040, 6015, 2295);
+    auto* main_values_frame =
+        frame(place, "Frame1", QStringLiteral("Main Specifications"), {720, 2040, 6015, 2295});
     const QString zero = QStringLiteral("0");
-    const auto row = [&](QLabel*& name, const char* name_id, const char* text, QLabel*& value,
+    const auto row = [&](const char* caption_id, const char* text, QLabel*& value,
                          const char* value_id, int top) {
-        name = label(main_values_frame, name_id, QString::fromLatin1(text), 120, top, 1560, 255);
-        value = label(main_values_frame, value_id, zero, 1680, top, 1215, 255);
+        label(main_values_frame, caption_id, QString::fromLatin1(text), {120, top, 1560, 255});
+        value = label(main_values_frame, value_id, zero, {1680, top, 1215, 255});
     };
-    row(start_frequency_caption, "Label2", "Starting Frequency", start_frequency_label, "Label13",
-        360);
-    row(delay_caption, "Label9", "Delay", delay_label, "Label14", 600);
-    row(variance_caption, "Label8", "Variance  Factor", variance_label, "Label15", 840);
-    row(num_notes_caption, "Label3", "Number of Notes", num_notes_label, "Label16", 1080);
-    row(pause_caption, "Label10", "Pause", pause_label, "Label17", 1320);
-    ascend_option = display_option(main_values_frame, "Option1", QStringLiteral("Ascend"), 3600,
-                                   360, 1455, 255);
-    descend_option = display_option(main_values_frame, "Option2", QStringLiteral("Descend"), 3600,
-                                    720, 1455, 255);
+    row("Label2", "Starting Frequency", start_frequency_label_, "Label13", 360);
+    row("Label9", "Delay", delay_label_, "Label14", 600);
+    // Two blanks, as the caption has always read.
+    row("Label8", "Variance  Factor", variance_label_, "Label15", 840);
+    row("Label3", "Number of Notes", num_notes_label_, "Label16", 1080);
+    row("Label10", "Pause", pause_label_, "Label17", 1320);
+    ascend_option_ = display_option(main_values_frame, "Option1", QStringLiteral("Ascend"),
+                                    {3600, 360, 1455, 255});
+    descend_option_ = display_option(main_values_frame, "Option2", QStringLiteral("Descend"),
+                                     {3600, 720, 1455, 255});
 
-    loop_frame =
-        frame(sound_data_frame, "Frame3", QStringLiteral("Loop Options"), 240, 2760, 6015, 2535);
-    wave_option =
-        display_option(loop_frame, "Option5", QStringLiteral("Wave"), 240, 360, 1335, 255);
-    stagger_option =
-        display_option(loop_frame, "Option4", QStringLiteral("Stagger"), 240, 720, 1335, 255);
-    normal_option =
-        display_option(loop_frame, "Option3", QStringLiteral("Normal"), 240, 1080, 1335, 255);
-    normal_option->setChecked(true);
-    loop_iterations_caption =
-        label(loop_frame, "Label1", QStringLiteral("Number of Iterations"), 240, 1560, 1935, 255);
-    loop_iterations_label = label(loop_frame, "Label4", zero, 2280, 1560, 615, 255);
-    stagger_caption =
-        label(loop_frame, "Label7", QStringLiteral("Stagger Options"), 3240, 360, 1935, 255);
-    stagger_iterations_caption =
-        label(loop_frame, "Label6", QStringLiteral("Number of Iterations"), 3240, 720, 1935, 255);
-    stagger_iterations_label = label(loop_frame, "Label18", zero, 5280, 720, 615, 255);
-    stagger_variance_caption =
-        label(loop_frame, "Label5", QStringLiteral("Variance Factor"), 3240, 1080, 1935, 255);
-    stagger_variance_label = label(loop_frame, "Label19", zero, 5280, 1080, 615, 255);
+    auto* loop_frame =
+        frame(sound_data_frame, "Frame3", QStringLiteral("Loop Options"), {240, 2760, 6015, 2535});
+    loop_type_options_.wave =
+        display_option(loop_frame, "Option5", QStringLiteral("Wave"), {240, 360, 1335, 255});
+    loop_type_options_.stagger =
+        display_option(loop_frame, "Option4", QStringLiteral("Stagger"), {240, 720, 1335, 255});
+    loop_type_options_.normal =
+        display_option(loop_frame, "Option3", QStringLiteral("Normal"), {240, 1080, 1335, 255});
+    loop_type_options_.normal->setChecked(true);
+    label(loop_frame, "Label1", QStringLiteral("Number of Iterations"), {240, 1560, 1935, 255});
+    loop_iterations_label_ = label(loop_frame, "Label4", zero, {2280, 1560, 615, 255});
+    label(loop_frame, "Label7", QStringLiteral("Stagger Options"), {3240, 360, 1935, 255});
+    label(loop_frame, "Label6", QStringLiteral("Number of Iterations"), {3240, 720, 1935, 255});
+    stagger_iterations_label_ = label(loop_frame, "Label18", zero, {5280, 720, 615, 255});
+    label(loop_frame, "Label5", QStringLiteral("Variance Factor"), {3240, 1080, 1935, 255});
+    stagger_variance_label_ = label(loop_frame, "Label19", zero, {5280, 1080, 615, 255});
 
-    play_button = add_control<QPushButton>(place, "Command1", 2295, 7200, 975, 375);
+    auto* play_button = add_control<QPushButton>(place, "Command1", {2295, 7200, 975, 375});
     play_button->setText(QStringLiteral("PLAY"));
-    edit_button = add_control<QPushButton>(place, "Command2", 3480, 7200, 975, 375);
+    auto* edit_button = add_control<QPushButton>(place, "Command2", {3480, 7200, 975, 375});
     edit_button->setText(QStringLiteral("EDIT"));
 
     setTabOrder(play_button, edit_button);
-    setTabOrder(edit_button, sound_list);
+    setTabOrder(edit_button, sound_list_);
     play_button->setFocus();
 
-    connect(sound_list, &QListWidget::itemSelectionChanged, this, &ArchiveWizard::sound_selected);
+    connect(sound_list_, &QListWidget::itemSelectionChanged, this, &ArchiveWizard::sound_selected);
     // Its first click has selected the sound; one that could not be shown is not played.
-    connect(sound_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    connect(sound_list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         if (item->isSelected())
             play_command();
     });
     connect(play_button, &QPushButton::clicked, this, &ArchiveWizard::play_command);
-    connect(edit_button, &QPushButton::clicked, this, [this] { copy_to_editor(Mode::Edit); });
+    connect(edit_button, &QPushButton::clicked, this, [this] { copy_to_editor(Mode::edit); });
 }
 
 void ArchiveWizard::create_menus() {
     QMenu* file = add_menu(menu_bar(), "mnufile", QStringLiteral("&File"));
-    load_archive_item = add_menu_item(file, "mnuloadarch", QStringLiteral("&Load Archive"));
-    create_archive_item = add_menu_item(file, "mnucreate", QStringLiteral("&Create Archive"));
-    exit_item = add_menu_item(file, "mnuexit", QStringLiteral("E&xit"));
+    auto* load_archive_item = add_menu_item(file, "mnuloadarch", QStringLiteral("&Load Archive"));
+    auto* create_archive_item = add_menu_item(file, "mnucreate", QStringLiteral("&Create Archive"));
+    auto* exit_item = add_menu_item(file, "mnuexit", QStringLiteral("E&xit"));
     QMenu* edit = add_menu(menu_bar(), "mnuedit", QStringLiteral("&Edit"));
-    edit_sound_item = add_menu_item(edit, "mnueditsound", QStringLiteral("&Sound"));
-    play_menu = add_menu(edit, "mnuplay", QStringLiteral("&Play"));
-    play_all_item = add_menu_item(play_menu, "mnuplayall", QStringLiteral("All"));
+    auto* edit_sound_item = add_menu_item(edit, "mnueditsound", QStringLiteral("&Sound"));
+    auto* play_menu = add_menu(edit, "mnuplay", QStringLiteral("&Play"));
+    auto* play_all_item = add_menu_item(play_menu, "mnuplayall", QStringLiteral("All"));
     play_all_item->setEnabled(false);
-    play_selected_item = add_menu_item(play_menu, "mnuplayselected", QStringLiteral("Selected"));
-    help_item = add_menu_item(menu_bar(), "mnuhlp", QStringLiteral("&Help"));
+    auto* play_selected_item =
+        add_menu_item(play_menu, "mnuplayselected", QStringLiteral("Selected"));
+    auto* help_item = add_menu_item(menu_bar(), "mnuhlp", QStringLiteral("&Help"));
 
     connect(load_archive_item, &QAction::triggered, this, &ArchiveWizard::load_archive_command);
     connect(create_archive_item, &QAction::triggered, this, [] {
@@ -189,8 +181,9 @@ void ArchiveWizard::create_menus() {
         windows().show<ArchiveMakeDialog>();
     });
     connect(exit_item, &QAction::triggered, this, [] { windows().unload<ArchiveWizard>(); });
-    connect(edit_sound_item, &QAction::triggered, this, [this] { copy_to_editor(Mode::Edit); });
+    connect(edit_sound_item, &QAction::triggered, this, [this] { copy_to_editor(Mode::edit); });
     connect(play_selected_item, &QAction::triggered, this, &ArchiveWizard::play_command);
+    // Without the editor's "One moment" message.
     connect(help_item, &QAction::triggered, this, [] { windows().show<HelpWindow>(); });
 }
 
@@ -202,54 +195,48 @@ bool ArchiveWizard::open_archive(const QString& path) {
     // A failed listing keeps the name of the archive the list still shows.
     if (!list_archive(path))
         return false;
-    archive_name_label->setText(file_name_of(path));
+    archive_name_label_->setText(file_name_of(path));
     return true;
 }
 
 LoopType ArchiveWizard::shown_loop_type() const {
-    if (wave_option->isChecked())
-        return LoopType::wave;
-    return stagger_option->isChecked() ? LoopType::stagger : LoopType::normal;
+    return loop_type_options_.selected().value_or(LoopType::normal);
 }
 
 QString ArchiveWizard::shown_loop_iterations() const {
-    return loop_iterations_label->text();
+    return loop_iterations_label_->text();
 }
 
 bool ArchiveWizard::list_archive(const QString& path) {
     const ToolFolder& folder = windows().tool_folder();
-    const auto say = [this](const QString& text) {
-        dialogs().message(this, text, Dialogs::Icon::Exclamation);
-    };
-    const std::string written =
-        write_exchange_file(folder.aenq(), QFile::encodeName(path).toStdString());
-    if (!written.empty()) {
-        say(QStringLiteral("Cannot name the archive for packls: %1")
-                .arg(QString::fromStdString(written)));
+    const Status written = write_exchange_file(folder.aenq(), std_path(path).native());
+    if (!written) {
+        warn(this, QStringLiteral("Cannot name the archive for packls: %1")
+                       .arg(QString::fromStdString(written.error())));
         return false;
     }
-    const QString reason = lister_.launch_tool(true, lister_wait);
-    if (!reason.isEmpty()) {
-        say(reason);
+    if (const Status listed = lister_.launch_tool(true, lister_wait); !listed) {
+        warn(this, QString::fromStdString(listed.error()));
         return false;
     }
-    const TextRead read = read_small_file(folder.flist(), max_sound_list_bytes);
-    if (!read.text) {
-        say(QStringLiteral("packls left no list of sounds: %1")
-                .arg(QString::fromStdString(read.error)));
+    const Result<std::string> read = read_small_file(folder.flist(), max_sound_list_bytes);
+    if (!read) {
+        warn(this, QStringLiteral("packls left no list of sounds: %1")
+                       .arg(QString::fromStdString(read.error())));
         return false;
     }
-    const SoundList list = parse_sound_list(*read.text);
-    sound_list->clear();
+    const SoundList list = parse_sound_list(*read);
+    sound_list_->clear();
     shown_row_ = -1;
     for (const std::string& sound_name : list.names)
-        sound_list->addItem(QString::fromStdString(sound_name));
-    sound_count_label->setText(shown_number(static_cast<Integer>(list.names.size())));
+        sound_list_->addItem(QString::fromStdString(sound_name));
+    sound_count_label_->setText(shown_number(static_cast<Integer>(list.names.size())));
     if (!list.complete)
-        say(QStringLiteral("The list of sounds in %1 ends without \"%2\": it was cut short after "
-                           "%3 sounds.")
-                .arg(qt_path(folder.flist()), QString::fromLatin1(flist_end))
-                .arg(list.names.size()));
+        warn(this,
+             QStringLiteral("The list of sounds in %1 ends without \"%2\": it was cut short after "
+                            "%3 sounds.")
+                 .arg(qt_path(folder.flist()), QString::fromLatin1(flist_end))
+                 .arg(list.names.size()));
     return true;
 }
 
@@ -265,94 +252,83 @@ void ArchiveWizard::load_archive_command() {
 }
 
 void ArchiveWizard::sound_selected() {
-    const QList<QListWidgetItem*> selected = sound_list->selectedItems();
-    if (selected.isEmpty() || show_listed_sound(sound_list->row(selected.first())))
+    const QList<QListWidgetItem*> selected = sound_list_->selectedItems();
+    if (selected.isEmpty() || show_listed_sound(sound_list_->row(selected.first())))
         return;
     // The selection goes back to the sound still shown.
-    const QSignalBlocker quiet(sound_list);
+    const QSignalBlocker quiet(sound_list_);
     if (shown_row_ >= 0) {
-        sound_list->setCurrentRow(shown_row_, QItemSelectionModel::ClearAndSelect);
+        sound_list_->setCurrentRow(shown_row_, QItemSelectionModel::ClearAndSelect);
     } else {
-        sound_list->clearSelection();
-        sound_list->setCurrentRow(-1);
+        sound_list_->clearSelection();
+        sound_list_->setCurrentRow(-1);
     }
 }
 
 bool ArchiveWizard::show_listed_sound(int row) {
     const ToolFolder& folder = windows().tool_folder();
-    const QString name = sound_list->item(row)->text();
-    const auto say = [this](const QString& text) {
-        dialogs().message(this, text, Dialogs::Icon::Exclamation);
-    };
-    const std::string marked = write_exchange_file(folder.marker(), "tmp");
-    if (!marked.empty()) {
-        say(QStringLiteral("Cannot select the sound %1: %2")
-                .arg(name, QString::fromStdString(marked)));
+    const QString name = sound_list_->item(row)->text();
+    const Status marked = write_exchange_file(folder.marker(), "tmp");
+    if (!marked) {
+        warn(this, QStringLiteral("Cannot select the sound %1: %2")
+                       .arg(name, QString::fromStdString(marked.error())));
         return false;
     }
     const std::filesystem::path member = folder.member(row + 1);
-    const SoundLineRead read = read_sound(member);
-    if (!read.line) {
-        say(QStringLiteral("Cannot read the sound %1 from %2: %3")
-                .arg(name, qt_path(member), QString::fromStdString(read.error)));
+    const Result<SoundLine> read = read_sound(member);
+    if (!read) {
+        warn(this, QStringLiteral("Cannot read the sound %1 from %2: %3")
+                       .arg(name, qt_path(member), QString::fromStdString(read.error())));
         return false;
     }
-    const SoundLine& sound = *read.line;
+    const SoundLine& sound = *read;
     const SoundTexts texts = texts_of(sound);
-    start_frequency_label->setText(QString::fromStdString(texts.start_frequency));
-    delay_label->setText(QString::fromStdString(texts.delay));
-    variance_label->setText(QString::fromStdString(texts.variance));
-    num_notes_label->setText(QString::fromStdString(texts.num_notes));
-    pause_label->setText(QString::fromStdString(texts.pause));
-    loop_iterations_label->setText(shown_number(sound.loop_iterations));
-    set_option(sound.direction == Direction::ascend ? ascend_option : descend_option, true);
+    start_frequency_label_->setText(QString::fromStdString(texts.start_frequency));
+    delay_label_->setText(QString::fromStdString(texts.delay));
+    variance_label_->setText(QString::fromStdString(texts.variance));
+    num_notes_label_->setText(QString::fromStdString(texts.num_notes));
+    pause_label_->setText(QString::fromStdString(texts.pause));
+    loop_iterations_label_->setText(shown_number(sound.loop_iterations));
+    set_option(sound.direction == Direction::ascend ? ascend_option_ : descend_option_, true);
     // Another loop type leaves the options as they were.
-    switch (sound.loop_type) {
-    case LoopType::normal:
-        set_option(normal_option, true);
-        break;
-    case LoopType::wave:
-        set_option(wave_option, true);
-        break;
-    case LoopType::stagger:
-        set_option(stagger_option, true);
-        stagger_iterations_label->setText(shown_number(sound.stagger_iterations));
-        stagger_variance_label->setText(shown_number(sound.stagger_variance));
-        break;
-    default:
-        break;
+    if (QRadioButton* option = loop_type_options_.option_of(sound.loop_type))
+        set_option(option, true);
+    if (sound.loop_type == LoopType::stagger) {
+        stagger_iterations_label_->setText(shown_number(sound.stagger_iterations));
+        stagger_variance_label_->setText(shown_number(sound.stagger_variance));
     }
-    sound_name_label->setText(name);
+    sound_name_label_->setText(name);
     shown_row_ = row;
     return true;
 }
 
 bool ArchiveWizard::copy_to_editor(Mode mode) {
-    const QList<QListWidgetItem*> selected = sound_list->selectedItems();
+    const QList<QListWidgetItem*> selected = sound_list_->selectedItems();
     if (selected.isEmpty() || selected.first()->text().isEmpty()) {
-        dialogs().message(
-            this, QStringLiteral("Make sure you have an archive loaded and a sound selected."),
-            Dialogs::Icon::Exclamation);
+        warn(this, QStringLiteral("Make sure you have an archive loaded and a sound selected."));
         return false;
     }
     EditorWindow& editor = windows().get<EditorWindow>();
-    editor.show_sound({start_frequency_label->text().toStdString(),
-                       num_notes_label->text().toStdString(), variance_label->text().toStdString(),
-                       delay_label->text().toStdString(), pause_label->text().toStdString()},
-                      ascend_option->isChecked() ? Direction::ascend : Direction::descend);
-    const auto iterations = text_to_integer(loop_iterations_label->text().toStdString());
+    editor.show_sound({start_frequency_label_->text().toStdString(),
+                       num_notes_label_->text().toStdString(),
+                       variance_label_->text().toStdString(), delay_label_->text().toStdString(),
+                       pause_label_->text().toStdString()},
+                      ascend_option_->isChecked() ? Direction::ascend : Direction::descend);
+    // The shown loop type, iterations and stagger values stay out of the editor's sound: Loop
+    // Options reads them from this window when it opens beside it.
+    const auto iterations = text_to_integer(loop_iterations_label_->text().toStdString());
     editor.set_looping_status(iterations.value_or(0) > 0);
     // The editor's Stagger menu is enabled for a Stagger sound, and otherwise left as it is.
-    if (stagger_option->isChecked())
+    if (loop_type_options_.stagger->isChecked())
         editor.enable_stagger_menu(true);
-    if (mode == Mode::Edit)
+    if (mode == Mode::edit)
         windows().show<EditorWindow>();
     return true;
 }
 
 void ArchiveWizard::play_command() {
     // With nothing selected the message is all: the editor's own sound is not played instead.
-    if (copy_to_editor(Mode::Play))
+    if (copy_to_editor(Mode::play))
         windows().get<EditorWindow>().play_sound();
 }
 

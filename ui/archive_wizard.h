@@ -2,17 +2,13 @@
 
 #include "model/sound_effect.h"
 #include "tools/launch_tool.h"
+#include "ui/controls.h"
 #include "ui/windows.h"
 
-class QAction;
-class QGroupBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
-class QMenu;
-class QPushButton;
 class QRadioButton;
-class QTimer;
 
 namespace tonbrix {
 
@@ -36,54 +32,8 @@ public:
     LoopType shown_loop_type() const;
     QString shown_loop_iterations() const;
 
-    QLabel* archive_caption;
-    QLabel* archive_name_label;
-    QLabel* sound_caption;
-    QLabel* sound_name_label;
-    QListWidget* sound_list;
-    QLabel* sound_count_caption;
-    QLabel* sound_count_label;
-    QGroupBox* menu_rule;
-    QGroupBox* sound_data_frame;
-    QGroupBox* main_values_frame;
-    QLabel* start_frequency_caption;
-    QLabel* start_frequency_label;
-    QLabel* delay_caption;
-    QLabel* delay_label;
-    QLabel* variance_caption;
-    QLabel* variance_label;
-    QLabel* num_notes_caption;
-    QLabel* num_notes_label;
-    QLabel* pause_caption;
-    QLabel* pause_label;
-    QRadioButton* ascend_option;  // Ascend
-    QRadioButton* descend_option; // Descend
-    QGroupBox* loop_frame;
-    QRadioButton* wave_option;    // Wave
-    QRadioButton* stagger_option; // Stagger
-    QRadioButton* normal_option;  // Normal
-    QLabel* loop_iterations_caption;
-    QLabel* loop_iterations_label;
-    QLabel* stagger_caption;
-    QLabel* stagger_iterations_caption;
-    QLabel* stagger_iterations_label;
-    QLabel* stagger_variance_caption;
-    QLabel* stagger_variance_label;
-    QPushButton* play_button; // PLAY
-    QPushButton* edit_button; // EDIT
-    QTimer* editor_watch_timer;
-
-    QAction* load_archive_item;
-    QAction* create_archive_item;
-    QAction* exit_item;
-    QAction* edit_sound_item;
-    QMenu* play_menu;
-    QAction* play_all_item;
-    QAction* play_selected_item;
-    QAction* help_item;
-
 private:
-    enum class Mode { Play = 0, Edit = 1 };
+    enum class Mode { play = 0, edit = 1 };
 
     void create_controls();
     void create_menus();
@@ -98,6 +48,22 @@ private:
     bool copy_to_editor(Mode mode);
     void play_command();
     void tick();
+
+    QLabel* archive_name_label_;
+    QLabel* sound_name_label_;
+    QListWidget* sound_list_;
+    QLabel* sound_count_label_;
+    QLabel* start_frequency_label_;
+    QLabel* delay_label_;
+    QLabel* variance_label_;
+    QLabel* num_notes_label_;
+    QLabel* pause_label_;
+    QRadioButton* ascend_option_;
+    QRadioButton* descend_option_;
+    LoopTypeOptions loop_type_options_;
+    QLabel* loop_iterations_label_;
+    QLabel* stagger_iterations_label_;
+    QLabel* stagger_variance_label_;
 
     ToolProcess lister_;
     // The list row whose sound the labels show, -1 when it is not in the list.

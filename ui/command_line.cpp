@@ -1,5 +1,7 @@
 #include "ui/command_line.h"
 
+#include "base/version.h"
+
 #include <QCommandLineParser>
 
 namespace tonbrix {
@@ -12,7 +14,7 @@ const char* const editor_usage =
     "archive it opens the Archive Wizard on it.\n";
 
 QString editor_version() {
-    return QStringLiteral("tonbrix " TONBRIX_VERSION);
+    return QString::fromStdString(version_line("tonbrix"));
 }
 
 CommandLine parse_command_line(const QStringList& arguments, bool strict) {

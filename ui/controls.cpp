@@ -14,8 +14,8 @@
 
 namespace tonbrix {
 
-void place(QWidget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(twips(left), twips(top), twips(width), twips(height));
+QRect pixels(Twips place) {
+    return {twips(place.left), twips(place.top), twips(place.width), twips(place.height)};
 }
 
 QFont ms_sans_serif(double points, bool bold) {
@@ -132,6 +132,29 @@ void on_selected(QRadioButton* option, QObject* context, std::function<void()> h
     });
 }
 
+QRadioButton* LoopTypeOptions::option_of(LoopType type) const {
+    switch (type) {
+    case LoopType::wave:
+        return wave;
+    case LoopType::stagger:
+        return stagger;
+    case LoopType::normal:
+        return normal;
+    default:
+        return nullptr;
+    }
+}
+
+std::optional<LoopType> LoopTypeOptions::selected() const {
+    if (wave->isChecked())
+        return LoopType::wave;
+    if (stagger->isChecked())
+        return LoopType::stagger;
+    if (normal->isChecked())
+        return LoopType::normal;
+    return std::nullopt;
+}
+
 void tab_stop_on_selected(std::initializer_list<QRadioButton*> options) {
     const std::vector<QRadioButton*> group(options);
     const auto follow = [group] {
@@ -151,12 +174,10 @@ void tab_stop_on_selected(std::initializer_list<QRadioButton*> options) {
 }
 
 void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind) {
-    const QString must_be = kind == NumberKind::Whole
+    const QString must_be = kind == NumberKind::whole
                                 ? QStringLiteral("must be a whole number from 0 to 32767")
                                 : QStringLiteral("must be a number such as 440 or 0.25");
-    dialogs().message(
-        window, QStringLiteral("%1 %2, not \"%3\".").arg(label->text(), must_be, field->text()),
-        Dialogs::Icon::Exclamation);
+    warn(window, QStringLiteral("%1 %2, not \"%3\".").arg(label->text(), must_be, field->text()));
     field->setFocus();
 }
 

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "model/number_text.h"
+#include "model/sound_effect.h"
+#include "tools/qt_path.h"
 
 #include <QFont>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -22,23 +26,27 @@ template <class Number> QString shown_number(Number value) {
     return QString::fromStdString(number_text(value));
 }
 
-inline QString qt_path(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
-}
-
 // Window and control geometry is measured in twips, 15 to a pixel.
 constexpr int twips(int value) {
     return (value + (value >= 0 ? 7 : -7)) / 15;
 }
 
-void place(QWidget* widget, int left, int top, int width, int height);
+// A place on a window, or a window's on the screen, in twips.
+struct Twips {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+// The same place in pixels.
+QRect pixels(Twips place);
 
 // A control of a window, known by its name.
-template <class Widget>
-Widget* add_control(QWidget* parent, const char* name, int left, int top, int width, int height) {
+template <class Widget> Widget* add_control(QWidget* parent, const char* name, Twips place) {
     auto* widget = new Widget(parent);
     widget->setObjectName(QString::fromLatin1(name));
-    place(widget, left, top, width, height);
+    widget->setGeometry(pixels(place));
     return widget;
 }
 
@@ -75,13 +83,25 @@ void set_option(QRadioButton* option, bool selected);
 // Runs `handler` whenever the option becomes selected, by the user or by code.
 void on_selected(QRadioButton* option, QObject* context, std::function<void()> handler);
 
+// The three options that show a loop type, Wave, Stagger and Normal.
+struct LoopTypeOptions {
+    QRadioButton* wave;
+    QRadioButton* stagger;
+    QRadioButton* normal;
+
+    // The option of a loop type; none for a loop type that no option shows.
+    QRadioButton* option_of(LoopType type) const;
+    // The selected option's loop type; nothing when none is selected.
+    std::optional<LoopType> selected() const;
+};
+
 // The keyboard enters a group of options on its selected one: Tab stops there alone, and the
 // arrows move the selection within the group.
 void tab_stop_on_selected(std::initializer_list<QRadioButton*> group);
 
 // Refuses a field's text that does not convert: says what the field, named by its label, must
 // be and what it holds, and puts the focus in it.
-enum class NumberKind { Whole, Decimal };
+enum class NumberKind { whole, decimal };
 void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind);
 
 } // namespace tonbrix

@@ -38,7 +38,7 @@ int run(QDialog& dialog) {
 class RealDialogs final : public Dialogs {
 public:
     void message(QWidget* parent, const QString& text, Icon icon) override {
-        QMessageBox box(icon == Icon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
+        QMessageBox box(icon == Icon::exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
                         QStringLiteral("tonbrix"), text, QMessageBox::Ok, parent);
         box.setObjectName(QStringLiteral("tonbrix_message"));
         run(box);
@@ -82,6 +82,10 @@ QString qt_filter(const QString& filter) {
     for (qsizetype i = 0; i < parts.size(); i += 2)
         names << parts[i];
     return names.join(QStringLiteral(";;"));
+}
+
+void warn(QWidget* parent, const QString& text) {
+    dialogs().message(parent, text, Dialogs::Icon::exclamation);
 }
 
 } // namespace tonbrix

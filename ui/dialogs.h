@@ -12,7 +12,7 @@ namespace tonbrix {
 // answer them without a modal loop.
 class Dialogs {
 public:
-    enum class Icon { None, Exclamation };
+    enum class Icon { none, exclamation };
 
     // A file chooser set up as the windows ask for it: the filter in the "Name (*.ext)|*.ext"
     // form (several such pairs joined by '|' offer a choice), filter index 1, no default
@@ -38,6 +38,10 @@ public:
 // The seam in use; the real boxes and choosers unless a test has put its own.
 Dialogs& dialogs();
 void set_dialogs(Dialogs* replacement); // nullptr restores the real ones
+
+// A warning: a message box titled "tonbrix" with the exclamation icon, as every failure and
+// refusal is shown.
+void warn(QWidget* parent, const QString& text);
 
 // The filters as Qt's file chooser writes them: "Sound Files (*.tnf)", or
 // "WAV (*.wav);;FLAC (*.flac)" for a choice.

@@ -1,9 +1,10 @@
 #include "ui/editor.h"
 
+#include "files/read_file.h"
+#include "files/replace_file.h"
 #include "model/number_text.h"
 #include "model/sound_file.h"
 #include "model/sound_line.h"
-#include "tools/replace_file.h"
 #include "ui/about.h"
 #include "ui/archive_wizard.h"
 #include "ui/controls.h"
@@ -74,7 +75,7 @@ QString with_extension(const QString& path, int chosen_filter) {
 }
 
 QFrame* decoration_line(QWidget* parent, const char* name, int top, QColor colour) {
-    auto* line = add_control<QFrame>(parent, name, 0, top, 5055, 15);
+    auto* line = add_control<QFrame>(parent, name, {0, top, 5055, 15});
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
     palette.setColor(QPalette::Window, colour);
@@ -82,38 +83,37 @@ QFrame* decoration_line(QWidget* parent, const char* name, int top, QColor colou
     return line;
 }
 
-// A typed value of the sound, as Play and Save test it.
-struct NumberField {
+} // namespace
+
+struct EditorWindow::NumberField {
     QLineEdit* field;
-    QLabel* label;
+    QLabel* caption;
     NumberKind kind;
     void (*store)(SoundEffect&, double);
+
+    std::optional<double> value() const {
+        const std::string text = field->text().toStdString();
+        if (kind == NumberKind::decimal)
+            return text_to_double(text);
+        const auto whole = text_to_integer(text);
+        return whole ? std::optional<double>(*whole) : std::nullopt;
+    }
 };
 
-// The five fields in the order Play tests them, each read as the sound line reads it back:
-// the number of notes, the delay and the pause as whole numbers of the Integer range.
-std::array<NumberField, 5> number_fields(const EditorWindow& form) {
-    return {{{form.start_frequency_field, form.start_frequency_label, NumberKind::Decimal,
+// Each read as the sound line reads it back: the number of notes, the delay and the pause as
+// whole numbers of the Integer range.
+std::array<EditorWindow::NumberField, 5> EditorWindow::number_fields() const {
+    return {{{start_frequency_field_, start_frequency_caption_, NumberKind::decimal,
               [](SoundEffect& sound, double value) { sound.start_frequency = value; }},
-             {form.num_notes_field, form.num_notes_label, NumberKind::Whole,
+             {num_notes_field_, num_notes_caption_, NumberKind::whole,
               [](SoundEffect& sound, double value) { sound.num_notes = Integer(value); }},
-             {form.variance_field, form.variance_label, NumberKind::Decimal,
+             {variance_field_, variance_caption_, NumberKind::decimal,
               [](SoundEffect& sound, double value) { sound.variance = value; }},
-             {form.delay_field, form.delay_label, NumberKind::Whole,
+             {delay_field_, delay_caption_, NumberKind::whole,
               [](SoundEffect& sound, double value) { sound.delay = value; }},
-             {form.pause_field, form.pause_label, NumberKind::Whole,
+             {pause_field_, pause_caption_, NumberKind::whole,
               [](SoundEffect& sound, double value) { sound.pause = value; }}}};
 }
-
-std::optional<double> value_of(const NumberField& number) {
-    const std::string text = number.field->text().toStdString();
-    if (number.kind == NumberKind::Decimal)
-        return text_to_double(text);
-    const auto whole = text_to_integer(text);
-    return whole ? std::optional<double>(*whole) : std::nullopt;
-}
-
-} // namespace
 
 EditorWindow::EditorWindow()
     : Window(WindowId::Form1), synthesizer_(qt_path(windows().tool_folder().tonegen())),
@@ -122,8 +122,8 @@ EditorWindow::EditorWindow()
     create_menus();
     create_controls();
     set_up_window(QStringLiteral("TONBRIX V1 - a sound effects editor"),
-                  {.close_box = true, .minimize = true, .in_taskbar = true}, 3510, 2385, 5055,
-                  4950);
+                  {.close_box = true, .minimize = true, .in_taskbar = true},
+                  {3510, 2385, 5055, 4950});
     connect(&synthesizer_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
     connect(&archive_builder_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
     connect(&exporter_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
@@ -133,67 +133,70 @@ EditorWindow::~EditorWindow() = default;
 
 void EditorWindow::create_controls() {
     QWidget* place = area();
-    top_line = decoration_line(place, "Line1", 0, QColor(0xFF, 0, 0));
-    middle_line = decoration_line(place, "Line2", 15, QColor(0xC0, 0xC0, 0xC0));
-    bottom_line = decoration_line(place, "Line3", 30, QColor(0x80, 0x80, 0x80));
+    decoration_line(place, "Line1", 0, QColor(0xFF, 0, 0));
+    decoration_line(place, "Line2", 15, QColor(0xC0, 0xC0, 0xC0));
+    decoration_line(place, "Line3", 30, QColor(0x80, 0x80, 0x80));
 
-    sound_frame = add_control<QGroupBox>(place, "Frame1", 240, 240, 4575, 3930);
+    auto* sound_frame = add_control<QGroupBox>(place, "Frame1", {240, 240, 4575, 3930});
     sound_frame->setTitle(QStringLiteral("Enter Sound Data"));
 
-    // The labels lie in the frame; their fields lie on the window, over the frame, beside them.
-    const auto field = [this, place](QLabel*& label, const char* label_name, const char* text,
-                                     int top, int label_width, int label_height, QLineEdit*& edit,
-                                     const char* edit_name, int edit_top, const QString& allowed) {
-        label = add_control<QLabel>(sound_frame, label_name, 360, top, label_width, label_height);
-        label->setText(QString::fromLatin1(text));
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        edit = add_control<QLineEdit>(place, edit_name, 2400, edit_top, 855, 375);
+    // The captions lie in the frame; their fields lie on the window, over the frame, beside
+    // them.
+    const auto field = [this, place, sound_frame](QLabel*& caption, const char* caption_name,
+                                                  const char* text, Twips caption_place,
+                                                  QLineEdit*& edit, const char* edit_name,
+                                                  int edit_top, const QString& allowed) {
+        caption = add_control<QLabel>(sound_frame, caption_name, caption_place);
+        caption->setText(QString::fromLatin1(text));
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        edit = add_control<QLineEdit>(place, edit_name, {2400, edit_top, 855, 375});
         new KeyFilter(edit, allowed);
+        connect(edit, &QLineEdit::textChanged, this, &EditorWindow::sound_changed);
     };
-    field(start_frequency_label, "Label2", "Starting Frequency", 360, 1935, 255,
-          start_frequency_field, "startfreq", 600, KeyFilter::decimal());
-    field(num_notes_label, "Label1", "Number of Notes", 960, 2055, 375, num_notes_field, "numnotes",
-          1200, KeyFilter::digits());
-    field(variance_label, "Label3", "Variance Factor", 1560, 2055, 375, variance_field, "varfactor",
-          1800, KeyFilter::decimal());
-    field(delay_label, "Label4", "Delay", 2160, 1935, 375, delay_field, "delay", 2400,
+    field(start_frequency_caption_, "Label2", "Starting Frequency", {360, 360, 1935, 255},
+          start_frequency_field_, "startfreq", 600, KeyFilter::decimal());
+    field(num_notes_caption_, "Label1", "Number of Notes", {360, 960, 2055, 375}, num_notes_field_,
+          "numnotes", 1200, KeyFilter::digits());
+    field(variance_caption_, "Label3", "Variance Factor", {360, 1560, 2055, 375}, variance_field_,
+          "varfactor", 1800, KeyFilter::decimal());
+    field(delay_caption_, "Label4", "Delay", {360, 2160, 1935, 375}, delay_field_, "delay", 2400,
           KeyFilter::digits());
-    field(pause_label, "Label5", "Pause", 2760, 1695, 375, pause_field, "pause", 3000,
+    field(pause_caption_, "Label5", "Pause", {360, 2760, 1695, 375}, pause_field_, "pause", 3000,
           KeyFilter::digits());
 
-    ascend_option = add_control<QRadioButton>(sound_frame, "Option1", 360, 3240, 2415, 255);
-    ascend_option->setText(QStringLiteral("Ascend"));
-    ascend_option->setChecked(true);
-    descend_option = add_control<QRadioButton>(sound_frame, "Option2", 360, 3600, 1695, 255);
-    descend_option->setText(QStringLiteral("Descend"));
-    on_selected(ascend_option, this, [this] { sound().direction = Direction::ascend; });
-    on_selected(descend_option, this, [this] { sound().direction = Direction::descend; });
-    tab_stop_on_selected({ascend_option, descend_option});
+    ascend_option_ = add_control<QRadioButton>(sound_frame, "Option1", {360, 3240, 2415, 255});
+    ascend_option_->setText(QStringLiteral("Ascend"));
+    ascend_option_->setChecked(true);
+    descend_option_ = add_control<QRadioButton>(sound_frame, "Option2", {360, 3600, 1695, 255});
+    descend_option_->setText(QStringLiteral("Descend"));
+    on_selected(ascend_option_, this, [this] { set_direction(Direction::ascend); });
+    on_selected(descend_option_, this, [this] { set_direction(Direction::descend); });
+    tab_stop_on_selected({ascend_option_, descend_option_});
 
-    status_caption = add_control<QLabel>(sound_frame, "Label7", 3240, 3360, 1215, 255);
+    auto* status_caption = add_control<QLabel>(sound_frame, "Label7", {3240, 3360, 1215, 255});
     status_caption->setText(QStringLiteral("Status:"));
     status_caption->setFont(ms_sans_serif(8.25, true));
-    looping_status_label = add_control<QLabel>(sound_frame, "Label6", 3240, 3600, 1335, 255);
-    looping_status_label->setText(looping_off());
+    looping_status_label_ = add_control<QLabel>(sound_frame, "Label6", {3240, 3600, 1335, 255});
+    looping_status_label_->setText(looping_off());
 
-    loop_options_button = add_control<QPushButton>(place, "loopbut", 2040, 3615, 1215, 375);
-    loop_options_button->setText(QStringLiteral("Loop Options"));
+    loop_options_button_ = add_control<QPushButton>(place, "loopbut", {2040, 3615, 1215, 375});
+    loop_options_button_->setText(QStringLiteral("Loop Options"));
 
-    play_button = add_control<QPushButton>(place, "Command1", 1305, 4320, 1230, 375);
-    play_button->setText(QStringLiteral("Play"));
-    exit_button = add_control<QPushButton>(place, "Command2", 2865, 4320, 1230, 375);
-    exit_button->setText(QStringLiteral("Exit"));
+    play_button_ = add_control<QPushButton>(place, "Command1", {1305, 4320, 1230, 375});
+    play_button_->setText(QStringLiteral("Play"));
+    exit_button_ = add_control<QPushButton>(place, "Command2", {2865, 4320, 1230, 375});
+    exit_button_->setText(QStringLiteral("Exit"));
 
-    QWidget* order[] = {start_frequency_field, num_notes_field, variance_field,
-                        delay_field,           pause_field,     loop_options_button,
-                        play_button,           exit_button,     ascend_option};
+    QWidget* order[] = {start_frequency_field_, num_notes_field_, variance_field_,
+                        delay_field_,           pause_field_,     loop_options_button_,
+                        play_button_,           exit_button_,     ascend_option_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
-    start_frequency_field->setFocus();
+    start_frequency_field_->setFocus();
 
-    connect(play_button, &QPushButton::clicked, this, &EditorWindow::play_sound);
-    connect(exit_button, &QPushButton::clicked, this, &EditorWindow::exit_command);
-    connect(loop_options_button, &QPushButton::clicked, this, [] {
+    connect(play_button_, &QPushButton::clicked, this, &EditorWindow::play_sound);
+    connect(exit_button_, &QPushButton::clicked, this, &EditorWindow::exit_command);
+    connect(loop_options_button_, &QPushButton::clicked, this, [] {
         windows().set_enabled<EditorWindow>(false);
         windows().show<LoopOptionsDialog>();
     });
@@ -201,23 +204,25 @@ void EditorWindow::create_controls() {
 
 void EditorWindow::create_menus() {
     QMenu* file = add_menu(menu_bar(), "mnufile", QStringLiteral("&File"));
-    load_item = add_menu_item(file, "mnuopen", QStringLiteral("&Load"));
+    QAction* load_item = add_menu_item(file, "mnuopen", QStringLiteral("&Load"));
     load_item->setShortcut(Qt::Key_F3);
     load_item->setShortcutContext(Qt::WindowShortcut);
-    save_item = add_menu_item(file, "mnusave", QStringLiteral("&Save"));
-    samples_item = add_menu_item(file, "mnusamples", QStringLiteral("Sa&mples"));
-    archive_wizard_item = add_menu_item(file, "mnuarch", QStringLiteral("&Archive Wizard"));
-    exit_item = add_menu_item(file, "mnuexit", QStringLiteral("E&xit"));
+    QAction* save_item = add_menu_item(file, "mnusave", QStringLiteral("&Save"));
+    QAction* samples_item = add_menu_item(file, "mnusamples", QStringLiteral("Sa&mples"));
+    QAction* archive_wizard_item =
+        add_menu_item(file, "mnuarch", QStringLiteral("&Archive Wizard"));
+    QAction* exit_item = add_menu_item(file, "mnuexit", QStringLiteral("E&xit"));
     file->addSeparator();
-    export_item = add_menu_item(file, "mnuexport", QStringLiteral("&Export Sound\u2026"));
+    QAction* export_item = add_menu_item(file, "mnuexport", QStringLiteral("&Export Sound\u2026"));
     QMenu* edit = add_menu(menu_bar(), "mnuedit", QStringLiteral("&Edit"));
-    stagger_item = add_menu_item(edit, "mnustagger", QStringLiteral("&Stagger"));
-    stagger_item->setEnabled(false);
+    stagger_item_ = add_menu_item(edit, "mnustagger", QStringLiteral("&Stagger"));
+    stagger_item_->setEnabled(false);
     edit->addSeparator();
-    sound_picture_item = add_menu_item(edit, "mnupicture", QStringLiteral("Sound &Picture"));
+    QAction* sound_picture_item =
+        add_menu_item(edit, "mnupicture", QStringLiteral("Sound &Picture"));
     QMenu* help = add_menu(menu_bar(), "mnuhelp", QStringLiteral("&Help"));
-    help_item = add_menu_item(help, "mnuhlp", QStringLiteral("&Help"));
-    about_item = add_menu_item(help, "mnuabout", QStringLiteral("&About"));
+    QAction* help_item = add_menu_item(help, "mnuhlp", QStringLiteral("&Help"));
+    QAction* about_item = add_menu_item(help, "mnuabout", QStringLiteral("&About"));
 
     connect(load_item, &QAction::triggered, this, &EditorWindow::load_command);
     connect(save_item, &QAction::triggered, this, &EditorWindow::save_command);
@@ -226,7 +231,7 @@ void EditorWindow::create_menus() {
             [] { windows().show<ArchiveWizard>(); });
     connect(exit_item, &QAction::triggered, this, &EditorWindow::exit_command);
     connect(export_item, &QAction::triggered, this, &EditorWindow::export_sound);
-    connect(stagger_item, &QAction::triggered, this, [] {
+    connect(stagger_item_, &QAction::triggered, this, [] {
         windows().set_enabled<EditorWindow>(false);
         windows().show<StaggerDialog>();
     });
@@ -238,7 +243,7 @@ void EditorWindow::create_menus() {
     });
     connect(help_item, &QAction::triggered, this, [this] {
         dialogs().message(this, QStringLiteral("One moment to load help file please."),
-                          Dialogs::Icon::None);
+                          Dialogs::Icon::none);
         windows().show<HelpWindow>();
     });
     connect(about_item, &QAction::triggered, this, [] {
@@ -247,17 +252,33 @@ void EditorWindow::create_menus() {
     });
 }
 
-SoundEffect& EditorWindow::sound() {
-    if (!sound_)
-        sound_ = std::make_unique<SoundEffect>();
-    return *sound_;
+void EditorWindow::set_sound(const SoundEffect& sound) {
+    sound_ = sound;
+    emit sound_changed();
+}
+
+void EditorWindow::set_direction(Direction direction) {
+    sound_.direction = direction;
+    emit sound_changed();
+}
+
+void EditorWindow::set_loop(LoopType type, Integer iterations) {
+    sound_.loop_type = type;
+    sound_.loop_iterations = iterations;
+    emit sound_changed();
+}
+
+void EditorWindow::set_stagger(Integer iterations, double variance) {
+    sound_.stagger_iterations = iterations;
+    sound_.stagger_variance = variance;
+    emit sound_changed();
 }
 
 void EditorWindow::on_load() {
     complete_ = false;
-    play_button->setEnabled(true);
-    sound_ = std::make_unique<SoundEffect>();
-    enable_stagger_menu(sound().loop_type == LoopType::stagger);
+    play_button_->setEnabled(true);
+    set_sound(SoundEffect{});
+    enable_stagger_menu(sound_.loop_type == LoopType::stagger);
 }
 
 void EditorWindow::on_unload() {
@@ -278,11 +299,9 @@ void EditorWindow::play_sound() {
 
 void EditorWindow::export_sound() {
     if (exporter_.running()) {
-        dialogs().message(this,
-                          QStringLiteral("The sound is still being exported to \"%1\"; export "
-                                         "again once it has finished.")
-                              .arg(export_path_),
-                          Dialogs::Icon::Exclamation);
+        warn(this, QStringLiteral("The sound is still being exported to \"%1\"; export again "
+                                  "once it has finished.")
+                       .arg(export_path_));
         return;
     }
     int chosen_filter = 1;
@@ -301,64 +320,62 @@ void EditorWindow::synthesize(ToolProcess& synthesizer, const QStringList& argum
         return;
     // It reads the play file from its working folder.
     synthesizer.set_working_folder(qt_path(windows().tool_folder().play_folder()));
-    const QString reason = synthesizer.start(arguments);
-    if (!reason.isEmpty())
-        show_tool_failure(reason);
+    if (const Status started = synthesizer.start(arguments); !started)
+        show_tool_failure(QString::fromStdString(started.error()));
 }
 
 void EditorWindow::check_fields(int& play_result) {
     complete_ = false;
-    for (const NumberField& number : number_fields(*this)) {
+    for (const NumberField& number : number_fields()) {
         if (number.field->text().isEmpty())
             break;
-        const auto value = value_of(number);
+        const auto value = number.value();
         if (!value) {
-            refuse_field(this, number.label, number.field, number.kind);
+            refuse_field(this, number.caption, number.field, number.kind);
             return;
         }
-        number.store(sound(), *value);
-        if (number.field == pause_field) {
+        number.store(sound_, *value);
+        emit sound_changed();
+        if (number.field == pause_field_) {
             complete_ = true;
             // An exchange file, read at once and of no use after a crash: not synced.
-            const QString reason =
+            const Status written =
                 write_sound(qt_path(windows().tool_folder().play_path()), Durability::unsynced);
-            if (reason.isEmpty())
+            if (written)
                 play_result = 1;
             else
-                dialogs().message(this,
-                                  QStringLiteral("Cannot write the play file %1.").arg(reason),
-                                  Dialogs::Icon::Exclamation);
+                warn(this, QStringLiteral("Cannot write the play file %1.")
+                               .arg(QString::fromStdString(written.error())));
         }
     }
     if (!complete_) {
-        dialogs().message(this,
-                          QStringLiteral("You missed a field.  Please ensure all data is entered"),
-                          Dialogs::Icon::Exclamation);
-        start_frequency_field->setFocus();
+        // Two blanks after the full stop, and the values stored before the empty field stay.
+        warn(this, QStringLiteral("You missed a field.  Please ensure all data is entered"));
+        start_frequency_field_->setFocus();
     }
 }
 
 std::string EditorWindow::sound_line() {
-    return format_sound_line(field_texts(), sound());
+    return format_sound_line(field_texts(), sound_);
 }
 
-QString EditorWindow::write_sound(const QString& path, Durability durability) {
-    const std::string line = sound_line();
-    const std::filesystem::path file = QFile::encodeName(path).toStdString();
-    const std::string error = write_file_atomically(file, line, durability);
-    if (!error.empty())
-        return QStringLiteral("\"%1\": %2")
-            .arg(QFileInfo(path).absoluteFilePath(),
-                 QString::fromStdString(reason_of(error, file)));
+Status EditorWindow::write_sound(const QString& path, Durability durability) {
+    const std::filesystem::path file = std_path(path);
+    const Status written = write_file_atomically(file, sound_line(), durability);
+    if (!written)
+        return fail(QStringLiteral("\"%1\": %2")
+                        .arg(QFileInfo(path).absoluteFilePath(),
+                             QString::fromStdString(reason_of(written.error(), file)))
+                        .toStdString());
     return {};
 }
 
 void EditorWindow::save_command() {
     // A filled field that would not read back as it stands is refused before anything is
     // written; an empty one is written as it stands.
-    for (const NumberField& number : number_fields(*this)) {
-        if (!number.field->text().isEmpty() && !value_of(number)) {
-            refuse_field(this, number.label, number.field, number.kind);
+    for (const NumberField& number : number_fields()) {
+        if (!number.field->text().isEmpty() && !number.value()) {
+            refuse_field(this, number.caption, number.field, number.kind);
             return;
         }
     }
@@ -369,10 +386,9 @@ void EditorWindow::save_command() {
     if (!path)
         return;
     remember_sound_folder(*path);
-    const QString reason = write_sound(*path, Durability::synced);
-    if (!reason.isEmpty())
-        dialogs().message(this, QStringLiteral("Cannot save the sound file %1.").arg(reason),
-                          Dialogs::Icon::Exclamation);
+    if (const Status written = write_sound(*path, Durability::synced); !written)
+        warn(this, QStringLiteral("Cannot save the sound file %1.")
+                       .arg(QString::fromStdString(written.error())));
 }
 
 void EditorWindow::load_command() {
@@ -386,45 +402,47 @@ void EditorWindow::load_command() {
 }
 
 void EditorWindow::load_sound_file(const QString& path) {
-    const SoundLineRead read = read_sound(path.toStdString());
-    if (!read.line) {
-        dialogs().message(this,
-                          QStringLiteral("Cannot load the sound file \"%1\": %2.")
-                              .arg(path, QString::fromStdString(read.error)),
-                          Dialogs::Icon::Exclamation);
+    const Result<SoundLine> read = read_sound(std_path(path));
+    if (!read) {
+        warn(this, QStringLiteral("Cannot load the sound file \"%1\": %2.")
+                       .arg(path, QString::fromStdString(read.error())));
         return;
     }
-    const SoundLine& line = *read.line;
-    sound() = sound_of(line);
-    looping_status_label->setText(line.loop_iterations > 0 ? QStringLiteral("Looping On")
-                                                           : looping_off());
+    const SoundLine& line = *read;
+    set_sound(sound_of(line));
+    // Loading says "Looping On" without the blanks that lead every other status text: the
+    // status reads so after a load, and stays so on purpose.
+    looping_status_label_->setText(line.loop_iterations > 0 ? QStringLiteral("Looping On")
+                                                            : looping_off());
     show_sound(texts_of(line), line.direction);
     windows().get<LoopOptionsDialog>().show_loop(line.loop_type, line.loop_iterations);
     windows().get<StaggerDialog>().show_stagger(line.stagger_iterations, line.stagger_variance);
 }
 
 SoundTexts EditorWindow::field_texts() const {
-    return {start_frequency_field->text().toStdString(), num_notes_field->text().toStdString(),
-            variance_field->text().toStdString(), delay_field->text().toStdString(),
-            pause_field->text().toStdString()};
+    return {start_frequency_field_->text().toStdString(), num_notes_field_->text().toStdString(),
+            variance_field_->text().toStdString(), delay_field_->text().toStdString(),
+            pause_field_->text().toStdString()};
 }
 
 void EditorWindow::show_sound(const SoundTexts& texts, Direction direction) {
-    play_button->setEnabled(true);
-    start_frequency_field->setText(QString::fromStdString(texts.start_frequency));
-    num_notes_field->setText(QString::fromStdString(texts.num_notes));
-    variance_field->setText(QString::fromStdString(texts.variance));
-    delay_field->setText(QString::fromStdString(texts.delay));
-    pause_field->setText(QString::fromStdString(texts.pause));
-    set_option(direction == Direction::ascend ? ascend_option : descend_option, true);
+    play_button_->setEnabled(true);
+    start_frequency_field_->setText(QString::fromStdString(texts.start_frequency));
+    num_notes_field_->setText(QString::fromStdString(texts.num_notes));
+    variance_field_->setText(QString::fromStdString(texts.variance));
+    delay_field_->setText(QString::fromStdString(texts.delay));
+    pause_field_->setText(QString::fromStdString(texts.pause));
+    // Any number other than ascend's selects Descend; its handler stores descend only when
+    // Descend was not selected already, so an odd number read from a file can stay.
+    set_option(direction == Direction::ascend ? ascend_option_ : descend_option_, true);
 }
 
 void EditorWindow::set_looping_status(bool on) {
-    looping_status_label->setText(on ? looping_on() : looping_off());
+    looping_status_label_->setText(on ? looping_on() : looping_off());
 }
 
 void EditorWindow::enable_stagger_menu(bool enabled) {
-    stagger_item->setEnabled(enabled);
+    stagger_item_->setEnabled(enabled);
 }
 
 void EditorWindow::samples_command() {
@@ -443,12 +461,12 @@ void EditorWindow::open_file(const QString& path) {
         load_sound_file(path);
 }
 
-QString EditorWindow::start_archive_builder() {
+Status EditorWindow::start_archive_builder() {
     return archive_builder_.launch_tool(false);
 }
 
 void EditorWindow::show_tool_failure(const QString& reason) {
-    dialogs().message(this, reason, Dialogs::Icon::Exclamation);
+    warn(this, reason);
 }
 
 } // namespace tonbrix

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "base/result.h"
+#include "files/replace_file.h"
 #include "model/sound_line.h"
 #include "tools/launch_tool.h"
-#include "tools/replace_file.h"
 #include "ui/windows.h"
 
-#include <memory>
+#include <array>
 
 class QAction;
-class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,13 +31,18 @@ public:
     void on_load() override;
     void on_unload() override;
 
-    // The sound being edited; it creates itself on first use.
-    SoundEffect& sound();
+    // The sound being edited.
+    const SoundEffect& sound() const { return sound_; }
 
     // What other windows ask of the editor. Each sets the controls as a person would, so
     // that their handlers run: selecting the direction stores it in the sound.
     // show_sound fills the five fields, selects the direction and enables Play.
     void show_sound(const SoundTexts& texts, Direction direction);
+    // These change the sound object alone; the fields stay as they are. Loop Options and
+    // Stagger store their settings through set_loop and set_stagger.
+    void set_sound(const SoundEffect& sound);
+    void set_loop(LoopType type, Integer iterations);
+    void set_stagger(Integer iterations, double variance);
     void set_looping_status(bool on);
     void enable_stagger_menu(bool enabled);
 
@@ -58,47 +62,25 @@ public:
 
     // Starts the archive builder without waiting; its later failure is shown here.
     // Returns the reason when it cannot be started.
-    QString start_archive_builder();
+    Status start_archive_builder();
 
     static QString looping_on() { return QStringLiteral("     Looping On"); }
     static QString looping_off() { return QStringLiteral("     Looping Off"); }
 
-    QGroupBox* sound_frame;
-    QLabel* start_frequency_label;
-    QLineEdit* start_frequency_field;
-    QLabel* num_notes_label;
-    QLineEdit* num_notes_field;
-    QLabel* variance_label;
-    QLineEdit* variance_field;
-    QLabel* delay_label;
-    QLineEdit* delay_field;
-    QLabel* pause_label;
-    QLineEdit* pause_field;
-    QRadioButton* ascend_option;
-    QRadioButton* descend_option;
-    QLabel* status_caption;
-    QLabel* looping_status_label;
-    QPushButton* loop_options_button;
-    QPushButton* play_button;
-    QPushButton* exit_button;
-    QFrame* top_line;
-    QFrame* middle_line;
-    QFrame* bottom_line;
-
-    QAction* load_item;
-    QAction* save_item;
-    QAction* samples_item;
-    QAction* archive_wizard_item;
-    QAction* exit_item;
-    QAction* export_item;
-    QAction* stagger_item;
-    QAction* sound_picture_item;
-    QAction* help_item;
-    QAction* about_item;
+signals:
+    // The sound object or one of the five fields changed, by the user or by code.
+    void sound_changed();
 
 private:
+    // A typed value of the sound, as Play and Save test it.
+    struct NumberField;
+
     void create_controls();
     void create_menus();
+    // The five fields in the order Play tests them.
+    std::array<NumberField, 5> number_fields() const;
+    // The direction options' handlers store it.
+    void set_direction(Direction direction);
 
     void check_fields(int& play_result);
     // Play's way: the fields tested and stored, the sound line written to snd.tmp, then the
@@ -107,7 +89,7 @@ private:
     // The five fields' texts as typed.
     SoundTexts field_texts() const;
     // Writes the sound line; returns the reason when the file cannot be written.
-    QString write_sound(const QString& path, Durability durability);
+    Status write_sound(const QString& path, Durability durability);
     void save_command();
     void load_command();
     void load_sound_file(const QString& path);
@@ -116,7 +98,26 @@ private:
     void samples_command();
     void show_tool_failure(const QString& reason);
 
-    std::unique_ptr<SoundEffect> sound_;
+    QLabel* start_frequency_caption_;
+    QLineEdit* start_frequency_field_;
+    QLabel* num_notes_caption_;
+    QLineEdit* num_notes_field_;
+    QLabel* variance_caption_;
+    QLineEdit* variance_field_;
+    QLabel* delay_caption_;
+    QLineEdit* delay_field_;
+    QLabel* pause_caption_;
+    QLineEdit* pause_field_;
+    QRadioButton* ascend_option_;
+    QRadioButton* descend_option_;
+    QLabel* looping_status_label_;
+    QPushButton* loop_options_button_;
+    QPushButton* play_button_;
+    QPushButton* exit_button_;
+
+    QAction* stagger_item_;
+
+    SoundEffect sound_;
     // Not one of the registry's windows: a tool window of the editor's, made when first asked for.
     QPointer<SoundPictureWindow> sound_picture_;
     bool complete_ = false;

@@ -81,26 +81,26 @@ QCursor key_pointer() {
 
 struct HotspotPlace {
     const char* name;
-    int left, top, width, height;
+    Twips place;
     const char* store_page; // none: the title, which brings the cover back
 };
 
 // Each lies over the sidebar's label of its topic.
 constexpr std::array<HotspotPlace, 14> hotspot_places{{
-    {"Image3", 465, 105, 3240, 540, nullptr},     // TONBRIX HELP
-    {"Image7", 0, 1065, 1095, 495, "Image1"},     // TONBRIX
-    {"Image4", 60, 1785, 2115, 300, "Image7"},    // ARCHIVE WIZARD
-    {"Image2", 375, 3555, 1935, 210, "Image5"},   // Starting frequency
-    {"Image8", 360, 3855, 1935, 210, "Image3"},   // Number of notes
-    {"Image10", 375, 4110, 1815, 240, "Image2"},  // Variance Factor
-    {"Image9", 375, 4410, 975, 210, "Image11"},   // Delay
-    {"Image13", 360, 4695, 975, 225, "Image12"},  // Pause
-    {"Image14", 420, 4980, 840, 225, "Image23"},  // Ascend
-    {"Image15", 405, 5265, 900, 255, "Image23"},  // Descend
-    {"Image16", 390, 6390, 2115, 225, "Image22"}, // Number of iterations
-    {"Image17", 390, 6645, 675, 255, "Image22"},  // Wave
-    {"Image18", 405, 6945, 810, 270, "Image6"},   // Stagger
-    {"Image19", 390, 7260, 870, 240, "Image22"},  // Normal
+    {"Image3", {465, 105, 3240, 540}, nullptr},     // TONBRIX HELP
+    {"Image7", {0, 1065, 1095, 495}, "Image1"},     // TONBRIX
+    {"Image4", {60, 1785, 2115, 300}, "Image7"},    // ARCHIVE WIZARD
+    {"Image2", {375, 3555, 1935, 210}, "Image5"},   // Starting frequency
+    {"Image8", {360, 3855, 1935, 210}, "Image3"},   // Number of notes
+    {"Image10", {375, 4110, 1815, 240}, "Image2"},  // Variance Factor
+    {"Image9", {375, 4410, 975, 210}, "Image11"},   // Delay
+    {"Image13", {360, 4695, 975, 225}, "Image12"},  // Pause
+    {"Image14", {420, 4980, 840, 225}, "Image23"},  // Ascend
+    {"Image15", {405, 5265, 900, 255}, "Image23"},  // Descend
+    {"Image16", {390, 6390, 2115, 225}, "Image22"}, // Number of iterations
+    {"Image17", {390, 6645, 675, 255}, "Image22"},  // Wave
+    {"Image18", {405, 6945, 810, 270}, "Image6"},   // Stagger
+    {"Image19", {390, 7260, 870, 240}, "Image22"},  // Normal
 }};
 
 constexpr std::array<const char*, 10> store_pages{"Image1",  "Image7",  "Image5",  "Image3",
@@ -117,7 +117,7 @@ void Picture::set_background(const QColor& colour) {
 void Picture::set_picture(const QPixmap& picture, Fit fit) {
     picture_ = picture;
     fit_ = fit;
-    if (fit == Fit::AutoSize)
+    if (fit == Fit::auto_size)
         resize(picture.deviceIndependentSize().toSize());
     update();
 }
@@ -128,7 +128,7 @@ void Picture::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), *background_);
     if (picture_.isNull())
         return;
-    if (fit_ == Fit::Stretch) {
+    if (fit_ == Fit::stretch) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(rect(), picture_);
     } else {
@@ -149,11 +149,11 @@ void Hotspot::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 HelpWindow::HelpWindow() : Window(WindowId::Form7) {
-    frame_picture = add_control<Picture>(area(), "Picture1", 135, 120, 8775, 7815);
+    auto* frame_picture = add_control<Picture>(area(), "Picture1", {135, 120, 8775, 7815});
     frame_picture->set_background(Qt::white);
     frame_picture->set_picture(svg_picture(QStringLiteral(":/assets/help/frame.svg")));
 
-    editor_watch_timer = new QTimer(frame_picture);
+    auto* editor_watch_timer = new QTimer(frame_picture);
     editor_watch_timer->setObjectName(QStringLiteral("Timer1"));
     editor_watch_timer->setInterval(50);
     // Help belongs to the editor: once the editor is gone, so is help, shown or hidden.
@@ -163,49 +163,50 @@ HelpWindow::HelpWindow() : Window(WindowId::Form7) {
     });
     editor_watch_timer->start();
 
-    sidebar_picture = add_control<Picture>(frame_picture, "Image6", 0, 60, 3825, 8835);
+    auto* sidebar_picture = add_control<Picture>(frame_picture, "Image6", {0, 60, 3825, 8835});
     sidebar_picture->set_picture(svg_picture(QStringLiteral(":/assets/help/sidebar.svg")));
 
     const QCursor key = key_pointer();
-    for (const HotspotPlace& place : hotspot_places) {
-        auto* hotspot = add_control<Hotspot>(frame_picture, place.name, place.left, place.top,
-                                             place.width, place.height);
+    for (const HotspotPlace& hotspot_place : hotspot_places) {
+        auto* hotspot =
+            add_control<Hotspot>(frame_picture, hotspot_place.name, hotspot_place.place);
         hotspot->setCursor(key);
-        connect(hotspot, &Hotspot::clicked, this, [this, store_page = place.store_page] {
+        connect(hotspot, &Hotspot::clicked, this, [this, store_page = hotspot_place.store_page] {
             if (store_page)
                 show_page(QString::fromLatin1(store_page));
             else
-                cover_picture->show();
+                cover_picture_->show();
         });
     }
 
     // Above the sidebar picture, as a picture box lies above an image.
-    page_area = add_control<Picture>(frame_picture, "Picture2", 2610, 1545, 5955, 6090);
+    auto* page_area = add_control<Picture>(frame_picture, "Picture2", {2610, 1545, 5955, 6090});
     page_area->set_background(Qt::white);
-    page_picture = add_control<Picture>(page_area, "Image1", 165, 135, 0, 0);
-    cover_picture = add_control<Picture>(page_area, "Picture3", -45, -15, 5955, 6495);
-    cover_picture->set_background(Qt::black);
-    cover_picture->set_picture(svg_picture(QStringLiteral(":/assets/help/cover.svg")));
-    cover_art_picture = add_control<Picture>(cover_picture, "Image21", 960, 3000, 4320, 3030);
+    page_picture_ = add_control<Picture>(page_area, "Image1", {165, 135, 0, 0});
+    cover_picture_ = add_control<Picture>(page_area, "Picture3", {-45, -15, 5955, 6495});
+    cover_picture_->set_background(Qt::black);
+    cover_picture_->set_picture(svg_picture(QStringLiteral(":/assets/help/cover.svg")));
+    auto* cover_art_picture =
+        add_control<Picture>(cover_picture_, "Image21", {960, 3000, 4320, 3030});
     cover_art_picture->set_picture(svg_picture(QStringLiteral(":/assets/help/cover_art.svg")),
-                                   Picture::Fit::Stretch);
+                                   Picture::Fit::stretch);
 
-    set_up_window(QStringLiteral("TONBRIX HELP"), {.close_box = true}, 1005, 405, 9030, 8070);
+    set_up_window(QStringLiteral("TONBRIX HELP"), {.close_box = true}, {1005, 405, 9030, 8070});
 }
 
 void HelpWindow::show_page(const QString& store_page) {
-    cover_picture->hide();
+    cover_picture_->hide();
     // The page area cuts off what a long page has below its edge.
-    page_picture->set_picture(windows().get<HelpPageStore>().page(store_page),
-                              Picture::Fit::AutoSize);
+    page_picture_->set_picture(windows().get<HelpPageStore>().page(store_page),
+                               Picture::Fit::auto_size);
 }
 
 HelpPageStore::HelpPageStore() : Window(WindowId::Form8) {
     for (const char* name : store_pages) {
-        auto* image = add_control<Picture>(area(), name, 0, 0, 0, 0);
+        auto* image = add_control<Picture>(area(), name, {0, 0, 0, 0});
         image->set_picture(
             svg_picture(QStringLiteral(":/assets/help/page_%1.svg").arg(QLatin1String(name))),
-            Picture::Fit::AutoSize);
+            Picture::Fit::auto_size);
     }
 }
 

@@ -7,23 +7,23 @@
 
 #include <optional>
 
-class QTimer;
-
 namespace tonbrix {
 
 // A picture box or an image control: an optional background colour under an optional picture.
 class Picture : public QWidget {
+    Q_OBJECT
+
 public:
     enum class Fit {
-        Natural,  // at its natural size from the top-left corner; the control keeps its size
-        Stretch,  // stretched to the control's size
-        AutoSize, // at its natural size, and the control takes the picture's size
+        natural,   // at its natural size from the top-left corner; the control keeps its size
+        stretch,   // stretched to the control's size
+        auto_size, // at its natural size, and the control takes the picture's size
     };
 
     explicit Picture(QWidget* parent) : QWidget(parent) {}
 
     void set_background(const QColor& colour);
-    void set_picture(const QPixmap& picture, Fit fit = Fit::Natural);
+    void set_picture(const QPixmap& picture, Fit fit = Fit::natural);
     const QPixmap& picture() const { return picture_; }
 
 protected:
@@ -32,7 +32,7 @@ protected:
 private:
     std::optional<QColor> background_;
     QPixmap picture_;
-    Fit fit_ = Fit::Natural;
+    Fit fit_ = Fit::natural;
 };
 
 // An invisible rectangle that takes left clicks.
@@ -61,16 +61,11 @@ public:
 
     HelpWindow();
 
-    Picture* frame_picture; // the frame
-    QTimer* editor_watch_timer;
-    Picture* sidebar_picture;   // the sidebar
-    Picture* page_area;         // the page area
-    Picture* page_picture;      // the page shown
-    Picture* cover_picture;     // the cover, above the page
-    Picture* cover_art_picture; // the cover's artwork
-
 private:
     void show_page(const QString& store_page);
+
+    Picture* page_picture_;  // the page shown
+    Picture* cover_picture_; // the cover, above the page
 };
 
 // The store of help pages, never shown: each page is kept under the name of the image that

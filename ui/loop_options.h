@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/sound_effect.h"
+#include "ui/controls.h"
 #include "ui/windows.h"
 
 #include <optional>
@@ -8,9 +9,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
-class QRadioButton;
 
 namespace tonbrix {
 
@@ -30,18 +29,6 @@ public:
     void show_loop(LoopType type, Integer iterations);
     // The Stagger dialog was cancelled: the loop type goes back to Normal.
     void stagger_cancelled();
-
-    QLabel* iterations_label;
-    QLineEdit* iterations_field;
-    QRadioButton* wave_option;
-    QRadioButton* stagger_option;
-    QRadioButton* normal_option;
-    QPushButton* ok_button;
-    QPushButton* cancel_button;
-
-    QMenu* options_menu;
-    QAction* stagger_item;
-    QAction* looping_item;
 
 protected:
     // The iterations field's focus lost.
@@ -69,15 +56,23 @@ private:
     void cancel_command();
 
     // What CANCEL puts back: the dialog as it was created.
-    bool saved_wave = false;
-    bool saved_stagger = false;
-    bool saved_normal = false;
-    Integer saved_iterations = 0;
-    QString saved_looping_caption;
-    bool saved_stagger_menu = false;
+    bool saved_wave_ = false;
+    bool saved_stagger_ = false;
+    bool saved_normal_ = false;
+    Integer saved_iterations_ = 0;
+    QString saved_looping_caption_;
+    bool saved_stagger_menu_ = false;
 
     // Set while code selects Stagger for a sound that has its stagger values already.
     bool stagger_dialog_suppressed_ = false;
+
+    QLabel* iterations_caption_;
+    QLineEdit* iterations_field_;
+    LoopTypeOptions loop_type_options_;
+    QPushButton* ok_button_;
+    QPushButton* cancel_button_;
+    QAction* stagger_item_;
+    QAction* looping_item_;
 };
 
 } // namespace tonbrix

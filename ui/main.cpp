@@ -55,7 +55,8 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tonbrix.tonbrix"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/tonbrix.svg")));
     app.setFont(tonbrix::ms_sans_serif(8.25));
-    tonbrix::windows().tool_folder().make_folders();
+    // A folder that cannot be made is named when a tool or a file needs it.
+    static_cast<void>(tonbrix::windows().tool_folder().make_folders());
     tonbrix::windows().show<tonbrix::EditorWindow>();
     if (!line.file.isEmpty()) {
         // Once the editor is up, so that a message about the file has its window behind it.

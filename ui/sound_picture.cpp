@@ -3,7 +3,6 @@
 #include "model/sound_line.h"
 #include "ui/editor.h"
 
-#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -97,28 +96,18 @@ void SoundPictureView::paintEvent(QPaintEvent*) {
 }
 
 SoundPictureWindow::SoundPictureWindow(EditorWindow& editor)
-    : QWidget(&editor, Qt::Tool), view(new SoundPictureView(this)), editor_(editor) {
+    : QWidget(&editor, Qt::Tool), view_(new SoundPictureView(this)), editor_(editor) {
     setObjectName(QStringLiteral("SoundPicture"));
     setWindowTitle(QStringLiteral("Sound Picture"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view);
-    for (QLineEdit* field : {editor.start_frequency_field, editor.num_notes_field,
-                             editor.variance_field, editor.delay_field, editor.pause_field})
-        connect(field, &QLineEdit::textChanged, this, &SoundPictureWindow::follow_editor);
-    settings_check_.setInterval(100);
-    connect(&settings_check_, &QTimer::timeout, this, &SoundPictureWindow::follow_editor);
+    layout->addWidget(view_);
+    connect(&editor, &EditorWindow::sound_changed, this, &SoundPictureWindow::follow_editor);
 }
 
 void SoundPictureWindow::showEvent(QShowEvent* event) {
     follow_editor();
-    settings_check_.start();
     QWidget::showEvent(event);
-}
-
-void SoundPictureWindow::hideEvent(QHideEvent* event) {
-    settings_check_.stop();
-    QWidget::hideEvent(event);
 }
 
 void SoundPictureWindow::follow_editor() {
@@ -128,11 +117,11 @@ void SoundPictureWindow::follow_editor() {
     if (line == drawn_line_)
         return;
     // Read as the synthesizer reads the play file, so the picture is of what it plays.
-    const SoundLineRead read = parse_sound_line(line);
-    if (read.line)
-        view->show_bars(picture::bars_of(*read.line));
+    const Result<SoundLine> read = parse_sound_line(line);
+    if (read)
+        view_->show_bars(picture::bars_of(*read));
     else
-        view->set_greyed(true);
+        view_->set_greyed(true);
     drawn_line_ = std::move(line);
 }
 

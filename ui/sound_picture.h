@@ -2,7 +2,6 @@
 
 #include "picture/sound_picture.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <string>
@@ -46,20 +45,16 @@ class SoundPictureWindow : public QWidget {
 public:
     explicit SoundPictureWindow(EditorWindow& editor);
 
-    SoundPictureView* view;
-
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     // Draws what Play would play now, when it differs from what is drawn.
     void follow_editor();
 
+    SoundPictureView* view_;
     EditorWindow& editor_;
     std::string drawn_line_;
-    // The loop settings live in the sound, which tells nobody when it changes.
-    QTimer settings_check_;
 };
 
 } // namespace tonbrix

@@ -5,7 +5,6 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace tonbrix {
 
@@ -23,16 +22,14 @@ public:
     // Shows a loaded sound's stagger values.
     void show_stagger(Integer iterations, double variance);
 
-    QLabel* iterations_label;
-    QLineEdit* iterations_field;
-    QLabel* variance_label;
-    QLineEdit* variance_field;
-    QPushButton* ok_button;
-    QPushButton* cancel_button;
-
 private:
     void ok_command();
     void cancel_command();
+
+    QLabel* iterations_caption_;
+    QLineEdit* iterations_field_;
+    QLabel* variance_caption_;
+    QLineEdit* variance_field_;
 };
 
 } // namespace tonbrix

@@ -20,8 +20,7 @@ Window::Window(WindowId id) : QWidget(nullptr), id_(id), area_(new QWidget(this)
     layout->addWidget(area_);
 }
 
-void Window::set_up_window(const QString& caption, Border border, int left, int top, int width,
-                           int height) {
+void Window::set_up_window(const QString& caption, Border border, Twips place) {
     setWindowTitle(caption);
     close_box_ = border.close_box;
     Qt::WindowFlags flags =
@@ -33,14 +32,16 @@ void Window::set_up_window(const QString& caption, Border border, int left, int 
     if (border.minimize)
         flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
+    const QRect pixel_place = pixels(place);
     if (border.sizable) {
         area_->setMinimumSize(0, 0);
-        resize(twips(width), twips(height) + (menu_bar_ ? menu_bar_->sizeHint().height() : 0));
+        resize(pixel_place.width(),
+               pixel_place.height() + (menu_bar_ ? menu_bar_->sizeHint().height() : 0));
     } else {
-        area_->setFixedSize(twips(width), twips(height));
+        area_->setFixedSize(pixel_place.size());
         layout()->setSizeConstraint(QLayout::SetFixedSize);
     }
-    move(twips(left), twips(top));
+    move(pixel_place.topLeft());
 }
 
 QMenuBar* Window::menu_bar() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/tool_folder.h"
+#include "ui/controls.h"
 
 #include <QPointer>
 #include <QString>
@@ -41,8 +42,7 @@ protected:
         bool sizable = false; // by dragging its border: no window has a maximise button
     };
     // Caption, border, place on the screen and size of the area below the menus, in twips.
-    void set_up_window(const QString& caption, Border border, int left, int top, int width,
-                       int height);
+    void set_up_window(const QString& caption, Border border, Twips place);
     QMenuBar* menu_bar();
     // A menu of the menu bar, or a submenu, and a menu item, each known by its name; the
     // window owns its items so that they can be found by name.

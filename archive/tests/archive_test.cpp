@@ -1,6 +1,6 @@
 #include "archive/archive.h"
 #include "archive/tests/test_zip.h"
-#include "tools/tests/built_file.h"
+#include "testing/built_file.h"
 
 #include <gtest/gtest.h>
 
@@ -33,18 +33,18 @@ TEST(ArchiveNames, OnlyShortPlainNames) {
 TEST(Archive, MadeArchiveReadsBackInItsOwnOrder) {
     const std::vector<ArchiveSound> sounds = {
         {"zeta", sound(3)}, {"Alpha", sound(-7)}, {"m_1", sound(100)}};
-    const ArchiveWrite made = make_archive(sounds);
-    ASSERT_TRUE(made.bytes) << made.error;
-    const ArchiveRead read = read_archive_bytes(*made.bytes, "made");
-    ASSERT_TRUE(read.sounds) << read.error;
-    EXPECT_EQ(*read.sounds, sounds);
+    const auto made = make_archive(sounds);
+    ASSERT_TRUE(made) << made.error();
+    const auto read = read_archive_bytes(*made, "made");
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(*read, sounds);
 }
 
 TEST(Archive, MemberTextIsTheLineAsTheEditorWritesIt) {
     // Another program may write its members in any form a sound line is read from.
     const auto line = parse_sound_line("5,100,0\n1,0,2,0,0,800.50,1.2");
-    ASSERT_TRUE(line.line) << line.error;
-    EXPECT_EQ(format_sound_line(*line.line),
+    ASSERT_TRUE(line) << line.error();
+    EXPECT_EQ(format_sound_line(*line),
               format_sound_line(
                   SoundLine{5, 100, 0, LoopType::wave, Direction::descend, 2, 0, 0, 800.5, 1.2}));
 }
@@ -64,29 +64,28 @@ TEST(Archive, WriterRefusesWhatNoReaderWouldTake) {
         {{{"twin", sound(1)}, {"twin", sound(2)}}, "\"twin\" appears twice"},
     };
     for (const auto& c : cases) {
-        const ArchiveWrite made = make_archive(c.sounds);
-        EXPECT_FALSE(made.bytes) << c.message;
-        EXPECT_NE(made.error.find(c.message), std::string::npos) << made.error;
+        const auto made = make_archive(c.sounds);
+        EXPECT_FALSE(made) << c.message;
+        EXPECT_NE(made.error().find(c.message), std::string::npos) << made.error();
     }
 }
 
 TEST(Archive, EmptyZipListsNoSounds) {
     // The end-of-central-directory record alone: a well-formed ZIP with no members.
     const std::string empty = std::string("PK\x05\x06", 4) + std::string(18, '\0');
-    const ArchiveRead read = read_archive_bytes(empty, "empty");
-    ASSERT_TRUE(read.sounds) << read.error;
-    EXPECT_TRUE(read.sounds->empty());
+    const auto read = read_archive_bytes(empty, "empty");
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_TRUE(read->empty());
 }
 
 // What our writer makes, libzip alone, without our checks, reads as the same members.
 TEST(Archive, MadeArchiveReadsWithAPlainZipReader) {
     const std::vector<ArchiveSound> sounds = {{"zeta", sound(3)}, {"Alpha", sound(-7)}};
-    const ArchiveWrite made = make_archive(sounds);
-    ASSERT_TRUE(made.bytes);
+    const auto made = make_archive(sounds);
+    ASSERT_TRUE(made);
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source =
-        zip_source_buffer_create(made.bytes->data(), made.bytes->size(), 0, &error);
+    zip_source_t* source = zip_source_buffer_create(made->data(), made->size(), 0, &error);
     zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     ASSERT_NE(archive, nullptr) << zip_error_strerror(&error);
     ASSERT_EQ(zip_get_num_entries(archive, 0), 2);
@@ -102,8 +101,8 @@ TEST(Archive, MadeArchiveReadsWithAPlainZipReader) {
     zip_discard(archive);
     // The same sounds make the same bytes, whenever they are made: each member's time is
     // 1980-01-01 00:00 in the local header's DOS fields.
-    EXPECT_EQ(made.bytes->substr(10, 4), std::string("\0\0\x21\0", 4));
-    EXPECT_EQ(make_archive(sounds).bytes, made.bytes);
+    EXPECT_EQ(made->substr(10, 4), std::string("\0\0\x21\0", 4));
+    EXPECT_EQ(*make_archive(sounds), *made);
 }
 
 // The container's own faults, each made in a good archive of two members.
@@ -111,7 +110,7 @@ TEST(Archive, DamagedContainersAreRefused) {
     const fs::path path = fs::temp_directory_path() / ("container-" + std::to_string(getpid()));
     write_zip(path,
               {{"one.tnf", format_sound_line(sound(1))}, {"two.tnf", format_sound_line(sound(2))}});
-    const std::string good = slurp(path);
+    const std::string good = read_whole_file(path);
     fs::remove(path);
     const std::size_t central = good.find("PK\x01\x02"), end = good.find("PK\x05\x06");
     const auto changed = [&](std::size_t at, std::string bytes) {
@@ -143,28 +142,29 @@ TEST(Archive, DamagedContainersAreRefused) {
         {"damaged data", changed(30 + 7, std::string(4, '\xff')), "\"one.tnf\" cannot be read: "},
     };
     for (const auto& c : cases) {
-        const ArchiveRead read = read_archive_bytes(c.bytes, "x.tna");
-        EXPECT_FALSE(read.sounds) << c.what;
-        EXPECT_NE(read.error.find(c.message), std::string::npos) << c.what << ": " << read.error;
+        const auto read = read_archive_bytes(c.bytes, "x.tna");
+        EXPECT_FALSE(read) << c.what;
+        EXPECT_NE(read.error().find(c.message), std::string::npos)
+            << c.what << ": " << read.error();
     }
-    EXPECT_TRUE(read_archive_bytes(good, "x.tna").sounds);
+    EXPECT_TRUE(read_archive_bytes(good, "x.tna"));
 
     // A writer that streams (bit 3) gives the sizes and the CRC only after the data and in
     // the central directory: the local header's zeros are no disagreement.
     std::string streamed = changed(6, "\x08").replace(central + 8, 1, "\x08");
     streamed.replace(14, 12, std::string(12, '\0'));
-    const ArchiveRead read = read_archive_bytes(streamed, "x.tna");
-    ASSERT_TRUE(read.sounds) << read.error;
-    EXPECT_EQ(read.sounds->at(0).line, sound(1));
+    const auto read = read_archive_bytes(streamed, "x.tna");
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->at(0).line, sound(1));
 }
 
 TEST(SampleArchive, HoldsSoundsOfEveryKind) {
-    const ArchiveRead read = read_archive(tonbrix::testing::built_file_path("samples.tna"));
-    ASSERT_TRUE(read.sounds) << read.error;
-    EXPECT_GE(read.sounds->size(), 15u);
+    const auto read = read_archive(tonbrix::testing::built_file_path("samples.tna"));
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_GE(read->size(), 15u);
     std::set<Integer> loop_types, directions;
     bool loops = false;
-    for (const ArchiveSound& s : *read.sounds) {
+    for (const ArchiveSound& s : *read) {
         loop_types.insert(file_number(s.line.loop_type));
         directions.insert(s.line.direction == Direction::ascend ? 1 : 0);
         loops = loops || s.line.loop_iterations > 0;

@@ -1,17 +1,21 @@
 #pragma once
 
 // Archives made byte for byte as a test needs them, bypassing the checks of our writer.
+#include "testing/files.h"
+
 #include <zip.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace tonbrix::test {
+
+using testing::read_whole_file;
+using testing::write_whole_file;
 
 struct ZipMember {
     std::string name;
@@ -36,26 +40,17 @@ inline void write_zip(const std::filesystem::path& path, const std::vector<ZipMe
     ASSERT_EQ(zip_close(archive), 0) << zip_strerror(archive);
 }
 
-inline std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-inline void spit(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // The archive's only member claims an uncompressed size it does not have, in both the local
 // header and the central directory, as a hostile file would.
 inline void make_size_lie(const std::filesystem::path& path, std::uint32_t claimed) {
-    std::string bytes = slurp(path);
+    std::string bytes = read_whole_file(path);
     ASSERT_EQ(bytes.compare(0, 4, "PK\x03\x04"), 0);
     const std::size_t central = bytes.find("PK\x01\x02");
     ASSERT_NE(central, std::string::npos);
     for (const std::size_t at : {std::size_t{22}, central + 24})
         for (int byte = 0; byte < 4; ++byte) // ZIP numbers are little-endian
             bytes[at + byte] = static_cast<char>((claimed >> (8 * byte)) & 0xff);
-    spit(path, bytes);
+    write_whole_file(path, bytes);
 }
 
 } // namespace tonbrix::test

@@ -3,7 +3,8 @@
 // line on standard error and what they leave on disc.
 #include "archive/archive.h"
 #include "archive/tests/test_zip.h"
-#include "tools/tests/built_file.h"
+#include "base/version.h"
+#include "testing/built_file.h"
 #include "tools/tool_folder.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         files[fs::relative(entry.path(), folder).string()] =
-            entry.is_regular_file() ? slurp(entry.path()) : "(folder)";
+            entry.is_regular_file() ? read_whole_file(entry.path()) : "(folder)";
     return files;
 }
 
@@ -99,17 +100,21 @@ protected:
         const fs::path out = base / "out", err = base / "err";
         int status = 0;
         waitpid(pid, &status, 0);
-        ToolRun result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out),
-                       slurp(err)};
+        ToolRun result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                       read_whole_file(out), read_whole_file(err)};
         fs::remove(out);
         fs::remove(err);
         return result;
     }
 
-    void ask_for(const fs::path& archive) { spit(folder.aenq(), archive.string() + "\r\n"); }
-    void name_archive(const std::string& name) { spit(folder.farcname(), name + "\r\n"); }
+    void ask_for(const fs::path& archive) {
+        write_whole_file(folder.aenq(), archive.string() + "\r\n");
+    }
+    void name_archive(const std::string& name) {
+        write_whole_file(folder.farcname(), name + "\r\n");
+    }
     void put_sound(const std::string& file_name, const SoundLine& line) {
-        spit(folder.arc() / file_name, format_sound_line(line));
+        write_whole_file(folder.arc() / file_name, format_sound_line(line));
     }
 };
 
@@ -117,8 +122,9 @@ TEST_F(ToolPrograms, SoundsOfArcComeBackAsMemberFiles) {
     put_sound("zeta.tnf", sound(3));
     put_sound("Alpha.tnf", sound(1));
     put_sound("LOUD.TNF", sound(4)); // from a system that writes names in capitals
-    spit(folder.arc() / "m_1.tnf", "2,30,0,1,1,2,0,0,880,1.5\n"); // read as any sound file is
-    spit(folder.arc() / "notes.txt", "not a sound");
+    write_whole_file(folder.arc() / "m_1.tnf",
+                     "2,30,0,1,1,2,0,0,880,1.5\n"); // read as any sound file is
+    write_whole_file(folder.arc() / "notes.txt", "not a sound");
     fs::create_directories(folder.arc() / "old");
     put_sound("old/inner.tnf", sound(9));
     name_archive("mine");
@@ -127,22 +133,22 @@ TEST_F(ToolPrograms, SoundsOfArcComeBackAsMemberFiles) {
     EXPECT_EQ(made.exit_code, 0) << made.err;
     EXPECT_EQ(made.err + made.out, "");
     ASSERT_TRUE(fs::exists(folder.archive("mine")));
-    const std::string archive = slurp(folder.archive("mine"));
+    const std::string archive = read_whole_file(folder.archive("mine"));
     EXPECT_NE(archive.find("LOUD.tnf"), std::string::npos);
     EXPECT_EQ(archive.find("LOUD.TNF"), std::string::npos);
 
     // What an earlier, longer listing left.
-    spit(folder.member(5), "old");
-    spit(folder.flist(), "old\r\ndendofit\r\n");
+    write_whole_file(folder.member(5), "old");
+    write_whole_file(folder.flist(), "old\r\ndendofit\r\n");
     ask_for(folder.archive("mine"));
     ToolRun listed = run(folder.packls());
     EXPECT_EQ(listed.exit_code, 0) << listed.err;
     EXPECT_EQ(listed.err + listed.out, "");
-    EXPECT_EQ(slurp(folder.flist()), "Alpha\r\nLOUD\r\nm_1\r\nzeta\r\ndendofit\r\n");
-    EXPECT_EQ(slurp(folder.member(1)), format_sound_line(sound(1)));
-    EXPECT_EQ(slurp(folder.member(2)), format_sound_line(sound(4)));
-    EXPECT_EQ(slurp(folder.member(3)), format_sound_line(sound(2)));
-    EXPECT_EQ(slurp(folder.member(4)), format_sound_line(sound(3)));
+    EXPECT_EQ(read_whole_file(folder.flist()), "Alpha\r\nLOUD\r\nm_1\r\nzeta\r\ndendofit\r\n");
+    EXPECT_EQ(read_whole_file(folder.member(1)), format_sound_line(sound(1)));
+    EXPECT_EQ(read_whole_file(folder.member(2)), format_sound_line(sound(4)));
+    EXPECT_EQ(read_whole_file(folder.member(3)), format_sound_line(sound(2)));
+    EXPECT_EQ(read_whole_file(folder.member(4)), format_sound_line(sound(3)));
     EXPECT_FALSE(fs::exists(folder.member(5)));
     EXPECT_EQ(snapshot(folder.tmp()).size(), 7u); // aenq, farcname, the list and 4 members
 }
@@ -168,8 +174,8 @@ TEST_F(ToolPrograms, NewArchiveReplacesTheEarlierAndLeavesNothingElse) {
 
 TEST_F(ToolPrograms, TerminalFormsKeepTheGivenOrderAndTouchNoExchangeFile) {
     const fs::path z = base / "z.tnf", a = base / "a.tnf", out = base / "out.tna";
-    spit(z, format_sound_line(sound(2)));
-    spit(a, format_sound_line(sound(1)));
+    write_whole_file(z, format_sound_line(sound(2)));
+    write_whole_file(a, format_sound_line(sound(1)));
     const auto before = snapshot(folder.data());
 
     const ToolRun made = run(folder.packmk(), {"-o", out.string(), z.string(), a.string()});
@@ -182,7 +188,7 @@ TEST_F(ToolPrograms, TerminalFormsKeepTheGivenOrderAndTouchNoExchangeFile) {
 
     // Options in either spelling, and "--" before a file whose name starts with "-".
     const fs::path dashed = base / "-b.tnf";
-    spit(dashed, format_sound_line(sound(3)));
+    write_whole_file(dashed, format_sound_line(sound(3)));
     const std::string given = "--output=" + out.string();
     EXPECT_EQ(run(folder.packmk(), {given, z.string(), "--", dashed.string()}).exit_code, 0);
     EXPECT_EQ(run(folder.packls(), {"--", out.string()}).out, "z\n-b\n");
@@ -194,7 +200,7 @@ TEST_F(ToolPrograms, TerminalFormsKeepTheGivenOrderAndTouchNoExchangeFile) {
         EXPECT_TRUE(help.out.starts_with("usage: " + name + "\n")) << help.out;
         const ToolRun version = run(program, {"--version"});
         EXPECT_EQ(version.exit_code, 0);
-        EXPECT_EQ(version.out, name + " (TONBRIX) " TONBRIX_VERSION "\n");
+        EXPECT_EQ(version.out, name + " (TONBRIX) " + std::string(project_version) + "\n");
     }
     const std::pair<fs::path, std::vector<std::string>> wrong_calls[] = {
         {folder.packls(), {"-x"}},
@@ -221,9 +227,9 @@ TEST_F(ToolPrograms, TerminalFormsKeepTheGivenOrderAndTouchNoExchangeFile) {
 // with the earlier file's permissions; never a FIFO, a device or a folder.
 TEST_F(ToolPrograms, BuilderOutputIsAlwaysARegularFile) {
     const fs::path sound_file = base / "a.tnf";
-    spit(sound_file, format_sound_line(sound(1)));
+    write_whole_file(sound_file, format_sound_line(sound(1)));
     const fs::path target = base / "real.tna", link = base / "link.tna";
-    spit(target, "earlier");
+    write_whole_file(target, "earlier");
     ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
     fs::create_symlink("real.tna", link);
     EXPECT_EQ(run(folder.packmk(), {"-o", link.string(), sound_file.string()}).exit_code, 0);
@@ -330,24 +336,24 @@ void many_members(const fs::path& archive, const ToolFolder&) {
 
 void truncated(const fs::path& archive, const ToolFolder&) {
     write_zip(archive, {good_member, {"more.tnf", format_sound_line(sound(2))}});
-    const std::string bytes = slurp(archive);
-    spit(archive, bytes.substr(0, bytes.size() - 10));
+    const std::string bytes = read_whole_file(archive);
+    write_whole_file(archive, bytes.substr(0, bytes.size() - 10));
 }
 
 void twins(const fs::path& archive, const ToolFolder&) {
     write_zip(archive, {good_member, {"gooe.tnf", format_sound_line(sound(2))}});
-    std::string bytes = slurp(archive);
+    std::string bytes = read_whole_file(archive);
     for (std::size_t at; (at = bytes.find("gooe.tnf")) != std::string::npos;)
         bytes.replace(at, 8, "good.tnf");
-    spit(archive, bytes);
+    write_whole_file(archive, bytes);
 }
 
 // The first member's name in its local header is not the one the central directory gives.
 void local_header_disagrees(const fs::path& archive, const ToolFolder&) {
     write_zip(archive, {good_member, {"more.tnf", format_sound_line(sound(2))}});
-    std::string bytes = slurp(archive);
+    std::string bytes = read_whole_file(archive);
     bytes[30] = 'h'; // "hood.tnf": the name follows the 30 bytes of the local header
-    spit(archive, bytes);
+    write_whole_file(archive, bytes);
 }
 
 void size_lie(const fs::path& archive, const ToolFolder&) {
@@ -356,19 +362,22 @@ void size_lie(const fs::path& archive, const ToolFolder&) {
 }
 
 auto farcname(std::string text) {
-    return [text](const fs::path&, const ToolFolder& folder) { spit(folder.farcname(), text); };
+    return [text](const fs::path&, const ToolFolder& folder) {
+        write_whole_file(folder.farcname(), text);
+    };
 }
 
 auto arc_file(std::string file_name, std::string content) {
-    return
-        [=](const fs::path&, const ToolFolder& folder) { spit(folder.arc() / file_name, content); };
+    return [=](const fs::path&, const ToolFolder& folder) {
+        write_whole_file(folder.arc() / file_name, content);
+    };
 }
 
 // count sound files besides the two every case starts with.
 auto sound_files(int count) {
     return [count](const fs::path&, const ToolFolder& folder) {
         for (int n = 1; n <= count; ++n)
-            spit(folder.arc() / numbered_file(n), format_sound_line(sound(1)));
+            write_whole_file(folder.arc() / numbered_file(n), format_sound_line(sound(1)));
     };
 }
 
@@ -391,12 +400,15 @@ const BadInput bad_inputs[] = {
      },
      "aenq: is a FIFO, not a regular file"},
     {"AenqNamesADevice", false,
-     [](const fs::path&, const ToolFolder& folder) { spit(folder.aenq(), "/dev/null\r\n"); },
+     [](const fs::path&, const ToolFolder& folder) {
+         write_whole_file(folder.aenq(), "/dev/null\r\n");
+     },
      "/dev/null: is a device, not a regular file"},
-    {"EmptyFile", false, [](const fs::path& archive, const ToolFolder&) { spit(archive, ""); },
+    {"EmptyFile", false,
+     [](const fs::path& archive, const ToolFolder&) { write_whole_file(archive, ""); },
      "in.tna: not a valid archive: the file is empty"},
     {"NotAZip", false,
-     [](const fs::path& archive, const ToolFolder&) { spit(archive, "hello\r\n"); },
+     [](const fs::path& archive, const ToolFolder&) { write_whole_file(archive, "hello\r\n"); },
      "in.tna: not a valid archive: Not a zip archive"},
     {"TruncatedZip", false, truncated, "in.tna: not a valid archive: "},
     {"LocalHeaderDisagrees", false, local_header_disagrees,
@@ -426,7 +438,7 @@ const BadInput bad_inputs[] = {
     {"MemberNotASoundLine", false, archive_with({"text.tnf", "hello"}),
      "\"text.tnf\" is not a sound line"},
     {"EmptyAenq", false,
-     [](const fs::path&, const ToolFolder& folder) { spit(folder.aenq(), "\r\n"); },
+     [](const fs::path&, const ToolFolder& folder) { write_whole_file(folder.aenq(), "\r\n"); },
      "aenq names no archive"},
     {"MissingAenq", false,
      [](const fs::path&, const ToolFolder& folder) { fs::remove(folder.aenq()); },
@@ -477,18 +489,18 @@ TEST_P(BadInputs, AreRefusedInOneLineAndLoseNothing) {
     const BadInput& bad = GetParam();
     const fs::path archive = base / "in.tna";
     // An earlier listing, an earlier archive and a good arc/ that each case spoils one way.
-    spit(folder.flist(), "a\r\ndendofit\r\n");
-    spit(folder.member(1), format_sound_line(sound(1)));
-    spit(folder.member(7), format_sound_line(sound(7)));
-    spit(folder.archive("old"), "the earlier archive");
-    spit(folder.samples(), "the sample archive");
+    write_whole_file(folder.flist(), "a\r\ndendofit\r\n");
+    write_whole_file(folder.member(1), format_sound_line(sound(1)));
+    write_whole_file(folder.member(7), format_sound_line(sound(7)));
+    write_whole_file(folder.archive("old"), "the earlier archive");
+    write_whole_file(folder.samples(), "the sample archive");
     put_sound("a.tnf", sound(1));
     put_sound("b.tnf", sound(2));
     name_archive("old");
     ask_for(archive);
     bad.prepare(archive, folder);
     const auto before = snapshot(folder.data());
-    const auto archive_before = fs::is_regular_file(archive) ? slurp(archive) : "";
+    const auto archive_before = fs::is_regular_file(archive) ? read_whole_file(archive) : "";
 
     const fs::path program = bad.builder ? folder.packmk() : folder.packls();
     const ToolRun result = run(program, {}, bad.file_size_limit);
@@ -500,7 +512,7 @@ TEST_P(BadInputs, AreRefusedInOneLineAndLoseNothing) {
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
     EXPECT_NE(result.err.find(bad.message), std::string::npos) << result.err;
     EXPECT_EQ(snapshot(folder.data()), before);
-    EXPECT_EQ(fs::is_regular_file(archive) ? slurp(archive) : "", archive_before);
+    EXPECT_EQ(fs::is_regular_file(archive) ? read_whole_file(archive) : "", archive_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadInputs, ::testing::ValuesIn(bad_inputs),

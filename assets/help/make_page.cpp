@@ -4,9 +4,11 @@
 // (labels="none" on the marker leaves them out). A page without an example is copied as it is.
 //
 //   make_help_page TEMPLATE.svg OUT.svg [EXAMPLE.tnf]
+#include "files/read_file.h"
+#include "files/replace_file.h"
 #include "model/sound_file.h"
 #include "picture/sound_picture.h"
-#include "tools/text_file.h"
+#include "tools/tool_program.h"
 
 #include <charconv>
 #include <iostream>
@@ -18,10 +20,7 @@ using namespace tonbrix;
 
 namespace {
 
-int fail(const std::string& what) {
-    std::cerr << "make_help_page: " << what << '\n';
-    return 1;
-}
+constexpr std::string_view program = "make_help_page";
 
 // Written the same in every locale.
 std::string number(double value) {
@@ -98,23 +97,24 @@ std::string diagram(const SoundLine& sound, const Place& place) {
 
 int main(int argc, char* argv[]) {
     if (argc != 3 && argc != 4)
-        return fail("usage: make_help_page TEMPLATE.svg OUT.svg [EXAMPLE.tnf]");
+        return report_failure(program, "usage: make_help_page TEMPLATE.svg OUT.svg [EXAMPLE.tnf]");
     const std::string template_path = argv[1], out = argv[2];
-    const TextRead page = read_small_file(template_path, 1024 * 1024);
-    if (!page.text)
-        return fail("cannot read the page: " + page.error);
-    std::string text = *page.text;
+    const Result<std::string> page = read_small_file(template_path, 1024 * 1024);
+    if (!page)
+        return report_failure(program, "cannot read the page: " + page.error());
+    std::string text = *page;
     if (argc == 4) {
-        const SoundLineRead sound = read_sound(argv[3]);
-        if (!sound.line)
-            return fail("cannot read the example " + std::string(argv[3]) + ": " + sound.error);
+        const Result<SoundLine> sound = read_sound(argv[3]);
+        if (!sound)
+            return report_failure(program, "cannot read the example " + std::string(argv[3]) +
+                                               ": " + sound.error());
         const std::optional<Place> place = diagram_place(text);
         if (!place)
-            return fail("the page " + template_path + " marks no place for its diagram");
-        text.replace(place->begin, place->end - place->begin, diagram(*sound.line, *place));
+            return report_failure(program,
+                                  "the page " + template_path + " marks no place for its diagram");
+        text.replace(place->begin, place->end - place->begin, diagram(*sound, *place));
     }
-    const std::string error = write_file_atomically(out, text, Durability::unsynced);
-    if (!error.empty())
-        return fail("cannot write the page: " + error);
+    if (const Status written = write_file_atomically(out, text, Durability::unsynced); !written)
+        return report_failure(program, "cannot write the page: " + written.error());
     return 0;
 }

@@ -45,16 +45,16 @@ TEST(SoundLine, WrittenLineReadsBack) {
     const std::string line = example.line();
     EXPECT_NE(line.find(" .5 "), std::string::npos);
     const auto read = parse_sound_line(line);
-    ASSERT_TRUE(read.line) << read.error;
+    ASSERT_TRUE(read) << read.error();
     const SoundLine expected{10, 5, 2, LoopType::normal, Direction::ascend, 0, 0, 0.5, 0.25, 1.5};
-    EXPECT_EQ(*read.line, expected);
-    EXPECT_EQ(format_sound_line(*read.line), line);
+    EXPECT_EQ(*read, expected);
+    EXPECT_EQ(format_sound_line(*read), line);
 }
 
 TEST(SoundLine, ReadsAnySeparatorsInOrder) {
     const auto read = parse_sound_line("  3,100\t50\n\n2 , 0,4\r\n1 2.5 , 500,3");
-    ASSERT_TRUE(read.line) << read.error;
-    EXPECT_EQ(*read.line,
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(*read,
               (SoundLine{3, 100, 50, LoopType::stagger, Direction::descend, 4, 1, 2.5, 500, 3}));
 }
 
@@ -75,8 +75,8 @@ TEST(SoundLine, ReadFailures) {
     };
     for (const auto& c : cases) {
         const auto read = parse_sound_line(c.text);
-        EXPECT_FALSE(read.line) << c.text;
-        EXPECT_NE(read.error.find(c.error_part), std::string::npos) << read.error;
+        EXPECT_FALSE(read) << c.text;
+        EXPECT_NE(read.error().find(c.error_part), std::string::npos) << read.error();
     }
 }
 
@@ -84,17 +84,18 @@ TEST(SoundLine, EmptyDelayShiftsTheFieldsAndFailsAtTheEnd) {
     Example example;
     example.texts.delay.clear();
     const auto read = parse_sound_line(example.line());
-    EXPECT_FALSE(read.line);
-    EXPECT_NE(read.error.find("ends before its variance factor"), std::string::npos) << read.error;
+    EXPECT_FALSE(read);
+    EXPECT_NE(read.error().find("ends before its variance factor"), std::string::npos)
+        << read.error();
 }
 
 TEST(SoundLine, NumbersOutsideTheLoopTypesAndDirectionsAreKept) {
     const std::string text = "3 100 50 7 -2 4 1 2.5 500 3";
     const auto read = parse_sound_line(text);
-    ASSERT_TRUE(read.line) << read.error;
-    EXPECT_EQ(file_number(read.line->loop_type), 7);
-    EXPECT_EQ(file_number(read.line->direction), -2);
-    EXPECT_EQ(parse_sound_line(format_sound_line(*read.line)).line, read.line);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(file_number(read->loop_type), 7);
+    EXPECT_EQ(file_number(read->direction), -2);
+    EXPECT_EQ(*parse_sound_line(format_sound_line(*read)), *read);
 }
 
 TEST(SoundLine, TheSoundAndTextsOfALineWriteTheSameLine) {
@@ -108,5 +109,5 @@ TEST(SoundLine, TheSoundAndTextsOfALineWriteTheSameLine) {
     const SoundEffect sound = sound_of(line);
     EXPECT_EQ(sound.loop_type, LoopType::wave);
     EXPECT_EQ(sound.stagger_iterations, 3);
-    EXPECT_EQ(parse_sound_line(format_sound_line(texts, sound)).line, line);
+    EXPECT_EQ(*parse_sound_line(format_sound_line(texts, sound)), line);
 }

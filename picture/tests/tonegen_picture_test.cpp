@@ -1,6 +1,8 @@
 // tonegen --picture draws what the picture module draws.
 #include "picture/sound_picture.h"
-#include "tools/tests/built_file.h"
+#include "testing/built_file.h"
+#include "testing/files.h"
+#include "tools/qt_path.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +11,10 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using namespace tonbrix;
+using tonbrix::testing::read_whole_file;
+using tonbrix::testing::write_whole_file;
 
 namespace {
 
@@ -21,15 +23,7 @@ namespace fs = std::filesystem;
 const char* const stagger_line = "3 30 10 2 1 2 2 2 500 3\r\n";
 
 std::string expected_svg() {
-    return picture::svg_of(
-        picture::layout_of(picture::bars_of(*parse_sound_line(stagger_line).line)));
-}
-
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return picture::svg_of(picture::layout_of(picture::bars_of(*parse_sound_line(stagger_line))));
 }
 
 struct Ended {
@@ -42,14 +36,13 @@ class TonegenPicture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(temporary.isValid());
-        std::ofstream(folder / "sound.tnf", std::ios::binary) << stagger_line;
+        write_whole_file(folder / "sound.tnf", stagger_line);
     }
 
     Ended tonegen(const QStringList& arguments) const {
         QProcess process;
         process.setWorkingDirectory(temporary.path());
-        process.start(QString::fromStdString(tonbrix::testing::built_file_path("tonegen").string()),
-                      arguments);
+        process.start(qt_path(tonbrix::testing::built_file_path("tonegen")), arguments);
         EXPECT_TRUE(process.waitForFinished(10000));
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 process.readAllStandardOutput().toStdString(),
@@ -61,17 +54,17 @@ protected:
     }
 
     QTemporaryDir temporary;
-    fs::path folder = temporary.path().toStdString();
+    fs::path folder = std_path(temporary.path());
 };
 
 } // namespace
 
 TEST_F(TonegenPicture, WritesThePictureInPlaceOfAnEarlierFile) {
-    std::ofstream(folder / "sound.svg") << "an earlier picture";
+    write_whole_file(folder / "sound.svg", "an earlier picture");
     const Ended run = tonegen({"--picture", "sound.svg", "sound.tnf"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(read(folder / "sound.svg"), expected_svg());
+    EXPECT_EQ(read_whole_file(folder / "sound.svg"), expected_svg());
     EXPECT_EQ(entries(), QStringList({"sound.svg", "sound.tnf"})) << "no temporary file stays";
 
     const Ended piped = tonegen({"--picture", "-", "sound.tnf"});

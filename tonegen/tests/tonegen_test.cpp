@@ -1,6 +1,8 @@
+#include "base/version.h"
 #include "synth/note_schedule.h"
 #include "synth/renderer.h"
-#include "tools/tests/built_file.h"
+#include "testing/built_file.h"
+#include "testing/files.h"
 
 #include <gtest/gtest.h>
 #include <linux/input.h>
@@ -14,10 +16,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <poll.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -25,6 +25,8 @@
 #include <unistd.h>
 
 using namespace tonbrix;
+using tonbrix::testing::read_whole_file;
+using tonbrix::testing::write_whole_file;
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,17 +37,6 @@ struct Ended {
     std::string out;
     std::string err;
 };
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 SoundLine tune() {
     SoundLine line;
@@ -89,7 +80,7 @@ protected:
     void TearDown() override { fs::remove_all(root); }
 
     void write_sound(const fs::path& path, const SoundLine& line) const {
-        write_file(folder / path, format_sound_line(line));
+        write_whole_file(folder / path, format_sound_line(line));
     }
 
     // Standard output goes to a file that finish() reads, or to the descriptor given.
@@ -134,8 +125,8 @@ protected:
             ended.exit_code = WEXITSTATUS(status);
         if (WIFSIGNALED(status))
             ended.signal = WTERMSIG(status);
-        ended.out = read_file(root / "stdout");
-        ended.err = read_file(root / "stderr");
+        ended.out = read_whole_file(root / "stdout");
+        ended.err = read_whole_file(root / "stderr");
         return ended;
     }
 
@@ -211,13 +202,13 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
     };
     write_sound("snd.tmp", tune());
     fs::create_directory(folder / "folder.tnf");
-    write_file(folder / "big.tnf", std::string(max_sound_text + 1, ' '));
-    write_file(folder / "words.tnf", "hello world\r\n");
-    write_file(folder / "short.tnf", "3 100 10\r\n");
-    write_file(folder / "fraction.tnf", "3.5 100 10 0 1 0 0 0 440 2\r\n");
+    write_whole_file(folder / "big.tnf", std::string(max_sound_text + 1, ' '));
+    write_whole_file(folder / "words.tnf", "hello world\r\n");
+    write_whole_file(folder / "short.tnf", "3 100 10\r\n");
+    write_whole_file(folder / "fraction.tnf", "3.5 100 10 0 1 0 0 0 440 2\r\n");
     write_sound("endless.tnf", endless());
-    write_file(folder / "bank.tna", std::string("PK\x03\x04\x14\0\0\0", 8) + "NAME.tnf");
-    write_file(folder / "binary.tnf", std::string("3 100 10 0 1\0\x01\x02", 15));
+    write_whole_file(folder / "bank.tna", std::string("PK\x03\x04\x14\0\0\0", 8) + "NAME.tnf");
+    write_whole_file(folder / "binary.tnf", std::string("3 100 10 0 1\0\x01\x02", 15));
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
     std::vector<Case> cases = {
         {"a missing file",
@@ -414,7 +405,7 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
         }
     }
     EXPECT_TRUE(run({"--help"}).out.starts_with("usage: tonegen [FILE]\n"));
-    EXPECT_EQ(run({"--version"}).out, "tonegen " TONBRIX_VERSION "\n");
+    EXPECT_EQ(run({"--version"}).out, "tonegen (TONBRIX) " + std::string(project_version) + "\n");
     // Without a device named, the speaker is looked for; this machine may have none.
     std::error_code no_folder;
     const bool speaker_here =
@@ -437,7 +428,7 @@ TEST_F(Tonegen, PlaysTheSamplesItWrites) {
     write_sound("snd.tmp", tune());
     const Ended played = run({});
     ASSERT_EQ(played.exit_code, 0) << played.err;
-    const std::string raw = read_file(root / "audio.raw");
+    const std::string raw = read_whole_file(root / "audio.raw");
     std::vector<std::int16_t> heard(raw.size() / 2);
     std::memcpy(heard.data(), raw.data(), heard.size() * 2);
     const auto rendered = render(tune());
@@ -458,7 +449,7 @@ TEST_F(Tonegen, PlaysTheSamplesItWrites) {
         const Ended written = run(c.arguments);
         ASSERT_EQ(written.exit_code, 0) << written.err;
         if (c.file.empty())
-            write_file(root / "stdout.wav", written.out);
+            write_whole_file(root / "stdout.wav", written.out);
         const auto file =
             read_sound_file(c.file.empty() ? root / "stdout.wav" : folder / c.file, c.format);
         EXPECT_EQ(file, rendered);
@@ -474,14 +465,14 @@ TEST_F(Tonegen, PlaysTheSamplesItWrites) {
                                 [](std::int16_t s) { return s == 0; }));
     }
     // Standard output gets the very bytes of the file.
-    EXPECT_EQ(read_file(root / "stdout.wav"), read_file(folder / "out.wav"));
+    EXPECT_EQ(read_whole_file(root / "stdout.wav"), read_whole_file(folder / "out.wav"));
 }
 
 TEST_F(Tonegen, WritesOggVorbis) {
     write_sound("snd.tmp", tune());
     const Ended written = run({"--out", "out.Ogg"});
     ASSERT_EQ(written.exit_code, 0) << written.err;
-    EXPECT_EQ(read_file(folder / "out.Ogg").substr(0, 4), "OggS");
+    EXPECT_EQ(read_whole_file(folder / "out.Ogg").substr(0, 4), "OggS");
     const auto decoded = read_sound_file(folder / "out.Ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS);
     EXPECT_EQ(decoded.size(), render(tune()).size());
     EXPECT_GT(*std::max_element(decoded.begin(), decoded.end()), synth::peak / 2);
@@ -499,7 +490,7 @@ TEST_F(Tonegen, AnEmptySoundPlaysNothing) {
 
 TEST_F(Tonegen, AStoppedWavLeavesTheOldFileWhole) {
     write_sound("snd.tmp", long_sound());
-    write_file(folder / "out.wav", "old");
+    write_whole_file(folder / "out.wav", "old");
     const pid_t pid = start({"--wav", "out.wav"});
     // The new file may have no name until it is complete: wait until tonegen holds it open.
     const auto writing = [&] {
@@ -515,12 +506,12 @@ TEST_F(Tonegen, AStoppedWavLeavesTheOldFileWhole) {
     EXPECT_EQ(ended.signal, SIGTERM);
     EXPECT_EQ(ended.err, "");
     EXPECT_EQ(files_in_folder(), (std::vector<std::string>{"out.wav", "snd.tmp"}));
-    EXPECT_EQ(read_file(folder / "out.wav"), "old");
+    EXPECT_EQ(read_whole_file(folder / "out.wav"), "old");
 }
 
 TEST_F(Tonegen, ReplacesOnlyRegularFilesAndFollowsSymlinks) {
     write_sound("snd.tmp", tune());
-    write_file(folder / "target.flac", "old");
+    write_whole_file(folder / "target.flac", "old");
     fs::permissions(folder / "target.flac", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink("target.flac", folder / "link.flac");
     ASSERT_EQ(::mkfifo((folder / "fifo.wav").c_str(), 0600), 0);
@@ -650,10 +641,10 @@ TEST_F(Tonegen, TellsTheSpeakerEachNoteInTime) {
     EXPECT_EQ(expected[6].hertz, std::lround(*synth::timer_pitch(15000)));
 
     // A regular file.
-    write_file(folder / "speaker", "");
+    write_whole_file(folder / "speaker", "");
     const Ended ended = run({"--speaker=speaker"});
     ASSERT_EQ(ended.exit_code, 0) << ended.err;
-    expect_tones(decode_tones(read_file(folder / "speaker")), expected);
+    expect_tones(decode_tones(read_whole_file(folder / "speaker")), expected);
 
     // A FIFO, read as the events come; a writer of our own keeps it open until all have come.
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
@@ -681,14 +672,14 @@ TEST_F(Tonegen, AStoppedSpeakerFallsSilent) {
     write_sound("snd.tmp", endless());
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
-        write_file(folder / "speaker", "");
+        write_whole_file(folder / "speaker", "");
         const pid_t pid = start({"--speaker=speaker"});
         ASSERT_TRUE(wait_for([&] { return fs::file_size(folder / "speaker") > 0; }));
         ::kill(pid, signal);
         const Ended ended = finish(pid);
         EXPECT_EQ(ended.signal, signal);
         EXPECT_EQ(ended.err, "");
-        const auto told = decode_tones(read_file(folder / "speaker"));
+        const auto told = decode_tones(read_whole_file(folder / "speaker"));
         ASSERT_EQ(told.size(), 2u);
         EXPECT_EQ(told[0].hertz, std::lround(*synth::timer_pitch(300)));
         EXPECT_EQ(told[1].hertz, 0);
@@ -705,7 +696,7 @@ int small_pipe_reader(int fd) {
 
 // Whether the program waits in a write to a pipe or FIFO, for a read that never comes.
 bool waits_to_write(pid_t pid) {
-    return read_file("/proc/" + std::to_string(pid) + "/wchan").find("pipe_write") !=
+    return read_whole_file("/proc/" + std::to_string(pid) + "/wchan").find("pipe_write") !=
            std::string::npos;
 }
 
@@ -767,7 +758,7 @@ namespace {
 
 // tonegen's state letter in /proc: T once it is stopped.
 char process_state(pid_t pid) {
-    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = read_whole_file("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t after_name = stat.rfind(')');
     return after_name == std::string::npos || after_name + 2 >= stat.size() ? '?'
                                                                             : stat[after_name + 2];
@@ -783,14 +774,14 @@ TEST_F(Tonegen, ASuspendedSpeakerFallsSilentAndGoesOnWhereItStood) {
     line.delay = 1000;
     line.pause = 0;
     write_sound("snd.tmp", line);
-    write_file(folder / "speaker", "");
+    write_whole_file(folder / "speaker", "");
     const pid_t pid = start({"--speaker=speaker"});
     ASSERT_TRUE(wait_for([&] { return fs::file_size(folder / "speaker") > 0; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ::kill(pid, SIGTSTP);
     ASSERT_TRUE(wait_for([&] { return process_state(pid) == 'T'; })) << "tonegen did not stop";
     // Silent while it is stopped.
-    const auto while_stopped = decode_tones(read_file(folder / "speaker"));
+    const auto while_stopped = decode_tones(read_whole_file(folder / "speaker"));
     ASSERT_EQ(while_stopped.size(), 2u);
     EXPECT_EQ(while_stopped[1].hertz, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -799,7 +790,7 @@ TEST_F(Tonegen, ASuspendedSpeakerFallsSilentAndGoesOnWhereItStood) {
     EXPECT_EQ(ended.exit_code, 0) << ended.err;
 
     // The first note again, for the rest of its second, then the second note and the end.
-    const auto told = decode_tones(read_file(folder / "speaker"));
+    const auto told = decode_tones(read_whole_file(folder / "speaker"));
     const auto first = static_cast<int>(std::lround(*synth::timer_pitch(5000)));
     ASSERT_EQ(told.size(), 5u);
     EXPECT_EQ(told[0].hertz, first);

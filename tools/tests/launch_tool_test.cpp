@@ -1,5 +1,7 @@
 #include "tools/launch_tool.h"
 
+#include "testing/qt_files.h"
+
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -7,6 +9,17 @@
 
 using namespace tonbrix;
 using namespace std::chrono_literals;
+using tonbrix::testing::read_whole_file;
+using tonbrix::testing::write_whole_file;
+
+namespace {
+
+// A run's reason of failure, "" for a success.
+QString said(const Status& run) {
+    return QString::fromStdString(run.error());
+}
+
+} // namespace
 
 class LaunchToolTest : public QObject {
     Q_OBJECT
@@ -15,12 +28,8 @@ class LaunchToolTest : public QObject {
 
     QString script(const QString& name, const QByteArray& body) {
         const QString path = dir.filePath(name);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write("#!/bin/sh\n" + body + "\n");
-        file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                            QFileDevice::ExeOwner);
+        write_whole_file(path, "#!/bin/sh\n" + body + "\n");
+        std::filesystem::permissions(std_path(path), std::filesystem::perms::owner_all);
         return path;
     }
 
@@ -42,7 +51,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, reason);
         ToolProcess tool(script("tool", body));
-        QCOMPARE(tool.launch_tool(true), reason);
+        QCOMPARE(said(tool.launch_tool(true)), reason);
         QVERIFY(!tool.running());
     }
 
@@ -50,11 +59,10 @@ private slots:
         const QString before = QDir::currentPath();
         QDir::setCurrent(dir.path());
         ToolProcess tool(script("where", "pwd > where.out"));
-        QCOMPARE(tool.launch_tool(true), QString());
+        QCOMPARE(said(tool.launch_tool(true)), QString());
         QDir::setCurrent(before);
-        QFile out(dir.filePath("where.out"));
-        QVERIFY(out.open(QIODevice::ReadOnly));
-        QCOMPARE(QDir(QString::fromLocal8Bit(out.readAll().trimmed())).canonicalPath(),
+        const QByteArray where = read_whole_file(dir.filePath("where.out"));
+        QCOMPARE(QDir(QString::fromLocal8Bit(where.trimmed())).canonicalPath(),
                  QDir(dir.path()).canonicalPath());
     }
 
@@ -62,23 +70,21 @@ private slots:
         const QString out = dir.filePath("arguments.out");
         ToolProcess tool(script("arguments", "printf '%s\\n' \"$@\" > \"$0.out\""));
         QSignalSpy failed(&tool, &ToolProcess::failed);
-        QCOMPARE(tool.start({"--out", "/a folder/x.wav", "-"}), QString());
+        QCOMPARE(said(tool.start({"--out", "/a folder/x.wav", "-"})), QString());
         QTRY_VERIFY(!tool.running());
-        QFile file(out);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("--out\n/a folder/x.wav\n-\n"));
+        QCOMPARE(read_whole_file(out), QByteArray("--out\n/a folder/x.wav\n-\n"));
         QCOMPARE(failed.count(), 0);
     }
 
     void missingProgramCannotStart() {
         ToolProcess tool(dir.filePath("absent"));
-        const QString reason = tool.launch_tool(false);
+        const QString reason = said(tool.launch_tool(false));
         QVERIFY2(reason.startsWith("cannot start absent: "), qPrintable(reason));
     }
 
     void boundedWaitStopsAHungTool() {
         ToolProcess tool(script("hang", "sleep 30"));
-        const QString reason = tool.launch_tool(true, 300ms);
+        const QString reason = said(tool.launch_tool(true, 300ms));
         QCOMPARE(reason, QStringLiteral("hang did not finish within 0.3 seconds"));
         QVERIFY(!tool.running());
     }
@@ -86,7 +92,7 @@ private slots:
     void unwaitedFailureIsReportedLater() {
         ToolProcess tool(script("late", "sleep 0.1; echo 'tonegen: no audio device' >&2; exit 1"));
         QSignalSpy failed(&tool, &ToolProcess::failed);
-        QCOMPARE(tool.launch_tool(false), QString());
+        QCOMPARE(said(tool.launch_tool(false)), QString());
         QVERIFY(tool.running());
         QVERIFY(failed.wait(5000));
         QCOMPARE(failed.takeFirst().at(0).toString(), QStringLiteral("tonegen: no audio device"));
@@ -100,13 +106,13 @@ private slots:
         const QString synthesizer = script("synthesizer", body.toUtf8());
         {
             ToolProcess building(builder, Interruption::never);
-            QCOMPARE(building.launch_tool(false), QString());
-            QCOMPARE(building.launch_tool(false),
+            QCOMPARE(said(building.launch_tool(false)), QString());
+            QCOMPARE(said(building.launch_tool(false)),
                      QStringLiteral("builder is still running; try again once it has finished"));
             QVERIFY(building.running());
             ToolProcess playing(synthesizer, Interruption::stop);
-            QCOMPARE(playing.launch_tool(false), QString());
-            QCOMPARE(playing.launch_tool(false), QString()); // the first run is stopped
+            QCOMPARE(said(playing.launch_tool(false)), QString());
+            QCOMPARE(said(playing.launch_tool(false)), QString()); // the first run is stopped
         }
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(builder + ".done"), 5000);
         QTest::qWait(600);
@@ -116,7 +122,7 @@ private slots:
     void stoppedRunReportsNothing() {
         ToolProcess tool(script("long", "sleep 30"));
         QSignalSpy failed(&tool, &ToolProcess::failed);
-        QCOMPARE(tool.launch_tool(false), QString());
+        QCOMPARE(said(tool.launch_tool(false)), QString());
         tool.stop();
         QVERIFY(!tool.running());
         QTest::qWait(50);

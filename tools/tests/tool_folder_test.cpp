@@ -1,14 +1,16 @@
 #include "tools/tool_folder.h"
 
+#include "testing/files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tonbrix;
+using tonbrix::testing::write_whole_file;
 namespace fs = std::filesystem;
 
 namespace {
@@ -158,7 +160,7 @@ TEST_F(Layout, FoldersAreMadeForTheUserAlone) {
     set("XDG_RUNTIME_DIR", private_folder("run").string());
     const ToolFolder installed =
         ToolFolder::of_program(prefix / TONBRIX_INSTALL_BINDIR / "tonbrix");
-    ASSERT_TRUE(installed.make_folders());
+    ASSERT_TRUE(installed.make_folders()) << installed.make_folders().error();
     for (const fs::path& made : {dir / "data", installed.data(), installed.arc(),
                                  dir / "run" / "tonbrix", installed.tmp()})
         EXPECT_EQ(mode_of(made), 0700u) << made;
@@ -168,9 +170,11 @@ TEST_F(Layout, FoldersAreMadeForTheUserAlone) {
     EXPECT_TRUE(portable.make_folders());
     EXPECT_TRUE(fs::is_directory(portable.arc()));
     EXPECT_TRUE(fs::is_directory(portable.tmp()));
-    EXPECT_FALSE(ToolFolder("/proc/nonexistent").make_folders());
-    std::ofstream(dir / "file") << "not a folder";
-    EXPECT_FALSE(ToolFolder(dir / "file").make_folders());
+    EXPECT_EQ(ToolFolder("/proc/nonexistent").make_folders().error(),
+              "cannot make the folder /proc/nonexistent: No such file or directory");
+    write_whole_file(dir / "file", "not a folder");
+    EXPECT_EQ(ToolFolder(dir / "file").make_folders().error(),
+              "cannot make the folder " + (dir / "file" / "arc").string() + ": Not a directory");
 }
 
 } // namespace

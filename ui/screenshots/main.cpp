@@ -10,7 +10,9 @@
 #include "ui/loop_options.h"
 #include "ui/sound_picture.h"
 #include "ui/stagger.h"
+#include "ui/tests/control.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
@@ -22,6 +24,7 @@
 #include <iostream>
 
 using namespace tonbrix;
+using tonbrix::testing::control;
 
 namespace {
 
@@ -39,11 +42,11 @@ public:
 // The sample archive in the wizard, its third sound shown and copied into the editor.
 void show_samples() {
     EditorWindow& editor = windows().get<EditorWindow>();
-    editor.samples_item->trigger();
+    control<QAction>(editor, "mnusamples")->trigger();
     ArchiveWizard& wizard = windows().get<ArchiveWizard>();
-    if (wizard.sound_list->count() > 2) {
-        wizard.sound_list->setCurrentRow(2);
-        wizard.edit_button->click();
+    if (control<QListWidget>(wizard, "List1")->count() > 2) {
+        control<QListWidget>(wizard, "List1")->setCurrentRow(2);
+        control<QPushButton>(wizard, "Command2")->click();
     }
 }
 
@@ -66,12 +69,9 @@ template <class W> bool save(const QDir& folder, const char* name) {
 // Options and Stagger would leave it, so that the picture shows its passes.
 bool save_sound_picture(const QDir& folder) {
     EditorWindow& editor = windows().get<EditorWindow>();
-    SoundEffect& sound = editor.sound();
-    sound.loop_type = LoopType::stagger;
-    sound.loop_iterations = 2;
-    sound.stagger_iterations = 2;
-    sound.stagger_variance = 1.5;
-    editor.sound_picture_item->trigger();
+    editor.set_loop(LoopType::stagger, 2);
+    editor.set_stagger(2, 1.5);
+    control<QAction>(editor, "mnupicture")->trigger();
     return save(*editor.findChild<SoundPictureWindow*>(), folder, "sound_picture");
 }
 

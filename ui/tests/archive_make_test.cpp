@@ -22,15 +22,13 @@ class ArchiveMakeTest : public QObject {
     void real_packmk() { QVERIFY(program->copy_built_file(QStringLiteral("packmk"))); }
     // A sound file waiting in arc/ to be archived.
     void waiting_sound(const QString& name, const QByteArray& line) {
-        QFile file(tool_path("arc/" + name + ".tnf"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(line + "\r\n");
+        testing::write_whole_file(tool_path("arc/" + name + ".tnf"), line + "\r\n");
     }
     // File > Create Archive of a visible wizard, with the editor behind it.
     ArchiveMakeDialog& open_dialog() {
         windows().show<EditorWindow>();
         windows().show<ArchiveWizard>();
-        windows().get<ArchiveWizard>().create_archive_item->trigger();
+        control<QAction>(windows().get<ArchiveWizard>(), "mnucreate")->trigger();
         auto& dialog = windows().get<ArchiveMakeDialog>();
         [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&dialog);
         return dialog;
@@ -55,14 +53,16 @@ private slots:
         QCOMPARE(dialog.windowFlags() & Qt::WindowType_Mask, Qt::Window); // in the task bar
         QCOMPARE(dialog.area()->size(), QSize(282, 113));
         QVERIFY(dialog.maximumSize().width() > 282); // a sizable border
-        QCOMPARE(dialog.prompt_label->text(),
+        QCOMPARE(control<QLabel>(dialog, "Label1")->text(),
                  QStringLiteral("Enter a name for your Archive (8 characters maximum)"));
-        QCOMPARE(dialog.name_field->geometry(), QRect(16, 40, 209, 25));
-        QCOMPARE(dialog.create_button->text(), QStringLiteral("Create"));
-        QCOMPARE(dialog.cancel_button->text(), QStringLiteral("Cancel"));
-        QCOMPARE(dialog.focusWidget(), dialog.name_field);
-        QCOMPARE(dialog.name_field->nextInFocusChain(), dialog.create_button);
-        QCOMPARE(dialog.create_button->nextInFocusChain(), dialog.cancel_button);
+        QCOMPARE(control<QLineEdit>(dialog, "Text1")->geometry(), QRect(16, 40, 209, 25));
+        QCOMPARE(control<QPushButton>(dialog, "Command1")->text(), QStringLiteral("Create"));
+        QCOMPARE(control<QPushButton>(dialog, "Command2")->text(), QStringLiteral("Cancel"));
+        QCOMPARE(dialog.focusWidget(), control<QLineEdit>(dialog, "Text1"));
+        QCOMPARE(control<QLineEdit>(dialog, "Text1")->nextInFocusChain(),
+                 control<QPushButton>(dialog, "Command1"));
+        QCOMPARE(control<QPushButton>(dialog, "Command1")->nextInFocusChain(),
+                 control<QPushButton>(dialog, "Command2"));
         QVERIFY(neither_enabled());
 
         QVERIFY(!press_close_box(dialog)); // no control box: only its buttons close it
@@ -86,17 +86,17 @@ private slots:
         real_packmk();
         waiting_sound(QStringLiteral("laser"), "10,5,2,0,1,0,0,0,440.5,1.5");
         ArchiveMakeDialog& dialog = open_dialog();
-        QTest::keyClicks(dialog.name_field, name);
-        dialog.create_button->setFocus();
-        QTest::mouseClick(dialog.create_button, Qt::LeftButton);
+        QTest::keyClicks(control<QLineEdit>(dialog, "Text1"), name);
+        control<QPushButton>(dialog, "Command1")->setFocus();
+        QTest::mouseClick(control<QPushButton>(dialog, "Command1"), Qt::LeftButton);
 
         if (!accepted) {
             QCOMPARE(program->fake.messages.size(), 1u);
             QCOMPARE(program->fake.last_message(),
                      QStringLiteral("Please enter a maximum of 8 characters"));
-            QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+            QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
             QVERIFY(windows().is_visible<ArchiveMakeDialog>());
-            QCOMPARE(dialog.focusWidget(), dialog.name_field);
+            QCOMPARE(dialog.focusWidget(), control<QLineEdit>(dialog, "Text1"));
             QVERIFY(!QFile::exists(tool_path("tmp/farcname")));
             QVERIFY(neither_enabled());
             return;
@@ -115,7 +115,7 @@ private slots:
                      qPrintable(program->fake.last_message()));
         }
         // The new archive is not listed; the user loads it.
-        QCOMPARE(windows().get<ArchiveWizard>().sound_list->count(), 0);
+        QCOMPARE(control<QListWidget>(windows().get<ArchiveWizard>(), "List1")->count(), 0);
     }
 
     void createFailuresKeepTheDialogOpen_data() {
@@ -134,13 +134,13 @@ private slots:
             QVERIFY(QDir().mkpath(tool_path("tmp/farcname")));
         }
         ArchiveMakeDialog& dialog = open_dialog();
-        dialog.name_field->setText(QStringLiteral("mine"));
-        QTest::mouseClick(dialog.create_button, Qt::LeftButton);
+        control<QLineEdit>(dialog, "Text1")->setText(QStringLiteral("mine"));
+        QTest::mouseClick(control<QPushButton>(dialog, "Command1"), Qt::LeftButton);
         QCOMPARE(program->fake.messages.size(), 1u);
         QVERIFY2(program->fake.last_message().startsWith(reason),
                  qPrintable(program->fake.last_message()));
         QVERIFY(windows().is_visible<ArchiveMakeDialog>());
-        QCOMPARE(dialog.focusWidget(), dialog.name_field);
+        QCOMPARE(dialog.focusWidget(), control<QLineEdit>(dialog, "Text1"));
         QVERIFY(neither_enabled());
         QTest::qWait(100);
         QVERIFY(program->runs_of("packmk").isEmpty());
@@ -149,8 +149,8 @@ private slots:
     void cancelMakesNothing() {
         program->stub_tool(QStringLiteral("packmk"));
         ArchiveMakeDialog& dialog = open_dialog();
-        dialog.name_field->setText(QStringLiteral("mine"));
-        QTest::mouseClick(dialog.cancel_button, Qt::LeftButton);
+        control<QLineEdit>(dialog, "Text1")->setText(QStringLiteral("mine"));
+        QTest::mouseClick(control<QPushButton>(dialog, "Command2"), Qt::LeftButton);
         QVERIFY(!windows().is_present<ArchiveMakeDialog>());
         QVERIFY(both_enabled());
         QVERIFY(!QFile::exists(tool_path("tmp/farcname")));

@@ -70,10 +70,9 @@ class ArchiveWizardTest : public QObject {
         made.mkpath(QStringLiteral("."));
         QStringList arguments{QStringLiteral("-o"), made.filePath(file)};
         for (const Sound& sound : sounds) {
-            QFile tnf(made.filePath(sound.name + QStringLiteral(".tnf")));
-            if (!tnf.open(QIODevice::WriteOnly) || tnf.write(sound.line + "\r\n") < 0)
-                return {};
-            arguments << tnf.fileName();
+            const QString tnf = made.filePath(sound.name + QStringLiteral(".tnf"));
+            testing::write_whole_file(tnf, sound.line + "\r\n");
+            arguments << tnf;
         }
         QProcess packmk;
         packmk.start(built_file(QStringLiteral("packmk")), arguments);
@@ -88,33 +87,39 @@ class ArchiveWizardTest : public QObject {
     }
     // The editor's File > Archive Wizard.
     ArchiveWizard& wizard() {
-        editor().archive_wizard_item->trigger();
+        control<QAction>(editor(), "mnuarch")->trigger();
         return windows().get<ArchiveWizard>();
     }
     // File > Load Archive, answering the chooser with path.
     void load(ArchiveWizard& form, const QString& path) {
         program->fake.file_answers.push_back(path);
-        form.load_archive_item->trigger();
+        control<QAction>(form, "mnuloadarch")->trigger();
     }
     static QPoint centre_of(ArchiveWizard& form, int row) {
-        return form.sound_list->visualItemRect(form.sound_list->item(row)).center();
+        return control<QListWidget>(form, "List1")
+            ->visualItemRect(control<QListWidget>(form, "List1")->item(row))
+            .center();
     }
     // QTest keeps separate clicks from making a double click.
     static void click_row(ArchiveWizard& form, int row) {
-        QTest::mouseClick(form.sound_list->viewport(), Qt::LeftButton, {}, centre_of(form, row));
+        QTest::mouseClick(control<QListWidget>(form, "List1")->viewport(), Qt::LeftButton, {},
+                          centre_of(form, row));
     }
     // What a person's double click delivers: a click, then the double click and its release.
     static void double_click_row(ArchiveWizard& form, int row) {
         click_row(form, row);
-        QTest::mouseDClick(form.sound_list->viewport(), Qt::LeftButton, {}, centre_of(form, row));
-        QTest::mouseRelease(form.sound_list->viewport(), Qt::LeftButton, {}, centre_of(form, row));
+        QTest::mouseDClick(control<QListWidget>(form, "List1")->viewport(), Qt::LeftButton, {},
+                           centre_of(form, row));
+        QTest::mouseRelease(control<QListWidget>(form, "List1")->viewport(), Qt::LeftButton, {},
+                            centre_of(form, row));
     }
     static QStringList shown_values(const ArchiveWizard& form) {
         QStringList values;
         for (const QLabel* label :
-             {form.start_frequency_label, form.delay_label, form.variance_label,
-              form.num_notes_label, form.pause_label, form.loop_iterations_label,
-              form.stagger_iterations_label, form.stagger_variance_label})
+             {control<QLabel>(form, "Label13"), control<QLabel>(form, "Label14"),
+              control<QLabel>(form, "Label15"), control<QLabel>(form, "Label16"),
+              control<QLabel>(form, "Label17"), control<QLabel>(form, "Label4"),
+              control<QLabel>(form, "Label18"), control<QLabel>(form, "Label19")})
             values << label->text();
         return values;
     }
@@ -132,33 +137,39 @@ private slots:
         QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
         QCOMPARE(form.windowFlags() & Qt::WindowType_Mask, Qt::Tool); // not in the task bar
         QCOMPARE(form.area()->size(), QSize(464, 516));
-        QCOMPARE(form.sound_list->geometry(), QRect(272, 16, 177, 69));
-        QCOMPARE(form.loop_frame->parentWidget(), form.sound_data_frame);
-        QCOMPARE(form.main_values_frame->parentWidget(), form.area());
-        QCOMPARE(form.main_values_frame->geometry(), QRect(48, 136, 401, 153));
-        QCOMPARE(form.edit_button->geometry(), QRect(232, 480, 65, 25));
-        QCOMPARE(form.variance_caption->text(), QStringLiteral("Variance  Factor"));
-        QCOMPARE(form.sound_count_caption->text(), QStringLiteral("Number of Sounds In Archive"));
+        QCOMPARE(control<QListWidget>(form, "List1")->geometry(), QRect(272, 16, 177, 69));
+        QCOMPARE(control<QGroupBox>(form, "Frame3")->parentWidget(),
+                 control<QGroupBox>(form, "Frame2"));
+        QCOMPARE(control<QGroupBox>(form, "Frame1")->parentWidget(), form.area());
+        QCOMPARE(control<QGroupBox>(form, "Frame1")->geometry(), QRect(48, 136, 401, 153));
+        QCOMPARE(control<QPushButton>(form, "Command2")->geometry(), QRect(232, 480, 65, 25));
+        QCOMPARE(control<QLabel>(form, "Label8")->text(), QStringLiteral("Variance  Factor"));
+        QCOMPARE(control<QLabel>(form, "Label11")->text(),
+                 QStringLiteral("Number of Sounds In Archive"));
         for (QWidget* bold : std::initializer_list<QWidget*>{
-                 form.archive_caption, form.archive_name_label, form.sound_caption,
-                 form.main_values_frame, form.sound_data_frame, form.loop_frame})
+                 control<QLabel>(form, "Label22"), control<QLabel>(form, "Label23"),
+                 control<QLabel>(form, "Label20"), control<QGroupBox>(form, "Frame1"),
+                 control<QGroupBox>(form, "Frame2"), control<QGroupBox>(form, "Frame3")})
             QVERIFY2(bold->font().bold(), qPrintable(bold->objectName()));
-        for (QWidget* plain :
-             std::initializer_list<QWidget*>{form.sound_name_label, form.start_frequency_label,
-                                             form.normal_option, form.stagger_iterations_label})
+        for (QWidget* plain : std::initializer_list<QWidget*>{
+                 control<QLabel>(form, "Label21"), control<QLabel>(form, "Label13"),
+                 control<QRadioButton>(form, "Option3"), control<QLabel>(form, "Label18")})
             QVERIFY2(!plain->font().bold(), qPrintable(plain->objectName()));
-        QCOMPARE(form.sound_count_label->font().pointSizeF(), 9.75);
+        QCOMPARE(control<QLabel>(form, "Label12")->font().pointSizeF(), 9.75);
         QCOMPARE(shown_values(form), QStringList(8, QStringLiteral("0")));
-        for (QRadioButton* option : {form.ascend_option, form.descend_option, form.normal_option,
-                                     form.stagger_option, form.wave_option})
+        for (QRadioButton* option :
+             {control<QRadioButton>(form, "Option1"), control<QRadioButton>(form, "Option2"),
+              control<QRadioButton>(form, "Option3"), control<QRadioButton>(form, "Option4"),
+              control<QRadioButton>(form, "Option5")})
             QVERIFY(!option->isEnabled());
-        QVERIFY(form.normal_option->isChecked());
-        QVERIFY(form.editor_watch_timer->isActive());
-        QCOMPARE(form.editor_watch_timer->interval(), 500);
+        QVERIFY(control<QRadioButton>(form, "Option3")->isChecked());
+        QVERIFY(control<QTimer>(form, "Timer1")->isActive());
+        QCOMPARE(control<QTimer>(form, "Timer1")->interval(), 500);
 
-        QCOMPARE(form.focusWidget(), form.play_button);
+        QCOMPARE(form.focusWidget(), control<QPushButton>(form, "Command1"));
         QStringList order;
-        for (QWidget* w = form.play_button; order.size() < 4; w = w->nextInFocusChain())
+        for (QWidget* w = control<QPushButton>(form, "Command1"); order.size() < 4;
+             w = w->nextInFocusChain())
             if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
                 order << w->objectName();
         QCOMPARE(order, QStringList({"Command1", "Command2", "List1", "Command1"}));
@@ -180,7 +191,7 @@ private slots:
                                      "mnucreate=&Create Archive", "mnuexit=E&xit", "=&Edit",
                                      "mnueditsound=&Sound", "=&Play", "mnuplayall=All (disabled)",
                                      "mnuplayselected=Selected", "mnuhlp=&Help"}));
-        QCOMPARE(form.play_menu->menuAction()->text(), QStringLiteral("&Play"));
+        QCOMPARE(control<QMenu>(form, "mnuplay")->menuAction()->text(), QStringLiteral("&Play"));
     }
 
     void fileNameOf_data() {
@@ -215,27 +226,28 @@ private slots:
         QVERIFY(!program->fake.choosers[0].save);
         QCOMPARE(program->fake.choosers[0].folder, program->folder.path()); // the archives' folder
         QCOMPARE(program->read(tool_path("tmp/aenq")), (three + "\r\n").toUtf8());
-        QCOMPARE(names_in(*form.sound_list), QStringList({"laser", "siren", "stag"}));
-        QCOMPARE(form.sound_count_label->text(), QStringLiteral("3"));
-        QCOMPARE(form.archive_name_label->text(), QStringLiteral("three.tna"));
+        QCOMPARE(names_in(*control<QListWidget>(form, "List1")),
+                 QStringList({"laser", "siren", "stag"}));
+        QCOMPARE(control<QLabel>(form, "Label12")->text(), QStringLiteral("3"));
+        QCOMPARE(control<QLabel>(form, "Label23")->text(), QStringLiteral("three.tna"));
         click_row(form, 2);
-        QCOMPARE(form.sound_name_label->text(), QStringLiteral("stag"));
+        QCOMPARE(control<QLabel>(form, "Label21")->text(), QStringLiteral("stag"));
 
         // The second archive replaces the list; its first name reads member file 1.
         load(form, two);
-        QCOMPARE(names_in(*form.sound_list), QStringList({"coin", "drip"}));
-        QCOMPARE(form.sound_count_label->text(), QStringLiteral("2"));
-        QCOMPARE(form.archive_name_label->text(), QStringLiteral("two.tna"));
-        QCOMPARE(form.sound_name_label->text(),
+        QCOMPARE(names_in(*control<QListWidget>(form, "List1")), QStringList({"coin", "drip"}));
+        QCOMPARE(control<QLabel>(form, "Label12")->text(), QStringLiteral("2"));
+        QCOMPARE(control<QLabel>(form, "Label23")->text(), QStringLiteral("two.tna"));
+        QCOMPARE(control<QLabel>(form, "Label21")->text(),
                  QStringLiteral("stag")); // shown until another is chosen
         click_row(form, 0);
-        QCOMPARE(form.sound_name_label->text(), QStringLiteral("coin"));
-        QCOMPARE(form.start_frequency_label->text(), QStringLiteral("1200"));
+        QCOMPARE(control<QLabel>(form, "Label21")->text(), QStringLiteral("coin"));
+        QCOMPARE(control<QLabel>(form, "Label13")->text(), QStringLiteral("1200"));
         QVERIFY(program->fake.messages.empty());
 
         program->fake.file_answers.push_back(std::nullopt); // cancel: nothing changes
-        form.load_archive_item->trigger();
-        QCOMPARE(names_in(*form.sound_list), QStringList({"coin", "drip"}));
+        control<QAction>(form, "mnuloadarch")->trigger();
+        QCOMPARE(names_in(*control<QListWidget>(form, "List1")), QStringList({"coin", "drip"}));
         QVERIFY(program->fake.messages.empty());
     }
 
@@ -249,12 +261,12 @@ private slots:
             QString::fromUtf8(lister.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QVERIFY(!expected.isEmpty());
 
-        editor().samples_item->trigger();
+        control<QAction>(editor(), "mnusamples")->trigger();
         QVERIFY(windows().is_visible<ArchiveWizard>());
         ArchiveWizard& form = windows().get<ArchiveWizard>();
-        QCOMPARE(form.archive_name_label->text(), QStringLiteral("samples.tna"));
-        QCOMPARE(names_in(*form.sound_list), expected);
-        QCOMPARE(form.sound_count_label->text(), QString::number(expected.size()));
+        QCOMPARE(control<QLabel>(form, "Label23")->text(), QStringLiteral("samples.tna"));
+        QCOMPARE(names_in(*control<QListWidget>(form, "List1")), expected);
+        QCOMPARE(control<QLabel>(form, "Label12")->text(), QString::number(expected.size()));
         QVERIFY(program->fake.messages.empty());
     }
 
@@ -266,8 +278,8 @@ private slots:
         editor().open_file(archive);
         QVERIFY(windows().is_visible<ArchiveWizard>());
         ArchiveWizard& form = windows().get<ArchiveWizard>();
-        QCOMPARE(form.archive_name_label->text(), QStringLiteral("upper.TNA"));
-        QCOMPARE(names_in(*form.sound_list), QStringList({"laser", "siren"}));
+        QCOMPARE(control<QLabel>(form, "Label23")->text(), QStringLiteral("upper.TNA"));
+        QCOMPARE(names_in(*control<QListWidget>(form, "List1")), QStringList({"laser", "siren"}));
         QVERIFY(program->fake.messages.empty());
         QVERIFY(program->fake.choosers.empty());
     }
@@ -280,15 +292,17 @@ private slots:
         real_tool(QStringLiteral("packls"));
         program->stub_tool(QStringLiteral("tonegen"));
         QVERIFY(program->copy_built_file("samples.tna"));
-        editor().samples_item->trigger();
+        control<QAction>(editor(), "mnusamples")->trigger();
         ArchiveWizard& form = windows().get<ArchiveWizard>();
-        const int row = names_in(*form.sound_list).indexOf(QStringLiteral("laser"));
+        const int row =
+            names_in(*control<QListWidget>(form, "List1")).indexOf(QStringLiteral("laser"));
         QVERIFY(row >= 0);
-        form.sound_list->scrollToItem(form.sound_list->item(row));
+        control<QListWidget>(form, "List1")
+            ->scrollToItem(control<QListWidget>(form, "List1")->item(row));
         click_row(form, row);
-        QCOMPARE(form.sound_name_label->text(), QStringLiteral("laser"));
-        QCOMPARE(form.variance_label->text(), QStringLiteral("1.07"));
-        QTest::mouseClick(form.play_button, Qt::LeftButton);
+        QCOMPARE(control<QLabel>(form, "Label21")->text(), QStringLiteral("laser"));
+        QCOMPARE(control<QLabel>(form, "Label15")->text(), QStringLiteral("1.07"));
+        QTest::mouseClick(control<QPushButton>(form, "Command1"), Qt::LeftButton);
         const QByteArray played = program->read(program->work_path("snd.tmp"));
         QVERIFY2(played.endsWith(" 3000          1.07\r\n"), played.constData());
         QVERIFY(program->fake.messages.empty());
@@ -313,23 +327,20 @@ private slots:
         const QString three = make_archive(QStringLiteral("three.tna"), {laser, siren, stagger});
         ArchiveWizard& form = wizard();
         load(form, three);
-        QCOMPARE(form.sound_list->count(), 3);
+        QCOMPARE(control<QListWidget>(form, "List1")->count(), 3);
 
         QString next = program->folder.filePath(QStringLiteral("next.tna"));
         if (fault == "missing")
             QFile::remove(tool_path("packls"));
-        if (fault == "garbage") {
-            QFile file(next);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("not a zip file");
-        }
+        if (fault == "garbage")
+            testing::write_whole_file(next, "not a zip file");
         if (fault == "silent") {
             QFile::copy(three, next);
             program->stub_tool(QStringLiteral("packls"),
                                "rm -f \"$(dirname \"$0\")/tmp/flist.tmp\"");
         }
         if (samples)
-            editor().samples_item->trigger();
+            control<QAction>(editor(), "mnusamples")->trigger();
         else
             load(form, next);
 
@@ -337,17 +348,18 @@ private slots:
         QVERIFY2(program->fake.last_message().startsWith(reason),
                  qPrintable(program->fake.last_message()));
         QVERIFY(!program->fake.last_message().contains('\n'));
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
-        QCOMPARE(names_in(*form.sound_list), QStringList({"laser", "siren", "stag"}));
-        QCOMPARE(form.sound_count_label->text(), QStringLiteral("3"));
-        QCOMPARE(form.archive_name_label->text(), QStringLiteral("three.tna"));
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
+        QCOMPARE(names_in(*control<QListWidget>(form, "List1")),
+                 QStringList({"laser", "siren", "stag"}));
+        QCOMPARE(control<QLabel>(form, "Label12")->text(), QStringLiteral("3"));
+        QCOMPARE(control<QLabel>(form, "Label23")->text(), QStringLiteral("three.tna"));
         QVERIFY(form.isVisible());
 
         // The earlier listing is whole: a kept name still opens its sound.
         click_row(form, 2);
         QCOMPARE(program->fake.messages.size(), 1u);
-        QCOMPARE(form.sound_name_label->text(), QStringLiteral("stag"));
-        QCOMPARE(form.stagger_variance_label->text(), QStringLiteral("2.5"));
+        QCOMPARE(control<QLabel>(form, "Label21")->text(), QStringLiteral("stag"));
+        QCOMPARE(control<QLabel>(form, "Label19")->text(), QStringLiteral("2.5"));
     }
 
     void listIsReadFieldByField_data() {
@@ -370,17 +382,14 @@ private slots:
         QFETCH(QByteArray, list);
         QFETCH(QStringList, names);
         QFETCH(bool, cut_short);
-        QFile source(tool_path("list.source"));
-        QVERIFY(source.open(QIODevice::WriteOnly));
-        source.write(list);
-        source.close();
+        testing::write_whole_file(tool_path("list.source"), list);
         program->stub_tool(QStringLiteral("packls"),
                            "cd \"$(dirname \"$0\")\" && cp list.source tmp/flist.tmp");
         ArchiveWizard& form = wizard();
         load(form, QStringLiteral("/somewhere/listed.tna"));
-        QCOMPARE(names_in(*form.sound_list), names);
-        QCOMPARE(form.sound_count_label->text(), QString::number(names.size()));
-        QCOMPARE(form.archive_name_label->text(), QStringLiteral("listed.tna"));
+        QCOMPARE(names_in(*control<QListWidget>(form, "List1")), names);
+        QCOMPARE(control<QLabel>(form, "Label12")->text(), QString::number(names.size()));
+        QCOMPARE(control<QLabel>(form, "Label23")->text(), QStringLiteral("listed.tna"));
         if (cut_short) {
             QCOMPARE(program->fake.messages.size(), 1u);
             QVERIFY2(program->fake.last_message().contains(
@@ -398,22 +407,25 @@ private slots:
 
         click_row(form, 0);
         QCOMPARE(program->read(tool_path("tmp/tmp")), QByteArray("tmp\r\n"));
-        QCOMPARE(form.sound_name_label->text(), QStringLiteral("stag"));
+        QCOMPARE(control<QLabel>(form, "Label21")->text(), QStringLiteral("stag"));
         QCOMPARE(shown_values(form), QStringList({"500", "50", "3", "3", "10", "1", "4", "2.5"}));
-        QVERIFY(form.stagger_option->isChecked() && form.ascend_option->isChecked());
+        QVERIFY(control<QRadioButton>(form, "Option4")->isChecked() &&
+                control<QRadioButton>(form, "Option1")->isChecked());
 
         // A Normal sound after a Stagger one keeps the stagger values.
         click_row(form, 1);
-        QCOMPARE(form.sound_name_label->text(), QStringLiteral("laser"));
+        QCOMPARE(control<QLabel>(form, "Label21")->text(), QStringLiteral("laser"));
         QCOMPARE(shown_values(form),
                  QStringList({"440.5", "5", "1.5", "10", "2", "0", "4", "2.5"}));
-        QVERIFY(form.normal_option->isChecked() && !form.stagger_option->isChecked());
+        QVERIFY(control<QRadioButton>(form, "Option3")->isChecked() &&
+                !control<QRadioButton>(form, "Option4")->isChecked());
 
         // The keyboard selects as the mouse does.
-        QTest::keyClick(form.sound_list, Qt::Key_Down);
-        QCOMPARE(form.sound_name_label->text(), QStringLiteral("siren"));
-        QVERIFY(form.wave_option->isChecked() && form.descend_option->isChecked());
-        QCOMPARE(form.loop_iterations_label->text(), QStringLiteral("2"));
+        QTest::keyClick(control<QListWidget>(form, "List1"), Qt::Key_Down);
+        QCOMPARE(control<QLabel>(form, "Label21")->text(), QStringLiteral("siren"));
+        QVERIFY(control<QRadioButton>(form, "Option5")->isChecked() &&
+                control<QRadioButton>(form, "Option2")->isChecked());
+        QCOMPARE(control<QLabel>(form, "Label4")->text(), QStringLiteral("2"));
         QVERIFY(program->fake.messages.empty());
     }
 
@@ -433,11 +445,8 @@ private slots:
         click_row(form, 0);
         const QStringList shown = shown_values(form);
         QFile::remove(tool_path("tmp/2"));
-        if (!member.isEmpty()) {
-            QFile file(tool_path("tmp/2"));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(member);
-        }
+        if (!member.isEmpty())
+            testing::write_whole_file(tool_path("tmp/2"), member);
 
         click_row(form, 1);
         QCOMPARE(program->fake.messages.size(), 1u);
@@ -448,15 +457,15 @@ private slots:
             qPrintable(message));
         QVERIFY(message.contains(error));
         QCOMPARE(shown_values(form), shown);
-        QCOMPARE(form.sound_name_label->text(), QStringLiteral("laser"));
+        QCOMPARE(control<QLabel>(form, "Label21")->text(), QStringLiteral("laser"));
         // The selection goes back to the sound shown, so PLAY plays what is shown.
-        QCOMPARE(form.sound_list->selectedItems(),
-                 QList<QListWidgetItem*>{form.sound_list->item(0)});
+        QCOMPARE(control<QListWidget>(form, "List1")->selectedItems(),
+                 QList<QListWidgetItem*>{control<QListWidget>(form, "List1")->item(0)});
 
         // A double click on it plays nothing: its first click could not show it.
         double_click_row(form, 1);
-        QCOMPARE(form.sound_list->selectedItems(),
-                 QList<QListWidgetItem*>{form.sound_list->item(0)});
+        QCOMPARE(control<QListWidget>(form, "List1")->selectedItems(),
+                 QList<QListWidgetItem*>{control<QListWidget>(form, "List1")->item(0)});
         QTest::qWait(100);
         QVERIFY(program->runs_of("tonegen").isEmpty());
         QVERIFY(!QFile::exists(program->work_path("snd.tmp")));
@@ -475,19 +484,19 @@ private slots:
         program->stub_tool(QStringLiteral("tonegen"));
         ArchiveWizard& form = wizard();
         EditorWindow& edit = windows().get<EditorWindow>();
-        edit.start_frequency_field->setText(QStringLiteral("99"));
+        control<QLineEdit>(edit, "startfreq")->setText(QStringLiteral("99"));
         load(form, make_archive(QStringLiteral("one.tna"), {siren}));
         if (auto* button = form.findChild<QPushButton*>(command))
             QTest::mouseClick(button, Qt::LeftButton);
         else
-            form.findChild<QAction*>(command)->trigger();
+            control<QAction>(form, command)->trigger();
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.last_message(),
                  QStringLiteral("Make sure you have an archive loaded and a sound selected."));
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
-        QCOMPARE(edit.start_frequency_field->text(), QStringLiteral("99"));
-        QVERIFY(edit.num_notes_field->text().isEmpty());
-        QCOMPARE(edit.looping_status_label->text(), EditorWindow::looping_off());
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
+        QCOMPARE(control<QLineEdit>(edit, "startfreq")->text(), QStringLiteral("99"));
+        QVERIFY(control<QLineEdit>(edit, "numnotes")->text().isEmpty());
+        QCOMPARE(control<QLabel>(edit, "Label6")->text(), EditorWindow::looping_off());
         QTest::qWait(100);
         QVERIFY(program->runs_of("tonegen").isEmpty());
     }
@@ -515,29 +524,33 @@ private slots:
         real_tool(QStringLiteral("packls"));
         ArchiveWizard& form = wizard();
         EditorWindow& edit = windows().get<EditorWindow>();
-        edit.play_button->setEnabled(false);
+        control<QPushButton>(edit, "Command1")->setEnabled(false);
         // Descend when the sound ascends and back, so that each option's handler must run.
-        set_option(ascend ? edit.descend_option : edit.ascend_option, true);
-        edit.looping_status_label->setText(status == EditorWindow::looping_on()
-                                               ? EditorWindow::looping_off()
-                                               : EditorWindow::looping_on());
+        set_option(ascend ? control<QRadioButton>(edit, "Option2")
+                          : control<QRadioButton>(edit, "Option1"),
+                   true);
+        control<QLabel>(edit, "Label6")
+            ->setText(status == EditorWindow::looping_on() ? EditorWindow::looping_off()
+                                                           : EditorWindow::looping_on());
         load(form, make_archive(QStringLiteral("mixed.tna"), {stagger, siren, laser}));
         click_row(form, row);
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
 
-        QTest::mouseClick(form.edit_button, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(form, "Command2"), Qt::LeftButton);
         QVERIFY(program->fake.messages.empty());
-        QCOMPARE(QStringList({edit.start_frequency_field->text(), edit.num_notes_field->text(),
-                              edit.variance_field->text(), edit.delay_field->text(),
-                              edit.pause_field->text()}),
+        QCOMPARE(QStringList({control<QLineEdit>(edit, "startfreq")->text(),
+                              control<QLineEdit>(edit, "numnotes")->text(),
+                              control<QLineEdit>(edit, "varfactor")->text(),
+                              control<QLineEdit>(edit, "delay")->text(),
+                              control<QLineEdit>(edit, "pause")->text()}),
                  fields);
-        QCOMPARE(edit.ascend_option->isChecked(), ascend);
-        QCOMPARE(edit.descend_option->isChecked(), !ascend);
+        QCOMPARE(control<QRadioButton>(edit, "Option1")->isChecked(), ascend);
+        QCOMPARE(control<QRadioButton>(edit, "Option2")->isChecked(), !ascend);
         QCOMPARE(edit.sound().direction, ascend ? Direction::ascend : Direction::descend);
-        QCOMPARE(edit.looping_status_label->text(), status);
-        QCOMPARE(edit.stagger_item->isEnabled(), stagger_menu);
-        QVERIFY(edit.play_button->isEnabled());
+        QCOMPARE(control<QLabel>(edit, "Label6")->text(), status);
+        QCOMPARE(control<QAction>(edit, "mnustagger")->isEnabled(), stagger_menu);
+        QVERIFY(control<QPushButton>(edit, "Command1")->isEnabled());
         // The loop settings stay in the wizard; Loop Options picks them up from there.
         QCOMPARE(edit.sound().loop_type, LoopType::normal);
         QCOMPARE(edit.sound().loop_iterations, Integer{0});
@@ -556,26 +569,25 @@ private slots:
         program->stub_tool(QStringLiteral("tonegen"));
         ArchiveWizard& form = wizard();
         EditorWindow& edit = windows().get<EditorWindow>();
-        edit.sound().loop_type = LoopType::wave;
-        edit.sound().loop_iterations = 3;
+        edit.set_loop(LoopType::wave, 3);
         load(form, make_archive(QStringLiteral("two.tna"), {stagger, laser}));
         if (way == "double click") {
             double_click_row(form, 1);
         } else {
             click_row(form, 1);
             if (way == "button")
-                QTest::mouseClick(form.play_button, Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(form, "Command1"), Qt::LeftButton);
             else
-                form.play_selected_item->trigger();
+                control<QAction>(form, "mnuplayselected")->trigger();
         }
         QVERIFY(program->fake.messages.empty());
-        QCOMPARE(form.sound_name_label->text(), QStringLiteral("laser"));
-        QCOMPARE(edit.start_frequency_field->text(), QStringLiteral("440.5"));
+        QCOMPARE(control<QLabel>(form, "Label21")->text(), QStringLiteral("laser"));
+        QCOMPARE(control<QLineEdit>(edit, "startfreq")->text(), QStringLiteral("440.5"));
         // The archive's Normal type and 0 loops are shown, the sound object's are played.
         const auto played =
             parse_sound_line(program->read(program->work_path("snd.tmp")).toStdString());
-        QVERIFY(played.line);
-        QCOMPARE(*played.line,
+        QVERIFY(played);
+        QCOMPARE(*played,
                  (SoundLine{10, 5, 2, LoopType::wave, Direction::ascend, 3, 0, 0, 440.5, 1.5}));
         QTRY_COMPARE(program->runs_of("tonegen").size(), 1);
         QVERIFY(form.isEnabled() && edit.isEnabled());
@@ -606,11 +618,12 @@ private slots:
         QFETCH(QString, way);
         ArchiveWizard& form = wizard();
         if (way == "wizard")
-            form.exit_item->trigger();
+            control<QAction>(form, "mnuexit")->trigger();
         else if (way == "close box")
             press_close_box(form);
         else
-            QTest::mouseClick(windows().get<EditorWindow>().exit_button, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(windows().get<EditorWindow>(), "Command2"),
+                              Qt::LeftButton);
         QVERIFY(!windows().is_present<ArchiveWizard>());
         QCOMPARE(program->ends, way == "editor" ? 1 : 0);
         QCOMPARE(windows().is_present<EditorWindow>(), way != "editor");
@@ -619,15 +632,16 @@ private slots:
     void createArchiveAndHelp() {
         ArchiveWizard& form = wizard();
         EditorWindow& edit = windows().get<EditorWindow>();
-        form.create_archive_item->trigger();
+        control<QAction>(form, "mnucreate")->trigger();
         QVERIFY(windows().is_visible<ArchiveMakeDialog>());
         QVERIFY(!form.isEnabled() && !edit.isEnabled());
         QVERIFY(!press_close_box(form)); // a disabled window's close box does nothing
-        QTest::mouseClick(windows().get<ArchiveMakeDialog>().cancel_button, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(windows().get<ArchiveMakeDialog>(), "Command2"),
+                          Qt::LeftButton);
         QVERIFY(!windows().is_present<ArchiveMakeDialog>());
         QVERIFY(form.isEnabled() && edit.isEnabled());
 
-        form.help_item->trigger();
+        control<QAction>(form, "mnuhlp")->trigger();
         QVERIFY(windows().is_visible<HelpWindow>());
         QVERIFY(program->fake.messages.empty()); // not the editor's "One moment" message
         QVERIFY(form.isEnabled() && edit.isEnabled());
@@ -666,17 +680,17 @@ private slots:
         load(form, make_archive(QStringLiteral("mixed.tna"), {stagger, siren, laser}));
         click_row(form, row);
 
-        QTest::mouseClick(edit.loop_options_button, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(edit, "loopbut"), Qt::LeftButton);
         auto& loop = windows().get<LoopOptionsDialog>();
         QVERIFY(loop.isVisible());
-        QVERIFY(loop.findChild<QRadioButton*>(selected)->isChecked());
-        QCOMPARE(loop.iterations_field->text(), iterations);
-        QCOMPARE(loop.looping_item->text(), looping_caption);
+        QVERIFY(control<QRadioButton>(loop, selected)->isChecked());
+        QCOMPARE(control<QLineEdit>(loop, "Text1")->text(), iterations);
+        QCOMPARE(control<QAction>(loop, "mnulooping")->text(), looping_caption);
         QVERIFY(!windows()
                      .is_present<StaggerDialog>()); // a shown Stagger sound opens no Stagger dialog
         QVERIFY(!form.isEnabled() && !edit.isEnabled());
 
-        QTest::mouseClick(loop.findChild<QPushButton*>(close_with), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(loop, close_with), Qt::LeftButton);
         QVERIFY(!windows().is_present<LoopOptionsDialog>());
         QVERIFY(form.isEnabled() && edit.isEnabled());
     }
@@ -684,25 +698,26 @@ private slots:
     void staggerFromLoopOptionsLeavesTheWizardDisabled() {
         ArchiveWizard& form = wizard();
         EditorWindow& edit = windows().get<EditorWindow>();
-        QTest::mouseClick(edit.loop_options_button, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(edit, "loopbut"), Qt::LeftButton);
         auto& loop = windows().get<LoopOptionsDialog>();
-        loop.stagger_item->trigger();
+        control<QAction>(loop, "mnustagger")->trigger();
         auto& stagger_dialog = windows().get<StaggerDialog>();
         QVERIFY(stagger_dialog.isVisible() && !loop.isEnabled() && !form.isEnabled());
-        QTest::mouseClick(stagger_dialog.ok_button, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(stagger_dialog, "Command1"), Qt::LeftButton);
         QVERIFY(!windows().is_present<StaggerDialog>());
         QVERIFY(loop.isEnabled());
         QVERIFY(!form.isEnabled()); // Loop Options is still open over it
-        QTest::mouseClick(loop.cancel_button, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(loop, "Command2"), Qt::LeftButton);
         QVERIFY(form.isEnabled() && edit.isEnabled());
     }
 
     void aboutReenablesTheWizard() {
         ArchiveWizard& form = wizard();
         EditorWindow& edit = windows().get<EditorWindow>();
-        edit.about_item->trigger();
+        control<QAction>(edit, "mnuabout")->trigger();
         QVERIFY(!form.isEnabled() && !edit.isEnabled());
-        QTest::mouseClick(windows().get<AboutWindow>().ok_button, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(windows().get<AboutWindow>(), "Command1"),
+                          Qt::LeftButton);
         QVERIFY(form.isEnabled() && edit.isEnabled());
     }
 
@@ -712,14 +727,11 @@ private slots:
         ArchiveWizard& form = wizard();
         EditorWindow& edit = windows().get<EditorWindow>();
         const QString file = program->folder.filePath(QStringLiteral("wave.tnf"));
-        QFile tnf(file);
-        QVERIFY(tnf.open(QIODevice::WriteOnly));
-        tnf.write(siren.line + "\r\n");
-        tnf.close();
+        testing::write_whole_file(file, siren.line + "\r\n");
         program->fake.file_answers.push_back(file);
-        edit.load_item->trigger();
+        control<QAction>(edit, "mnuopen")->trigger();
         QVERIFY(program->fake.messages.empty());
-        QCOMPARE(edit.start_frequency_field->text(), QStringLiteral("800"));
+        QCOMPARE(control<QLineEdit>(edit, "startfreq")->text(), QStringLiteral("800"));
         QVERIFY(windows().is_present<LoopOptionsDialog>() &&
                 !windows().is_visible<LoopOptionsDialog>());
         QVERIFY(!form.isEnabled());
@@ -728,9 +740,10 @@ private slots:
         QVERIFY(!form.isEnabled());
 
         // The Stagger dialog's unload gives it back when Loop Options is not visible.
-        edit.stagger_item->setEnabled(true);
-        edit.stagger_item->trigger();
-        QTest::mouseClick(windows().get<StaggerDialog>().cancel_button, Qt::LeftButton);
+        control<QAction>(edit, "mnustagger")->setEnabled(true);
+        control<QAction>(edit, "mnustagger")->trigger();
+        QTest::mouseClick(control<QPushButton>(windows().get<StaggerDialog>(), "Command2"),
+                          Qt::LeftButton);
         QVERIFY(form.isEnabled() && edit.isEnabled());
     }
 };

@@ -28,11 +28,11 @@ class EditorTest : public QObject {
     EditorWindow& editor() { return shown<EditorWindow>(); }
     void fill(EditorWindow& form, const QString& f, const QString& n, const QString& v,
               const QString& d, const QString& p) {
-        form.start_frequency_field->setText(f);
-        form.num_notes_field->setText(n);
-        form.variance_field->setText(v);
-        form.delay_field->setText(d);
-        form.pause_field->setText(p);
+        control<QLineEdit>(form, "startfreq")->setText(f);
+        control<QLineEdit>(form, "numnotes")->setText(n);
+        control<QLineEdit>(form, "varfactor")->setText(v);
+        control<QLineEdit>(form, "delay")->setText(d);
+        control<QLineEdit>(form, "pause")->setText(p);
     }
 
 private slots:
@@ -43,19 +43,19 @@ private slots:
         EditorWindow& form = editor();
         QCOMPARE(form.sound().direction, Direction::ascend);
         QCOMPARE(form.sound().loop_type, LoopType::normal);
-        QVERIFY(form.play_button->isEnabled());
-        QVERIFY(!form.stagger_item->isEnabled());
-        QVERIFY(form.ascend_option->isChecked());
-        QCOMPARE(form.looping_status_label->text(), QStringLiteral("     Looping Off"));
-        QCOMPARE(form.sound_frame->title(), QStringLiteral("Enter Sound Data"));
-        QCOMPARE(form.start_frequency_field->geometry(), QRect(160, 40, 57, 25));
-        QCOMPARE(form.exit_button->geometry(), QRect(191, 288, 82, 25));
+        QVERIFY(control<QPushButton>(form, "Command1")->isEnabled());
+        QVERIFY(!control<QAction>(form, "mnustagger")->isEnabled());
+        QVERIFY(control<QRadioButton>(form, "Option1")->isChecked());
+        QCOMPARE(control<QLabel>(form, "Label6")->text(), QStringLiteral("     Looping Off"));
+        QCOMPARE(control<QGroupBox>(form, "Frame1")->title(), QStringLiteral("Enter Sound Data"));
+        QCOMPARE(control<QLineEdit>(form, "startfreq")->geometry(), QRect(160, 40, 57, 25));
+        QCOMPARE(control<QPushButton>(form, "Command2")->geometry(), QRect(191, 288, 82, 25));
         QCOMPARE(form.area()->size(), QSize(337, 330));
         QVERIFY(form.windowTitle().startsWith(QStringLiteral("TONBRIX V1")));
-        QCOMPARE(form.load_item->shortcut(), QKeySequence(Qt::Key_F3));
-        QCOMPARE(form.focusWidget(), form.start_frequency_field);
+        QCOMPARE(control<QAction>(form, "mnuopen")->shortcut(), QKeySequence(Qt::Key_F3));
+        QCOMPARE(form.focusWidget(), control<QLineEdit>(form, "startfreq"));
         QStringList order;
-        QWidget* w = form.start_frequency_field;
+        QWidget* w = control<QLineEdit>(form, "startfreq");
         while (order.size() < 9) {
             if (w->focusPolicy() & Qt::TabFocus)
                 order << w->objectName();
@@ -103,7 +103,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         EditorWindow& form = editor();
-        auto* edit = form.findChild<QLineEdit*>(field);
+        auto* edit = control<QLineEdit>(form, field);
         edit->setFocus();
         QTest::keyClicks(edit, typed);
         QCOMPARE(edit->text(), shown);
@@ -117,21 +117,56 @@ private slots:
 
     void textFromCodeIsNotFiltered() {
         EditorWindow& form = editor();
-        form.num_notes_field->setText(QStringLiteral("-3"));
-        QCOMPARE(form.num_notes_field->text(), QStringLiteral("-3"));
+        control<QLineEdit>(form, "numnotes")->setText(QStringLiteral("-3"));
+        QCOMPARE(control<QLineEdit>(form, "numnotes")->text(), QStringLiteral("-3"));
     }
 
     void directionOptions() {
         EditorWindow& form = editor();
-        QTest::mouseClick(form.descend_option, Qt::LeftButton, {}, QPoint(8, 8));
+        QTest::mouseClick(control<QRadioButton>(form, "Option2"), Qt::LeftButton, {}, QPoint(8, 8));
         QCOMPARE(form.sound().direction, Direction::descend);
         // On the button's circle, apart by more than a double click, as a person clicks.
-        QTest::mouseClick(form.ascend_option, Qt::LeftButton, {}, QPoint(8, 8),
+        QTest::mouseClick(control<QRadioButton>(form, "Option1"), Qt::LeftButton, {}, QPoint(8, 8),
                           QApplication::doubleClickInterval() + 50);
         QCOMPARE(form.sound().direction, Direction::ascend);
-        form.sound().direction = static_cast<Direction>(5);
-        form.ascend_option->setChecked(true); // selected already: no handler
+        SoundEffect odd = form.sound();
+        odd.direction = static_cast<Direction>(5);
+        form.set_sound(odd);
+        control<QRadioButton>(form, "Option1")->setChecked(true); // selected already: no handler
         QCOMPARE(form.sound().direction, static_cast<Direction>(5));
+    }
+
+    // Every way the sound or a field changes is announced, once, and a control that changes
+    // nothing is not.
+    void soundChangesAreAnnounced_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("announced");
+        QTest::newRow("a field typed in") << "type" << 1;
+        QTest::newRow("a field set from code") << "field" << 1;
+        QTest::newRow("the other direction") << "descend" << 1;
+        QTest::newRow("the direction selected already") << "ascend" << 0;
+        QTest::newRow("the loop") << "loop" << 1;
+        QTest::newRow("the stagger values") << "stagger" << 1;
+        QTest::newRow("the looping status") << "status" << 0;
+    }
+    void soundChangesAreAnnounced() {
+        QFETCH(QString, change);
+        QFETCH(int, announced);
+        EditorWindow& form = editor();
+        QSignalSpy changes(&form, &EditorWindow::sound_changed);
+        if (change == "type")
+            QTest::keyClicks(control<QLineEdit>(form, "delay"), "7");
+        else if (change == "field")
+            control<QLineEdit>(form, "pause")->setText(QStringLiteral("3"));
+        else if (change == "descend" || change == "ascend")
+            control<QRadioButton>(form, change == "descend" ? "Option2" : "Option1")->click();
+        else if (change == "loop")
+            form.set_loop(LoopType::wave, 2);
+        else if (change == "stagger")
+            form.set_stagger(3, 1.5);
+        else
+            form.set_looping_status(true);
+        QCOMPARE(changes.size(), announced);
     }
 
     void visibilityTestNeverCreates() {
@@ -155,11 +190,11 @@ private slots:
         EditorWindow& form = editor();
         if (wizard_open)
             windows().show<ArchiveWizard>();
-        form.about_item->trigger();
+        control<QAction>(form, "mnuabout")->trigger();
         auto& about = windows().get<AboutWindow>();
         QVERIFY(about.isVisible());
         QCOMPARE(about.windowTitle(), QStringLiteral("About TONBRIXv1"));
-        QVERIFY(about.title_label->text().startsWith(QStringLiteral("TONBRIX V1")));
+        QVERIFY(control<QLabel>(about, "Label1")->text().startsWith(QStringLiteral("TONBRIX V1")));
         QCOMPARE(about.area()->size(), QSize(320, 101));
         QVERIFY(!form.isEnabled());
         if (wizard_open)
@@ -168,7 +203,7 @@ private slots:
         QVERIFY(!press_close_box(form));  // disabled: its close box does nothing
         QCOMPARE(program->ends, 0);
 
-        QTest::mouseClick(about.ok_button, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(about, "Command1"), Qt::LeftButton);
         QVERIFY(!windows().is_present<AboutWindow>());
         QVERIFY(form.isEnabled());
         if (wizard_open)
@@ -178,7 +213,7 @@ private slots:
     void disabledEditorTakesNoMenuKey() {
         EditorWindow& form = editor();
         windows().set_enabled<EditorWindow>(false);
-        QSignalSpy triggered(form.load_item, &QAction::triggered);
+        QSignalSpy triggered(control<QAction>(form, "mnuopen"), &QAction::triggered);
         QTest::keyClick(&form, Qt::Key_F3);
         QCOMPARE(triggered.count(), 0);
         QVERIFY(program->fake.choosers.empty());
@@ -186,14 +221,14 @@ private slots:
 
     void focusReturnsWhenEnabledAgain() {
         EditorWindow& form = editor();
-        form.variance_field->setFocus();
-        QTest::mouseClick(form.loop_options_button, Qt::LeftButton);
+        control<QLineEdit>(form, "varfactor")->setFocus();
+        QTest::mouseClick(control<QPushButton>(form, "loopbut"), Qt::LeftButton);
         QVERIFY(!form.isEnabled());
         windows().set_enabled<EditorWindow>(true);
         windows().unload<LoopOptionsDialog>();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(form.focusWidget(), form.loop_options_button);
-        QCOMPARE(QApplication::focusWidget(), form.loop_options_button);
+        QCOMPARE(form.focusWidget(), control<QPushButton>(form, "loopbut"));
+        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(form, "loopbut"));
     }
 
     void threeWaysToEnd_data() {
@@ -208,9 +243,9 @@ private slots:
         windows().show<ArchiveWizard>();
         windows().get<LoopOptionsDialog>();
         if (way == "button")
-            QTest::mouseClick(form.exit_button, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(form, "Command2"), Qt::LeftButton);
         else if (way == "menu")
-            form.exit_item->trigger();
+            control<QAction>(form, "mnuexit")->trigger();
         else
             press_close_box(form);
         QCOMPARE(program->ends, 1);
@@ -223,7 +258,7 @@ private slots:
         program->stub_tool(QStringLiteral("tonegen"));
         EditorWindow& form = editor();
         fill(form, "440", "10", "1.5", "5", "2");
-        QTest::mouseClick(form.play_button, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(form, "Command1"), Qt::LeftButton);
         QVERIFY(program->fake.messages.empty());
         QCOMPARE(
             program->read(program->work_path("snd.tmp")),
@@ -244,7 +279,7 @@ private slots:
     // there: nothing is left in the folder the editor was started from.
     void installedPlaysInTheExchangeFolder() {
         program->stub_tool(QStringLiteral("tonegen"));
-        const std::filesystem::path root = program->folder.path().toStdString();
+        const std::filesystem::path root = std_path(program->folder.path());
         QVERIFY(QDir(program->folder.path()).mkpath(QStringLiteral("exchange")));
         windows().set_tool_folder(ToolFolder(root, root, root / "data", root / "exchange"));
         EditorWindow& form = editor();
@@ -262,13 +297,13 @@ private slots:
         program->stub_tool(QStringLiteral("tonegen"));
         EditorWindow& form = editor();
         fill(form, "300", "7", "", "5", "2");
-        form.pause_field->setFocus();
-        QTest::mouseClick(form.play_button, Qt::LeftButton);
+        control<QLineEdit>(form, "pause")->setFocus();
+        QTest::mouseClick(control<QPushButton>(form, "Command1"), Qt::LeftButton);
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.last_message(),
                  QStringLiteral("You missed a field.  Please ensure all data is entered"));
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
-        QCOMPARE(form.focusWidget(), form.start_frequency_field);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
+        QCOMPARE(form.focusWidget(), control<QLineEdit>(form, "startfreq"));
         QCOMPARE(form.sound().start_frequency, 300.0);
         QCOMPARE(form.sound().num_notes, Integer{7});
         QCOMPARE(form.sound().delay, 0.0);
@@ -279,7 +314,7 @@ private slots:
         // A second Play after a good one asks again.
         fill(form, "300", "7", "2", "5", "2");
         form.play_sound();
-        form.delay_field->clear();
+        control<QLineEdit>(form, "delay")->clear();
         form.play_sound();
         QCOMPARE(program->fake.messages.size(), 2u);
     }

@@ -66,9 +66,7 @@ class ExportTest : public QObject {
     EditorWindow& sound_in_fields() { return fill_sound_fields(shown<EditorWindow>()); }
     QString path(const QString& name) const { return program->folder.filePath(name); }
     void write(const QString& name, const QByteArray& content) {
-        QFile file(path(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(content), content.size());
+        testing::write_whole_file(path(name), content);
     }
     // A tonegen that records its arguments and ends once the file "go" appears.
     void held_tonegen() {
@@ -123,9 +121,9 @@ private slots:
         write("stagger.tnf", stagger_line);
         auto& form = shown<EditorWindow>();
         program->fake.file_answers = {path("stagger.tnf"), path("out/" + typed)};
-        form.load_item->trigger();
+        control<QAction>(form, "mnuopen")->trigger();
         program->fake.chosen_filter = filter;
-        form.export_item->trigger();
+        control<QAction>(form, "mnuexport")->trigger();
 
         QCOMPARE(program->fake.choosers.size(), 2u);
         const Dialogs::FileChooser& chooser = program->fake.choosers.back();
@@ -175,12 +173,12 @@ private slots:
         write("file", "not a folder");
         EditorWindow& form = sound_in_fields();
         program->fake.file_answers = {path(name)};
-        form.export_item->trigger();
+        control<QAction>(form, "mnuexport")->trigger();
 
         QTRY_COMPARE(program->fake.messages.size(), 1u);
         const QString shown = program->fake.last_message();
         QVERIFY2(shown.startsWith("tonegen: ") && shown.contains(said), qPrintable(shown));
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QCOMPARE(shown, run_tonegen({"--out", path(name)})); // on the snd.tmp Export wrote
         for (const char* folder : {"out", "locked"})
             QCOMPARE(files_in(path(folder)), QStringList());
@@ -202,18 +200,18 @@ private slots:
         QFETCH(QString, text);
         program->stub_tool("tonegen");
         EditorWindow& form = sound_in_fields();
-        form.findChild<QLineEdit*>(field)->setText(text);
+        control<QLineEdit>(form, field)->setText(text);
         form.play_sound();
         QCOMPARE(program->fake.messages.size(), 1u);
         const QString play_message = program->fake.last_message();
         QWidget* play_focus = form.focusWidget();
-        form.pause_field->setFocus();
+        control<QLineEdit>(form, "pause")->setFocus();
 
         program->fake.file_answers = {path("beep.wav")};
-        form.export_item->trigger();
+        control<QAction>(form, "mnuexport")->trigger();
         QCOMPARE(program->fake.messages.size(), 2u);
         QCOMPARE(program->fake.last_message(), play_message);
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QCOMPARE(form.focusWidget(), play_focus);
         QTest::qWait(50);
         QVERIFY(program->runs_of("tonegen").isEmpty());
@@ -224,7 +222,7 @@ private slots:
         program->stub_tool("tonegen");
         EditorWindow& form = sound_in_fields();
         program->fake.file_answers = {std::nullopt};
-        form.export_item->trigger();
+        control<QAction>(form, "mnuexport")->trigger();
         QCOMPARE(program->fake.choosers.size(), 1u);
         QCOMPARE(program->fake.messages.size(), 0u);
         QTest::qWait(50);
@@ -239,15 +237,15 @@ private slots:
         EditorWindow& form = sound_in_fields();
         const QString first = path("first.wav");
         program->fake.file_answers = {first};
-        form.export_item->trigger();
+        control<QAction>(form, "mnuexport")->trigger();
         QTRY_COMPARE(program->runs_of("tonegen").size(), 1);
 
-        form.export_item->trigger();
+        control<QAction>(form, "mnuexport")->trigger();
         QCOMPARE(program->fake.choosers.size(), 1u);
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.last_message(), "The sound is still being exported to \"" + first +
                                                    "\"; export again once it has finished.");
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         form.play_sound();
         QTRY_COMPARE(arguments_of_runs(), QStringList({"run with: ", "run with: --out " + first}));
 
@@ -255,7 +253,7 @@ private slots:
         QTRY_COMPARE(program->read(first), QByteArray("exported\n"));
         // Tries until the first has ended are refused alike; the next one asks for a file.
         for (int i = 0; i < 100 && program->fake.choosers.size() < 2; ++i) {
-            form.export_item->trigger();
+            control<QAction>(form, "mnuexport")->trigger();
             QTest::qWait(50);
         }
         QCOMPARE(program->fake.choosers.size(), 2u);
@@ -269,9 +267,9 @@ private slots:
         EditorWindow& form = sound_in_fields();
         const QString file = path("last.flac");
         program->fake.file_answers = {file};
-        form.export_item->trigger();
+        control<QAction>(form, "mnuexport")->trigger();
         QTRY_COMPARE(program->runs_of("tonegen").size(), 1);
-        form.exit_item->trigger();
+        control<QAction>(form, "mnuexit")->trigger();
         QCOMPARE(program->ends, 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!windows().is_present<EditorWindow>());

@@ -20,12 +20,6 @@ namespace {
 const QByteArray earlier_sound = "EARLIER SOUND\r\n";
 const QByteArray earlier_play = "EARLIER PLAY\r\n";
 
-void write(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
-
 } // namespace
 
 class FaultsTest : public QObject {
@@ -46,8 +40,8 @@ private slots:
         // No full file system to be had: a file may not grow past a few bytes instead.
         disk = limited.path();
         QDir(disk).mkpath("work");
-        write(disk + "/earlier.tnf", earlier_sound);
-        write(disk + "/work/snd.tmp", earlier_play);
+        testing::write_whole_file(disk + "/earlier.tnf", earlier_sound);
+        testing::write_whole_file(disk + "/work/snd.tmp", earlier_play);
         signal(SIGXFSZ, SIG_IGN);
         size_limited = true;
     }
@@ -68,12 +62,12 @@ private slots:
     void saveKeepsTheEarlierFile() {
         EditorWindow& form = editor();
         program->fake.file_answers.push_back(disk + "/earlier.tnf");
-        form.save_item->trigger();
+        control<QAction>(form, "mnusave")->trigger();
         QCOMPARE(program->read(disk + "/earlier.tnf"), earlier_sound);
         QCOMPARE(program->fake.messages.size(), 1u);
         QVERIFY2(program->fake.last_message().contains("earlier.tnf"),
                  qPrintable(program->fake.last_message()));
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden).filter("earlier"),
                  QStringList{"earlier.tnf"}); // no temporary file left
     }
@@ -114,11 +108,11 @@ private slots:
         EditorWindow& form = editor();
         const QString path = folder + '/' + name;
         program->fake.file_answers.push_back(path);
-        form.export_item->trigger();
+        control<QAction>(form, "mnuexport")->trigger();
         QTRY_COMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.last_message(),
                  "tonegen: cannot write the " + format + " file: " + path + ": " + reason);
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
     }
 

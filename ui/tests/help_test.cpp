@@ -19,20 +19,17 @@ class HelpTest : public QObject {
     EditorWindow& editor() { return shown<EditorWindow>(); }
     // Help > Help of the editor, as the user chooses it.
     HelpWindow& open_help() {
-        editor().help_item->trigger();
+        control<QAction>(editor(), "mnuhlp")->trigger();
         auto& help = windows().get<HelpWindow>();
         [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(&help);
         return help;
-    }
-    static QWidget* control(HelpWindow& help, const QString& name) {
-        return help.findChild<QWidget*>(name);
     }
     // A click at a point of the window: the control under it takes it.
     static void click(HelpWindow& help, QWidget* target, QPoint at) {
         QTest::mouseClick(help.windowHandle(), Qt::LeftButton, {}, target->mapTo(&help, at));
     }
     static void click(HelpWindow& help, const QString& hotspot) {
-        QWidget* spot = control(help, hotspot);
+        QWidget* spot = control<QWidget>(help, hotspot);
         QVERIFY2(spot, qPrintable(hotspot));
         click(help, spot, spot->rect().center());
     }
@@ -48,7 +45,7 @@ private slots:
         HelpWindow& help = open_help();
         QCOMPARE(program->fake.last_message(),
                  QStringLiteral("One moment to load help file please."));
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::None);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::none);
         QCOMPARE(help.windowTitle(), QStringLiteral("TONBRIX HELP"));
         const Qt::WindowFlags flags = help.windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
@@ -57,13 +54,13 @@ private slots:
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool); // kept out of the taskbar
         QCOMPARE(help.area()->size(), QSize(602, 538));
         QCOMPARE(help.pos(), QPoint(67, 27));
-        QCOMPARE(help.frame_picture->geometry(), QRect(9, 8, 585, 521));
-        QCOMPARE(help.sidebar_picture->geometry(), QRect(0, 4, 255, 589));
-        QCOMPARE(help.page_area->geometry(), QRect(174, 103, 397, 406));
-        QCOMPARE(help.cover_picture->geometry(), QRect(-3, -1, 397, 433));
-        QCOMPARE(help.cover_art_picture->geometry(), QRect(64, 200, 288, 202));
-        QCOMPARE(help.editor_watch_timer->interval(), 50);
-        QVERIFY(help.editor_watch_timer->isActive());
+        QCOMPARE(control<Picture>(help, "Picture1")->geometry(), QRect(9, 8, 585, 521));
+        QCOMPARE(control<Picture>(help, "Image6")->geometry(), QRect(0, 4, 255, 589));
+        QCOMPARE(control<Picture>(help, "Picture2")->geometry(), QRect(174, 103, 397, 406));
+        QCOMPARE(control<Picture>(help, "Picture3")->geometry(), QRect(-3, -1, 397, 433));
+        QCOMPARE(control<Picture>(help, "Image21")->geometry(), QRect(64, 200, 288, 202));
+        QCOMPARE(control<QTimer>(help, "Timer1")->interval(), 50);
+        QVERIFY(control<QTimer>(help, "Timer1")->isActive());
         QCOMPARE(help.findChildren<Hotspot*>().size(), 14);
         QVERIFY(windows().get<EditorWindow>().isEnabled());
         QVERIFY(help.isEnabled());
@@ -103,14 +100,14 @@ private slots:
         HelpWindow& help = open_help();
         for (const QString& hotspot : clicks)
             click(help, hotspot);
-        QCOMPARE(help.cover_picture->isVisible(), cover);
+        QCOMPARE(control<Picture>(help, "Picture3")->isVisible(), cover);
         QCOMPARE(windows().is_present<HelpPageStore>(), !page.isEmpty());
         if (page.isEmpty()) {
-            QVERIFY(help.page_picture->picture().isNull());
+            QVERIFY(control<Picture>(help, "Image1")->picture().isNull());
             return;
         }
-        QCOMPARE(help.page_picture->picture().toImage(), store_page(page).toImage());
-        QCOMPARE(help.page_picture->geometry(),
+        QCOMPARE(control<Picture>(help, "Image1")->picture().toImage(), store_page(page).toImage());
+        QCOMPARE(control<Picture>(help, "Image1")->geometry(),
                  QRect(QPoint(11, 9), store_page(page).deviceIndependentSize().toSize()));
         QVERIFY(!windows().get<HelpPageStore>().isVisible());
     }
@@ -149,19 +146,20 @@ private slots:
         const auto natural = [](const QPixmap& picture) {
             return picture.deviceIndependentSize().toSize();
         };
-        QCOMPARE(natural(help.frame_picture->picture()), QSize(583, 520));
-        QCOMPARE(natural(help.sidebar_picture->picture()), QSize(255, 589));
-        QCOMPARE(natural(help.cover_picture->picture()), QSize(400, 237));
-        QCOMPARE(natural(help.cover_art_picture->picture()), QSize(400, 237));
+        QCOMPARE(natural(control<Picture>(help, "Picture1")->picture()), QSize(583, 520));
+        QCOMPARE(natural(control<Picture>(help, "Image6")->picture()), QSize(255, 589));
+        QCOMPARE(natural(control<Picture>(help, "Picture3")->picture()), QSize(400, 237));
+        QCOMPARE(natural(control<Picture>(help, "Image21")->picture()), QSize(400, 237));
         QCOMPARE(QSvgRenderer(QStringLiteral(":/assets/help/cursor_key_32.svg")).defaultSize(),
                  QSize(32, 32));
         QCOMPARE(QSvgRenderer(QStringLiteral(":/assets/help/cursor_key_16.svg")).defaultSize(),
                  QSize(16, 16));
         // The sidebar shows through where it has no ink, and the cover's black around its
         // artwork, top left and bottom left.
-        QCOMPARE(help.sidebar_picture->picture().toImage().pixelColor(250, 580).alpha(), 0);
+        QCOMPARE(control<Picture>(help, "Image6")->picture().toImage().pixelColor(250, 580).alpha(),
+                 0);
         const QImage window = help.grab().toImage();
-        const QPoint cover = help.cover_picture->mapTo(&help, QPoint(5, 380));
+        const QPoint cover = control<Picture>(help, "Picture3")->mapTo(&help, QPoint(5, 380));
         QCOMPARE(window.pixelColor(cover), QColor(Qt::black));
     }
 
@@ -177,7 +175,8 @@ private slots:
             QCOMPARE(pointer.hotSpot(), QPoint(2, 2));
         }
         // Flat colours: each pixel is clear or one of the key's few opaque colours.
-        const QImage key = control(help, QStringLiteral("Image10"))->cursor().pixmap().toImage();
+        const QImage key =
+            control<QWidget>(help, QStringLiteral("Image10"))->cursor().pixmap().toImage();
         QSet<QRgb> colours;
         for (int y = 0; y < key.height(); ++y)
             for (int x = 0; x < key.width(); ++x) {
@@ -190,10 +189,12 @@ private slots:
         QVERIFY(qAlpha(key.pixel(31, 0)) == 0);
 
         const QPoint off_hotspots[] = {
-            help.frame_picture->mapTo(&help, QPoint(578, 60)), // the frame
-            help.frame_picture->mapTo(&help, QPoint(40, 170)), // DATA FIELDS heading
-            help.frame_picture->mapTo(&help, QPoint(60, 512)), // the sidebar below Normal
-            help.page_area->mapTo(&help, QPoint(200, 100)),    // the cover
+            control<Picture>(help, "Picture1")->mapTo(&help, QPoint(578, 60)), // the frame
+            control<Picture>(help, "Picture1")
+                ->mapTo(&help, QPoint(40, 170)), // DATA FIELDS heading
+            control<Picture>(help, "Picture1")
+                ->mapTo(&help, QPoint(60, 512)), // the sidebar below Normal
+            control<Picture>(help, "Picture2")->mapTo(&help, QPoint(200, 100)), // the cover
         };
         for (const QPoint& at : off_hotspots) {
             QWidget* under = help.childAt(at);
@@ -228,13 +229,13 @@ private slots:
         HelpWindow& help = open_help();
         if (!first.isEmpty())
             click(help, first);
-        const bool cover = help.cover_picture->isVisible();
-        const QImage page = help.page_picture->picture().toImage();
+        const bool cover = control<Picture>(help, "Picture3")->isVisible();
+        const QImage page = control<Picture>(help, "Image1")->picture().toImage();
         const bool store = windows().is_present<HelpPageStore>();
-        click(help, control(help, target), at);
-        click(help, control(help, target), at);
-        QCOMPARE(help.cover_picture->isVisible(), cover);
-        QCOMPARE(help.page_picture->picture().toImage(), page);
+        click(help, control<QWidget>(help, target), at);
+        click(help, control<QWidget>(help, target), at);
+        QCOMPARE(control<Picture>(help, "Picture3")->isVisible(), cover);
+        QCOMPARE(control<Picture>(help, "Image1")->picture().toImage(), page);
         QCOMPARE(windows().is_present<HelpPageStore>(), store);
         QVERIFY(windows().is_present<HelpWindow>());
     }
@@ -242,7 +243,7 @@ private slots:
     void everyOpeningStartsOnTheCoverWhileTheStoreStays() {
         HelpWindow* help = &open_help();
         click(*help, QStringLiteral("Image18"));
-        QVERIFY(!help->cover_picture->isVisible());
+        QVERIFY(!control<Picture>(help, "Picture3")->isVisible());
         HelpPageStore* store = &windows().get<HelpPageStore>();
 
         press_close_box(*help);
@@ -251,8 +252,8 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         help = &open_help();
-        QVERIFY(help->cover_picture->isVisible());
-        QVERIFY(help->page_picture->picture().isNull());
+        QVERIFY(control<Picture>(help, "Picture3")->isVisible());
+        QVERIFY(control<Picture>(help, "Image1")->picture().isNull());
         QVERIFY(windows().is_present<HelpPageStore>());
         QCOMPARE(&windows().get<HelpPageStore>(), store);
         QCOMPARE(program->fake.messages.size(), std::size_t{2});
@@ -263,12 +264,12 @@ private slots:
         click(help, QStringLiteral("Image9"));
         editor().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&windows().get<EditorWindow>()));
-        windows().get<EditorWindow>().help_item->trigger();
+        control<QAction>(windows().get<EditorWindow>(), "mnuhlp")->trigger();
         QCOMPARE(program->fake.messages.size(), std::size_t{2});
         QCOMPARE(&windows().get<HelpWindow>(), &help);
         QVERIFY(QTest::qWaitForWindowActive(&help));
-        QVERIFY(!help.cover_picture->isVisible());
-        QCOMPARE(help.page_picture->picture().toImage(),
+        QVERIFY(!control<Picture>(help, "Picture3")->isVisible());
+        QCOMPARE(control<Picture>(help, "Image1")->picture().toImage(),
                  store_page(QStringLiteral("Image11")).toImage());
     }
 
@@ -288,16 +289,16 @@ private slots:
 
     void takesClicksWhileAboutDisablesTheEditor() {
         HelpWindow& help = open_help();
-        windows().get<EditorWindow>().about_item->trigger();
+        control<QAction>(windows().get<EditorWindow>(), "mnuabout")->trigger();
         QVERIFY(windows().is_visible<AboutWindow>());
         QVERIFY(!windows().get<EditorWindow>().isEnabled());
         QVERIFY(help.isEnabled());
         click(help, QStringLiteral("Image13"));
-        QVERIFY(!help.cover_picture->isVisible());
-        QCOMPARE(help.page_picture->picture().toImage(),
+        QVERIFY(!control<Picture>(help, "Picture3")->isVisible());
+        QCOMPARE(control<Picture>(help, "Image1")->picture().toImage(),
                  store_page(QStringLiteral("Image12")).toImage());
         click(help, QStringLiteral("Image3"));
-        QVERIFY(help.cover_picture->isVisible());
+        QVERIFY(control<Picture>(help, "Picture3")->isVisible());
     }
 };
 

@@ -63,7 +63,7 @@ void answer_next_dialog(std::function<void(QDialog&)> look) {
 // Opens a real message box or file chooser over the window.
 void open_real_dialog(const QString& kind, QWidget* window) {
     if (kind == "message")
-        dialogs().message(window, QStringLiteral("A message"), Dialogs::Icon::Exclamation);
+        dialogs().message(window, QStringLiteral("A message"), Dialogs::Icon::exclamation);
     else
         dialogs().choose_file(window, {QStringLiteral("Load A Sound File"),
                                        QStringLiteral("Sound Files (*.tnf)|*.tnf"), false});
@@ -79,12 +79,12 @@ class KeyboardTest : public QObject {
     EditorWindow& editor() { return shown<EditorWindow>(); }
 
     // The editor with the keyboard in its field, the Archive Wizard open beside it.
-    EditorWindow& editor_beside_wizard(QLineEdit* EditorWindow::*field) {
+    EditorWindow& editor_beside_wizard(const char* field) {
         EditorWindow& form = editor();
         shown<ArchiveWizard>();
         form.activateWindow();
         [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&form);
-        (form.*field)->setFocus();
+        control<QLineEdit>(form, field)->setFocus();
         return form;
     }
 
@@ -113,7 +113,7 @@ private slots:
         QFETCH(QString, clipboard);
         QFETCH(QString, shown);
         EditorWindow& form = editor();
-        QLineEdit* field = form.num_notes_field;
+        QLineEdit* field = control<QLineEdit>(form, "numnotes");
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("12"));
         QGuiApplication::clipboard()->setText(clipboard);
@@ -134,7 +134,7 @@ private slots:
 
     void textFromCodeKeepsItsCharactersWhileEdited() {
         EditorWindow& form = editor();
-        QLineEdit* field = form.delay_field;
+        QLineEdit* field = control<QLineEdit>(form, "delay");
         field->setFocus();
         field->setText(QStringLiteral("-3"));
         QTest::keyClick(field, Qt::Key_5);
@@ -197,7 +197,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         EditorWindow& form = editor();
-        QLineEdit* field = form.pause_field;
+        QLineEdit* field = control<QLineEdit>(form, "pause");
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("1234"));
         field->setCursorPosition(2);
@@ -208,11 +208,12 @@ private slots:
 
     void tabAndShiftTabMoveOn() {
         EditorWindow& form = editor();
-        form.num_notes_field->setFocus();
-        press(form.num_notes_field, Qt::Key_Tab, {}, QStringLiteral("\t"));
-        QCOMPARE(QApplication::focusWidget(), form.variance_field);
-        press(form.variance_field, Qt::Key_Backtab, Qt::ShiftModifier, QStringLiteral("\t"));
-        QCOMPARE(QApplication::focusWidget(), form.num_notes_field);
+        control<QLineEdit>(form, "numnotes")->setFocus();
+        press(control<QLineEdit>(form, "numnotes"), Qt::Key_Tab, {}, QStringLiteral("\t"));
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(form, "varfactor"));
+        press(control<QLineEdit>(form, "varfactor"), Qt::Key_Backtab, Qt::ShiftModifier,
+              QStringLiteral("\t"));
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(form, "numnotes"));
     }
 
     void tabEntersAnOptionGroupOnItsSelectedOption_data() {
@@ -226,35 +227,34 @@ private slots:
         QFETCH(int, loop_type);
         QFETCH(QString, entered);
         EditorWindow& form = editor();
-        form.sound().loop_type = static_cast<LoopType>(loop_type);
-        form.sound().loop_iterations = 2;
-        QTest::mouseClick(form.loop_options_button, Qt::LeftButton);
+        form.set_loop(static_cast<LoopType>(loop_type), 2);
+        QTest::mouseClick(control<QPushButton>(form, "loopbut"), Qt::LeftButton);
         auto& dialog = windows().get<LoopOptionsDialog>();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        QCOMPARE(dialog.focusWidget(), dialog.iterations_field);
+        QCOMPARE(dialog.focusWidget(), control<QLineEdit>(dialog, "Text1"));
         for (int i = 0; i < 3; ++i) // past OK and CANCEL
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), entered);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // and out of the group
-        QCOMPARE(QApplication::focusWidget(), dialog.iterations_field);
-        QTest::keyClick(dialog.iterations_field, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(dialog, "Text1"));
+        QTest::keyClick(control<QLineEdit>(dialog, "Text1"), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget()->objectName(), entered);
     }
 
     void arrowsMoveTheSelectionAndTabFollowsIt() {
         EditorWindow& form = editor();
-        form.exit_button->setFocus();
-        QTest::keyClick(form.exit_button, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), form.ascend_option);
-        QTest::keyClick(form.ascend_option, Qt::Key_Down);
-        QVERIFY(form.descend_option->isChecked());
+        control<QPushButton>(form, "Command2")->setFocus();
+        QTest::keyClick(control<QPushButton>(form, "Command2"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), control<QRadioButton>(form, "Option1"));
+        QTest::keyClick(control<QRadioButton>(form, "Option1"), Qt::Key_Down);
+        QVERIFY(control<QRadioButton>(form, "Option2")->isChecked());
         QCOMPARE(form.sound().direction, Direction::descend);
-        QCOMPARE(QApplication::focusWidget(), form.descend_option);
-        QTest::keyClick(form.descend_option, Qt::Key_Tab); // out of the group
-        QCOMPARE(QApplication::focusWidget(), form.start_frequency_field);
-        form.exit_button->setFocus();
-        QTest::keyClick(form.exit_button, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), form.descend_option);
+        QCOMPARE(QApplication::focusWidget(), control<QRadioButton>(form, "Option2"));
+        QTest::keyClick(control<QRadioButton>(form, "Option2"), Qt::Key_Tab); // out of the group
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(form, "startfreq"));
+        control<QPushButton>(form, "Command2")->setFocus();
+        QTest::keyClick(control<QPushButton>(form, "Command2"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), control<QRadioButton>(form, "Option2"));
     }
 
     void closingDialogGivesTheKeyboardBack_data() {
@@ -266,34 +266,34 @@ private slots:
     }
     void closingDialogGivesTheKeyboardBack() {
         QFETCH(QString, dialog);
-        EditorWindow& form = editor_beside_wizard(&EditorWindow::variance_field);
-        QWidget* control = form.variance_field;
+        EditorWindow& form = editor_beside_wizard("varfactor");
+        QWidget* focused = control<QLineEdit>(form, "varfactor");
         if (dialog == "about") {
-            form.about_item->trigger();
+            control<QAction>(form, "mnuabout")->trigger();
             auto& about = windows().get<AboutWindow>();
             QVERIFY(QTest::qWaitForWindowActive(&about));
-            QTest::mouseClick(about.ok_button, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(about, "Command1"), Qt::LeftButton);
         } else if (dialog.startsWith("loop")) {
             // Clicked, the button takes the keyboard first.
-            control = form.loop_options_button;
-            QTest::mouseClick(form.loop_options_button, Qt::LeftButton);
+            focused = control<QPushButton>(form, "loopbut");
+            QTest::mouseClick(control<QPushButton>(form, "loopbut"), Qt::LeftButton);
             auto& loop_options = windows().get<LoopOptionsDialog>();
             QVERIFY(QTest::qWaitForWindowActive(&loop_options));
-            QTest::keyClicks(loop_options.iterations_field, QStringLiteral("1"));
-            QTest::mouseClick(dialog == "loop ok" ? loop_options.ok_button
-                                                  : loop_options.cancel_button,
+            QTest::keyClicks(control<QLineEdit>(loop_options, "Text1"), QStringLiteral("1"));
+            QTest::mouseClick(dialog == "loop ok" ? control<QPushButton>(loop_options, "Command1")
+                                                  : control<QPushButton>(loop_options, "Command2"),
                               Qt::LeftButton);
         } else {
-            form.stagger_item->setEnabled(true);
-            form.stagger_item->trigger();
+            control<QAction>(form, "mnustagger")->setEnabled(true);
+            control<QAction>(form, "mnustagger")->trigger();
             auto& stagger = windows().get<StaggerDialog>();
             QVERIFY(QTest::qWaitForWindowActive(&stagger));
-            QTest::mouseClick(stagger.cancel_button, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(stagger, "Command2"), Qt::LeftButton);
         }
         QVERIFY(form.isEnabled());
         QVERIFY(windows().get<ArchiveWizard>().isEnabled());
         QTRY_COMPARE(QApplication::activeWindow(), &form);
-        QCOMPARE(QApplication::focusWidget(), control);
+        QCOMPARE(QApplication::focusWidget(), focused);
     }
 
     void realMessageBoxAndChooserGiveTheKeyboardBack_data() {
@@ -303,7 +303,7 @@ private slots:
     }
     void realMessageBoxAndChooserGiveTheKeyboardBack() {
         QFETCH(QString, kind);
-        EditorWindow& form = editor_beside_wizard(&EditorWindow::delay_field);
+        EditorWindow& form = editor_beside_wizard("delay");
         set_dialogs(nullptr);
         bool shown = false;
         answer_next_dialog([&](QDialog& opened) {
@@ -313,7 +313,7 @@ private slots:
         open_real_dialog(kind, &form);
         QVERIFY(shown);
         QTRY_COMPARE(QApplication::activeWindow(), &form);
-        QCOMPARE(QApplication::focusWidget(), form.delay_field);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(form, "delay"));
     }
 
     void realDialogButtonsArePlain_data() { realMessageBoxAndChooserGiveTheKeyboardBack_data(); }

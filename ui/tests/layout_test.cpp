@@ -103,7 +103,11 @@ const Place* find_place(std::span<const Place> places, const QString& name) {
 }
 
 // A place in the window's coordinates, still in twips.
-QRect window_twips(std::span<const Place> places, const Place& place) {
+QRect twips_rect(Twips place) {
+    return {place.left, place.top, place.width, place.height};
+}
+
+Twips window_twips(std::span<const Place> places, const Place& place) {
     QPoint origin;
     for (const char* frame = place.frame; frame;) {
         const Place* outer = find_place(places, QLatin1String(frame));
@@ -111,11 +115,6 @@ QRect window_twips(std::span<const Place> places, const Place& place) {
         frame = outer->frame;
     }
     return {origin.x() + place.left, origin.y() + place.top, place.width, place.height};
-}
-
-QRect pixels(const QRect& twips_rect) {
-    return {twips(twips_rect.x()), twips(twips_rect.y()), twips(twips_rect.width()),
-            twips(twips_rect.height())};
 }
 
 QRect in_area(const Window& window, const QWidget* control) {
@@ -156,7 +155,7 @@ void check_place(const Window& window, std::span<const Place> places) {
     auto* control = window.area()->findChild<QWidget*>(name);
     QVERIFY2(control, "no such control");
     const QRect rect = in_area(window, control);
-    const QRect designed = window_twips(places, *place);
+    const Twips designed = window_twips(places, *place);
     QCOMPARE(rect, pixels(designed));
 
     for (const QWidget* other : controls(window)) {
@@ -164,7 +163,8 @@ void check_place(const Window& window, std::span<const Place> places) {
             continue;
         const Place* other_place = find_place(places, other->objectName());
         QVERIFY2(other_place, qPrintable(other->objectName() + QStringLiteral(" has no place")));
-        QVERIFY2(designed.intersects(window_twips(places, *other_place)),
+        // Compared in twips: two places that do not meet may touch once rounded to pixels.
+        QVERIFY2(twips_rect(designed).intersects(twips_rect(window_twips(places, *other_place))),
                  qPrintable(QStringLiteral("overlaps ") + other->objectName()));
     }
 
@@ -248,7 +248,7 @@ private slots:
     // The prompt's words, wrapped at its width, all lie inside it and inside the window.
     void archiveMakePromptFits() {
         ArchiveMakeDialog& dialog = shown<ArchiveMakeDialog>();
-        const QLabel* prompt = dialog.prompt_label;
+        const QLabel* prompt = control<QLabel>(dialog, "Label1");
         QVERIFY(dialog.area()->rect().contains(in_area(dialog, prompt)));
         const QRect words = prompt->fontMetrics().boundingRect(
             prompt->contentsRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
@@ -269,17 +269,17 @@ private slots:
     void archiveWizardCountBesideItsCaption() {
         QFETCH(QString, count);
         ArchiveWizard& wizard = shown<ArchiveWizard>();
-        wizard.sound_count_label->setText(count);
-        const QRect caption = ink(wizard, wizard.sound_count_caption);
-        const QRect number = ink(wizard, wizard.sound_count_label);
-        const int space = wizard.sound_count_caption->fontMetrics().horizontalAdvance(' ');
+        control<QLabel>(wizard, "Label12")->setText(count);
+        const QRect caption = ink(wizard, control<QLabel>(wizard, "Label11"));
+        const QRect number = ink(wizard, control<QLabel>(wizard, "Label12"));
+        const int space = control<QLabel>(wizard, "Label11")->fontMetrics().horizontalAdvance(' ');
         QVERIFY2(number.left() - caption.right() - 1 >= 2 * space,
                  qPrintable(QStringLiteral("caption ends at %1, count starts at %2")
                                 .arg(caption.right())
                                 .arg(number.left())));
         QCOMPARE(number.bottom(), caption.bottom());
-        QVERIFY(caption.right() < in_area(wizard, wizard.sound_count_caption).right());
-        QVERIFY(number.right() < in_area(wizard, wizard.sound_count_label).right());
+        QVERIFY(caption.right() < in_area(wizard, control<QLabel>(wizard, "Label11")).right());
+        QVERIFY(number.right() < in_area(wizard, control<QLabel>(wizard, "Label12")).right());
     }
 };
 

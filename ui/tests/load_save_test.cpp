@@ -33,12 +33,6 @@ QByteArray line(int loop_type, int direction, int loops) {
         .toLatin1();
 }
 
-void write_file(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
-
 } // namespace
 
 class LoadSaveTest : public QObject {
@@ -52,11 +46,11 @@ class LoadSaveTest : public QObject {
     }
     void load(const QString& path) {
         program->fake.file_answers.push_back(path);
-        editor().load_item->trigger();
+        control<QAction>(editor(), "mnuopen")->trigger();
     }
     void save(const QString& path) {
         program->fake.file_answers.push_back(path);
-        editor().save_item->trigger();
+        control<QAction>(editor(), "mnusave")->trigger();
     }
 
 private slots:
@@ -65,17 +59,14 @@ private slots:
 
     void saveThenLoadGivesBackTheSound() {
         EditorWindow& form = editor();
-        form.start_frequency_field->setText(QStringLiteral("440.50"));
-        form.num_notes_field->setText(QStringLiteral("12"));
-        form.variance_field->setText(QStringLiteral(".5"));
-        form.delay_field->setText(QStringLiteral("30"));
-        form.pause_field->setText(QStringLiteral("007"));
-        QTest::mouseClick(form.descend_option, Qt::LeftButton, {}, QPoint(8, 8));
-        SoundEffect& sound = form.sound();
-        sound.loop_type = LoopType::wave;
-        sound.loop_iterations = 3;
-        sound.stagger_iterations = 2;
-        sound.stagger_variance = 1.25;
+        control<QLineEdit>(form, "startfreq")->setText(QStringLiteral("440.50"));
+        control<QLineEdit>(form, "numnotes")->setText(QStringLiteral("12"));
+        control<QLineEdit>(form, "varfactor")->setText(QStringLiteral(".5"));
+        control<QLineEdit>(form, "delay")->setText(QStringLiteral("30"));
+        control<QLineEdit>(form, "pause")->setText(QStringLiteral("007"));
+        QTest::mouseClick(control<QRadioButton>(form, "Option2"), Qt::LeftButton, {}, QPoint(8, 8));
+        form.set_loop(LoopType::wave, 3);
+        form.set_stagger(2, 1.25);
         const QString first = program->work_path("first.tnf");
         save(first);
         QCOMPARE(program->fake.choosers.size(), 1u);
@@ -88,12 +79,13 @@ private slots:
                        "       3             2             1.25         440.50        .5\r\n"));
 
         // Another sound in between, then the saved one back.
-        for (QLineEdit* field : {form.start_frequency_field, form.num_notes_field,
-                                 form.variance_field, form.delay_field})
+        for (QLineEdit* field :
+             {control<QLineEdit>(form, "startfreq"), control<QLineEdit>(form, "numnotes"),
+              control<QLineEdit>(form, "varfactor"), control<QLineEdit>(form, "delay")})
             field->setText(QStringLiteral("1"));
-        QTest::mouseClick(form.ascend_option, Qt::LeftButton, {}, QPoint(8, 8),
+        QTest::mouseClick(control<QRadioButton>(form, "Option1"), Qt::LeftButton, {}, QPoint(8, 8),
                           QApplication::doubleClickInterval() + 50);
-        sound = SoundEffect();
+        form.set_sound(SoundEffect());
         load(first);
         QCOMPARE(program->fake.choosers.size(), 2u);
         QCOMPARE(program->fake.choosers[1].title, QStringLiteral("Load A Sound File"));
@@ -101,26 +93,26 @@ private slots:
         QVERIFY(!program->fake.choosers[1].save);
         QVERIFY(program->fake.messages.empty());
         // The fields show number texts of what was read.
-        QCOMPARE(form.start_frequency_field->text(), QStringLiteral("440.5"));
-        QCOMPARE(form.num_notes_field->text(), QStringLiteral("12"));
-        QCOMPARE(form.variance_field->text(), QStringLiteral("0.5"));
-        QCOMPARE(form.delay_field->text(), QStringLiteral("30"));
-        QCOMPARE(form.pause_field->text(), QStringLiteral("7"));
-        QVERIFY(form.descend_option->isChecked());
-        QCOMPARE(sound.direction, Direction::descend);
-        QCOMPARE(sound.loop_type, LoopType::wave);
-        QCOMPARE(sound.loop_iterations, Integer{3});
-        QCOMPARE(sound.stagger_iterations, Integer{2});
-        QCOMPARE(sound.stagger_variance, 1.25);
-        QCOMPARE(sound.start_frequency, 440.5);
-        QCOMPARE(sound.pause, 7.0);
+        QCOMPARE(control<QLineEdit>(form, "startfreq")->text(), QStringLiteral("440.5"));
+        QCOMPARE(control<QLineEdit>(form, "numnotes")->text(), QStringLiteral("12"));
+        QCOMPARE(control<QLineEdit>(form, "varfactor")->text(), QStringLiteral("0.5"));
+        QCOMPARE(control<QLineEdit>(form, "delay")->text(), QStringLiteral("30"));
+        QCOMPARE(control<QLineEdit>(form, "pause")->text(), QStringLiteral("7"));
+        QVERIFY(control<QRadioButton>(form, "Option2")->isChecked());
+        QCOMPARE(form.sound().direction, Direction::descend);
+        QCOMPARE(form.sound().loop_type, LoopType::wave);
+        QCOMPARE(form.sound().loop_iterations, Integer{3});
+        QCOMPARE(form.sound().stagger_iterations, Integer{2});
+        QCOMPARE(form.sound().stagger_variance, 1.25);
+        QCOMPARE(form.sound().start_frequency, 440.5);
+        QCOMPARE(form.sound().pause, 7.0);
 
         const QString second = program->work_path("second");
         save(second); // no extension is added
-        const SoundLineRead before = read_sound(first.toStdString());
-        const SoundLineRead after = read_sound(second.toStdString());
-        QVERIFY(before.line && after.line);
-        QCOMPARE(*after.line, *before.line);
+        const Result<SoundLine> before = read_sound(std_path(first));
+        const Result<SoundLine> after = read_sound(std_path(second));
+        QVERIFY(before && after);
+        QCOMPARE(*after, *before);
         QVERIFY(!windows().is_visible<LoopOptionsDialog>());
         QVERIFY(!windows().is_visible<StaggerDialog>());
     }
@@ -145,25 +137,25 @@ private slots:
         QFETCH(QString, loop_option);
         QFETCH(QString, status);
         const QString path = program->work_path("sound.tnf");
-        write_file(path, line(loop_type, 1, loops));
+        testing::write_whole_file(path, line(loop_type, 1, loops));
         EditorWindow& form = editor();
         load(path);
         QVERIFY(program->fake.messages.empty());
-        QCOMPARE(form.looping_status_label->text(), status);
+        QCOMPARE(control<QLabel>(form, "Label6")->text(), status);
         QCOMPARE(form.sound().loop_type, static_cast<LoopType>(loop_type));
         QVERIFY(form.isEnabled());
 
         QVERIFY(windows().is_present<LoopOptionsDialog>());
         QVERIFY(!windows().is_visible<LoopOptionsDialog>());
         auto& loop_options = windows().get<LoopOptionsDialog>();
-        QCOMPARE(loop_options.iterations_field->text(), QString::number(loops));
-        QVERIFY(loop_options.findChild<QRadioButton*>(loop_option)->isChecked());
+        QCOMPARE(control<QLineEdit>(loop_options, "Text1")->text(), QString::number(loops));
+        QVERIFY(control<QRadioButton>(loop_options, loop_option)->isChecked());
         QVERIFY(loop_options.isEnabled()); // Stagger chosen without opening its dialog
         QVERIFY(windows().is_present<StaggerDialog>());
         QVERIFY(!windows().is_visible<StaggerDialog>());
         auto& stagger = windows().get<StaggerDialog>();
-        QCOMPARE(stagger.iterations_field->text(), QStringLiteral("4"));
-        QCOMPARE(stagger.variance_field->text(), QStringLiteral("0.5"));
+        QCOMPARE(control<QLineEdit>(stagger, "Text1")->text(), QStringLiteral("4"));
+        QCOMPARE(control<QLineEdit>(stagger, "Text2")->text(), QStringLiteral("0.5"));
     }
 
     void direction_data() {
@@ -183,72 +175,73 @@ private slots:
         QFETCH(int, stored);
         EditorWindow& form = editor();
         if (descending_before)
-            form.descend_option->setChecked(true);
+            control<QRadioButton>(form, "Option2")->setChecked(true);
         const QString path = program->work_path("sound.tnf");
-        write_file(path, line(0, direction, 0));
+        testing::write_whole_file(path, line(0, direction, 0));
         load(path);
-        QVERIFY(form.findChild<QRadioButton*>(selected)->isChecked());
+        QVERIFY(control<QRadioButton>(form, selected)->isChecked());
         QCOMPARE(form.sound().direction, static_cast<Direction>(stored));
     }
 
     void secondLoadTurnsLoopingOff() {
         const QString looping = program->work_path("looping.tnf");
         const QString once = program->work_path("once.tnf");
-        write_file(looping, line(1, 1, 3));
-        write_file(once, line(0, 1, 0));
+        testing::write_whole_file(looping, line(1, 1, 3));
+        testing::write_whole_file(once, line(0, 1, 0));
         EditorWindow& form = editor();
         load(looping);
         auto& loop_options = windows().get<LoopOptionsDialog>();
-        QVERIFY(loop_options.wave_option->isEnabled());
+        QVERIFY(control<QRadioButton>(loop_options, "Option1")->isEnabled());
         load(once);
-        QCOMPARE(form.looping_status_label->text(), QStringLiteral("     Looping Off"));
+        QCOMPARE(control<QLabel>(form, "Label6")->text(), QStringLiteral("     Looping Off"));
         // The dialog was present: its change handler ran on the new text.
-        QCOMPARE(loop_options.iterations_field->text(), QStringLiteral("0"));
-        QVERIFY(!loop_options.wave_option->isEnabled());
-        QVERIFY(loop_options.normal_option->isChecked());
-        QCOMPARE(loop_options.looping_item->text(), QStringLiteral("&Looping On"));
+        QCOMPARE(control<QLineEdit>(loop_options, "Text1")->text(), QStringLiteral("0"));
+        QVERIFY(!control<QRadioButton>(loop_options, "Option1")->isEnabled());
+        QVERIFY(control<QRadioButton>(loop_options, "Option3")->isChecked());
+        QCOMPARE(control<QAction>(loop_options, "mnulooping")->text(),
+                 QStringLiteral("&Looping On"));
     }
 
     void loopDialogsOpenAsLoadLeftThem() {
         const QString path = program->work_path("stagger.tnf");
-        write_file(path, line(2, 1, 3));
+        testing::write_whole_file(path, line(2, 1, 3));
         EditorWindow& form = editor();
         load(path);
         // Changed after the Load: the dialogs' load handlers must not run again.
-        form.sound().stagger_iterations = 9;
-        form.sound().loop_iterations = 8;
+        form.set_stagger(9, form.sound().stagger_variance);
+        form.set_loop(form.sound().loop_type, 8);
 
-        QTest::mouseClick(form.loop_options_button, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(form, "loopbut"), Qt::LeftButton);
         auto& loop_options = windows().get<LoopOptionsDialog>();
         QVERIFY(loop_options.isVisible());
-        QCOMPARE(loop_options.iterations_field->text(), QStringLiteral("3"));
-        QVERIFY(loop_options.stagger_option->isChecked());
-        loop_options.stagger_item->trigger();
+        QCOMPARE(control<QLineEdit>(loop_options, "Text1")->text(), QStringLiteral("3"));
+        QVERIFY(control<QRadioButton>(loop_options, "Option2")->isChecked());
+        control<QAction>(loop_options, "mnustagger")->trigger();
         auto& stagger = windows().get<StaggerDialog>();
         QVERIFY(stagger.isVisible());
-        QCOMPARE(stagger.iterations_field->text(), QStringLiteral("4"));
-        QCOMPARE(stagger.variance_field->text(), QStringLiteral("0.5"));
+        QCOMPARE(control<QLineEdit>(stagger, "Text1")->text(), QStringLiteral("4"));
+        QCOMPARE(control<QLineEdit>(stagger, "Text2")->text(), QStringLiteral("0.5"));
         QVERIFY(!loop_options.isEnabled());
     }
 
     void saveWithEmptyFieldsIsRefusedOnLoad() {
         EditorWindow& form = editor();
-        form.start_frequency_field->setText(QStringLiteral("300"));
-        form.num_notes_field->setText(QStringLiteral("4"));
+        control<QLineEdit>(form, "startfreq")->setText(QStringLiteral("300"));
+        control<QLineEdit>(form, "numnotes")->setText(QStringLiteral("4"));
         const QString path = program->work_path("gaps.tnf");
         save(path);
         QVERIFY(program->fake.messages.empty());
         QVERIFY(QFile::exists(path));
 
-        form.sound().loop_iterations = 6;
+        form.set_loop(form.sound().loop_type, 6);
         load(path);
         QCOMPARE(program->fake.messages.size(), 1u);
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QVERIFY2(program->fake.last_message().startsWith(
                      QStringLiteral("Cannot load the sound file \"%1\": ").arg(path)),
                  qPrintable(program->fake.last_message()));
         QCOMPARE(form.sound().loop_iterations, Integer{6});
-        QCOMPARE(form.start_frequency_field->text(), QStringLiteral("300"));
+        QCOMPARE(control<QLineEdit>(form, "startfreq")->text(), QStringLiteral("300"));
         QVERIFY(!windows().is_present<LoopOptionsDialog>());
     }
 
@@ -256,9 +249,9 @@ private slots:
     // with its permissions.
     void onlyRegularFilesAreLoadedOrSaved() {
         EditorWindow& form = editor();
-        form.num_notes_field->setText(QStringLiteral("5"));
+        control<QLineEdit>(form, "numnotes")->setText(QStringLiteral("5"));
         const QString fifo = program->work_path("pipe.tnf");
-        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(std_path(fifo).c_str(), 0600), 0);
         load(fifo);
         save(fifo);
         QCOMPARE(program->fake.messages.size(), 2u);
@@ -268,11 +261,11 @@ private slots:
         QCOMPARE(program->fake.messages[1].text,
                  QStringLiteral("Cannot save the sound file \"%1\": is a FIFO, not a regular file.")
                      .arg(fifo));
-        QCOMPARE(form.num_notes_field->text(), QStringLiteral("5"));
+        QCOMPARE(control<QLineEdit>(form, "numnotes")->text(), QStringLiteral("5"));
 
         const QString target = program->work_path("real.tnf"),
                       link = program->work_path("link.tnf");
-        write_file(target, line(0, 1, 0));
+        testing::write_whole_file(target, line(0, 1, 0));
         QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QVERIFY(QFile::link(QStringLiteral("real.tnf"), link));
         save(link);
@@ -287,15 +280,18 @@ private slots:
     void pastedTextSavesAndLoadsBackTheSame() {
         EditorWindow& form = editor();
         const QStringList typed = {"440", "1", "2", "50", "0"};
-        QLineEdit* const fields[] = {form.start_frequency_field, form.num_notes_field,
-                                     form.variance_field, form.delay_field, form.pause_field};
+        QLineEdit* const fields[] = {
+            control<QLineEdit>(form, "startfreq"), control<QLineEdit>(form, "numnotes"),
+            control<QLineEdit>(form, "varfactor"), control<QLineEdit>(form, "delay"),
+            control<QLineEdit>(form, "pause")};
         for (int i = 0; i < 5; ++i) {
             fields[i]->setFocus();
             QTest::keyClicks(fields[i], typed[i]);
         }
         for (const auto& [field, pasted] :
-             {std::pair{form.num_notes_field, "1 2"}, std::pair{form.delay_field, "2.5"},
-              std::pair{form.start_frequency_field, "1,5"}}) {
+             {std::pair{control<QLineEdit>(form, "numnotes"), "1 2"},
+              std::pair{control<QLineEdit>(form, "delay"), "2.5"},
+              std::pair{control<QLineEdit>(form, "startfreq"), "1,5"}}) {
             QGuiApplication::clipboard()->setText(QString::fromLatin1(pasted));
             field->setFocus();
             QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
@@ -340,20 +336,20 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, message);
         EditorWindow& form = editor();
-        form.start_frequency_field->setText(QStringLiteral("440"));
-        form.num_notes_field->setText(QStringLiteral("3"));
-        form.variance_field->setText(QStringLiteral("2"));
-        form.delay_field->setText(QStringLiteral("50"));
-        form.pause_field->setText(QStringLiteral("0"));
-        form.findChild<QLineEdit*>(field)->setText(text);
+        control<QLineEdit>(form, "startfreq")->setText(QStringLiteral("440"));
+        control<QLineEdit>(form, "numnotes")->setText(QStringLiteral("3"));
+        control<QLineEdit>(form, "varfactor")->setText(QStringLiteral("2"));
+        control<QLineEdit>(form, "delay")->setText(QStringLiteral("50"));
+        control<QLineEdit>(form, "pause")->setText(QStringLiteral("0"));
+        control<QLineEdit>(form, field)->setText(text);
         const QString path = program->work_path("sound.tnf");
         const QByteArray earlier = line(0, 1, 0);
-        write_file(path, earlier);
+        testing::write_whole_file(path, earlier);
         save(path);
         QVERIFY(program->fake.choosers.empty()); // refused before a file is chosen
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.last_message(), message);
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QCOMPARE(form.focusWidget()->objectName(), field);
         QCOMPARE(program->read(path), earlier);
     }
@@ -366,18 +362,18 @@ private slots:
         const QString in_a = base.filePath(QStringLiteral("a/one.tnf"));
         const QString in_b = base.filePath(QStringLiteral("b/two.tnf"));
         EditorWindow& form = editor();
-        form.start_frequency_field->setText(QStringLiteral("300"));
-        form.num_notes_field->setText(QStringLiteral("4"));
-        form.variance_field->setText(QStringLiteral("2"));
-        form.delay_field->setText(QStringLiteral("10"));
-        form.pause_field->setText(QStringLiteral("0"));
+        control<QLineEdit>(form, "startfreq")->setText(QStringLiteral("300"));
+        control<QLineEdit>(form, "numnotes")->setText(QStringLiteral("4"));
+        control<QLineEdit>(form, "varfactor")->setText(QStringLiteral("2"));
+        control<QLineEdit>(form, "delay")->setText(QStringLiteral("10"));
+        control<QLineEdit>(form, "pause")->setText(QStringLiteral("0"));
         save(in_a);
         save(in_b);
         program->fake.file_answers.push_back(std::nullopt); // a cancelled Load remembers nothing
-        form.load_item->trigger();
+        control<QAction>(form, "mnuopen")->trigger();
         load(in_a);
         program->fake.file_answers.push_back(std::nullopt);
-        form.save_item->trigger();
+        control<QAction>(form, "mnusave")->trigger();
         QStringList opened;
         for (const Dialogs::FileChooser& chooser : program->fake.choosers)
             opened << chooser.folder;
@@ -394,14 +390,14 @@ private slots:
     // cannot be read.
     void aSoundNamedOnTheCommandLineLoadsAsLoadWould() {
         const QString path = program->work_path("given.tnf");
-        write_file(path, line(1, 0, 3));
+        testing::write_whole_file(path, line(1, 0, 3));
         EditorWindow& form = editor();
         form.open_file(path);
         QVERIFY(program->fake.messages.empty());
         QVERIFY(program->fake.choosers.empty());
-        QCOMPARE(form.start_frequency_field->text(), QStringLiteral("440.25"));
+        QCOMPARE(control<QLineEdit>(form, "startfreq")->text(), QStringLiteral("440.25"));
         QCOMPARE(form.sound().loop_type, LoopType::wave);
-        QVERIFY(form.descend_option->isChecked());
+        QVERIFY(control<QRadioButton>(form, "Option2")->isChecked());
 
         const QString missing = program->work_path("missing.tnf");
         form.open_file(missing);
@@ -411,7 +407,7 @@ private slots:
                      QStringLiteral("Cannot load the sound file \"%1\": ").arg(missing)),
                  qPrintable(program->fake.messages[0].text));
         QCOMPARE(program->fake.messages[0].text, program->fake.messages[1].text);
-        QCOMPARE(form.start_frequency_field->text(), QStringLiteral("440.25"));
+        QCOMPARE(control<QLineEdit>(form, "startfreq")->text(), QStringLiteral("440.25"));
     }
 
     void cancelChangesNothing_data() {
@@ -422,11 +418,12 @@ private slots:
     void cancelChangesNothing() {
         QFETCH(bool, saving);
         EditorWindow& form = editor();
-        form.num_notes_field->setText(QStringLiteral("5"));
-        (saving ? form.save_item : form.load_item)->trigger(); // no answer: cancelled
+        control<QLineEdit>(form, "numnotes")->setText(QStringLiteral("5"));
+        (saving ? control<QAction>(form, "mnusave") : control<QAction>(form, "mnuopen"))
+            ->trigger(); // no answer: cancelled
         QCOMPARE(program->fake.choosers.size(), 1u);
         QVERIFY(program->fake.messages.empty());
-        QCOMPARE(form.num_notes_field->text(), QStringLiteral("5"));
+        QCOMPARE(control<QLineEdit>(form, "numnotes")->text(), QStringLiteral("5"));
         QVERIFY(!windows().is_present<LoopOptionsDialog>());
         QCOMPARE(QDir(program->work_path({})).entryList(QDir::Files), QStringList());
     }
@@ -441,7 +438,7 @@ private slots:
     void failedSaveSaysWhyAndKeepsTheEarlierFile() {
         QFETCH(QString, way);
         EditorWindow& form = editor();
-        form.num_notes_field->setText(QStringLiteral("5"));
+        control<QLineEdit>(form, "numnotes")->setText(QStringLiteral("5"));
         const QByteArray earlier = line(0, 1, 0);
         QString path;
         if (way == "missing folder") {
@@ -450,7 +447,7 @@ private slots:
             path = program->work_path("sounds");
             QVERIFY(QDir().mkdir(path));
         } else if (way == "parent file") {
-            write_file(program->work_path("plain"), earlier);
+            testing::write_whole_file(program->work_path("plain"), earlier);
             path = program->work_path("plain/sound.tnf");
         } else if (way == "read-only") {
             // The faults tests fill a disk under a Save, which stops root too.
@@ -458,7 +455,7 @@ private slots:
                 QSKIP("root writes into a read-only folder");
             QVERIFY(QDir().mkdir(program->work_path("locked")));
             path = program->work_path("locked/sound.tnf");
-            write_file(path, earlier);
+            testing::write_whole_file(path, earlier);
             QFile::setPermissions(program->work_path("locked"),
                                   QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         }
@@ -468,7 +465,7 @@ private slots:
                                                                     QFileDevice::WriteOwner |
                                                                     QFileDevice::ExeOwner);
         QCOMPARE(program->fake.messages.size(), 1u);
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         const QString message = program->fake.last_message();
         const QString start = QStringLiteral("Cannot save the sound file \"%1\": ").arg(path);
         QVERIFY2(message.startsWith(start) && message.size() > start.size() + 1,

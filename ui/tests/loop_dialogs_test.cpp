@@ -55,7 +55,7 @@ class LoopDialogsTest : public QObject {
     LoopOptionsDialog& open_loop_options() {
         windows().show<EditorWindow>();
         [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&editor());
-        QTest::mouseClick(editor().loop_options_button, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(editor(), "loopbut"), Qt::LeftButton);
         auto& dialog = windows().get<LoopOptionsDialog>();
         [[maybe_unused]] const bool shown = QTest::qWaitForWindowActive(&dialog);
         return dialog;
@@ -63,10 +63,10 @@ class LoopDialogsTest : public QObject {
     StaggerDialog& open_stagger_from(const QString& opener) {
         if (opener == "editor") {
             windows().show<EditorWindow>();
-            editor().stagger_item->setEnabled(true);
-            editor().stagger_item->trigger();
+            control<QAction>(editor(), "mnustagger")->setEnabled(true);
+            control<QAction>(editor(), "mnustagger")->trigger();
         } else {
-            open_loop_options().stagger_item->trigger();
+            control<QAction>(open_loop_options(), "mnustagger")->trigger();
         }
         auto& dialog = windows().get<StaggerDialog>();
         [[maybe_unused]] const bool shown = QTest::qWaitForWindowActive(&dialog);
@@ -83,87 +83,90 @@ private slots:
         QVERIFY(!editor().isEnabled());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Loop Options"));
         QCOMPARE(dialog.area()->size(), QSize(224, 234));
-        QCOMPARE(dialog.iterations_label->text(), QStringLiteral("Number of Iterations"));
-        QCOMPARE(dialog.iterations_field->geometry(), QRect(128, 24, 57, 25));
-        QCOMPARE(dialog.normal_option->geometry(), QRect(16, 136, 161, 41));
-        QCOMPARE(dialog.cancel_button->text(), QStringLiteral("CANCEL"));
-        QCOMPARE(dialog.iterations_field->text(), QStringLiteral("0"));
+        QCOMPARE(control<QLabel>(dialog, "Label1")->text(), QStringLiteral("Number of Iterations"));
+        QCOMPARE(control<QLineEdit>(dialog, "Text1")->geometry(), QRect(128, 24, 57, 25));
+        QCOMPARE(control<QRadioButton>(dialog, "Option3")->geometry(), QRect(16, 136, 161, 41));
+        QCOMPARE(control<QPushButton>(dialog, "Command2")->text(), QStringLiteral("CANCEL"));
+        QCOMPARE(control<QLineEdit>(dialog, "Text1")->text(), QStringLiteral("0"));
         for (QRadioButton* option :
-             {dialog.wave_option, dialog.stagger_option, dialog.normal_option})
+             {control<QRadioButton>(dialog, "Option1"), control<QRadioButton>(dialog, "Option2"),
+              control<QRadioButton>(dialog, "Option3")})
             QVERIFY(!option->isEnabled());
-        QVERIFY(dialog.normal_option->isChecked());
-        QVERIFY(!dialog.ok_button->isEnabled());
-        QVERIFY(!dialog.stagger_item->isEnabled());
+        QVERIFY(control<QRadioButton>(dialog, "Option3")->isChecked());
+        QVERIFY(!control<QPushButton>(dialog, "Command1")->isEnabled());
+        QVERIFY(!control<QAction>(dialog, "mnustagger")->isEnabled());
         QCOMPARE(menu_items(dialog), QStringList({"mnustagopts=&Options", "mnustagger=&Stagger",
                                                   "mnulooping=&Looping On"}));
-        QCOMPARE(dialog.focusWidget(), dialog.iterations_field);
+        QCOMPARE(dialog.focusWidget(), control<QLineEdit>(dialog, "Text1"));
         QVERIFY(!press_close_box(dialog));
         QVERIFY(windows().is_present<LoopOptionsDialog>());
 
-        dialog.iterations_field->setText(QStringLiteral("2"));
-        dialog.ok_button->setEnabled(true);
+        control<QLineEdit>(dialog, "Text1")->setText(QStringLiteral("2"));
+        control<QPushButton>(dialog, "Command1")->setEnabled(true);
         // The option group is one stop, at its selected option.
-        QCOMPARE(tab_stops(dialog.iterations_field, 5),
+        QCOMPARE(tab_stops(control<QLineEdit>(dialog, "Text1"), 5),
                  QStringList({"Text1", "Command1", "Command2", "Option3", "Text1"}));
     }
 
     void loopingOnAndOffFromTheMenu() {
         LoopOptionsDialog& dialog = open_loop_options();
-        dialog.looping_item->trigger();
-        QCOMPARE(dialog.iterations_field->text(), QStringLiteral("1"));
-        QCOMPARE(dialog.looping_item->text(), QStringLiteral("&Looping Off"));
-        QCOMPARE(editor().looping_status_label->text(), QStringLiteral("     Looping On"));
-        QVERIFY(dialog.ok_button->isEnabled());
+        control<QAction>(dialog, "mnulooping")->trigger();
+        QCOMPARE(control<QLineEdit>(dialog, "Text1")->text(), QStringLiteral("1"));
+        QCOMPARE(control<QAction>(dialog, "mnulooping")->text(), QStringLiteral("&Looping Off"));
+        QCOMPARE(control<QLabel>(editor(), "Label6")->text(), QStringLiteral("     Looping On"));
+        QVERIFY(control<QPushButton>(dialog, "Command1")->isEnabled());
         for (QRadioButton* option :
-             {dialog.wave_option, dialog.stagger_option, dialog.normal_option})
+             {control<QRadioButton>(dialog, "Option1"), control<QRadioButton>(dialog, "Option2"),
+              control<QRadioButton>(dialog, "Option3")})
             QVERIFY(option->isEnabled());
 
-        click_option(dialog.wave_option);
-        QVERIFY(dialog.wave_option->isChecked());
-        editor().sound().loop_type = LoopType::wave;
-        dialog.ok_button->setEnabled(false);
-        dialog.looping_item->trigger();
-        QCOMPARE(dialog.iterations_field->text(), QStringLiteral("0"));
-        QCOMPARE(dialog.looping_item->text(), QStringLiteral("&Looping On"));
-        QCOMPARE(editor().looping_status_label->text(), QStringLiteral("     Looping Off"));
-        QVERIFY(dialog.normal_option->isChecked());
-        QVERIFY(!dialog.wave_option->isChecked());
-        QVERIFY(!dialog.wave_option->isEnabled());
-        QVERIFY(dialog.ok_button->isEnabled());
+        click_option(control<QRadioButton>(dialog, "Option1"));
+        QVERIFY(control<QRadioButton>(dialog, "Option1")->isChecked());
+        editor().set_loop(LoopType::wave, editor().sound().loop_iterations);
+        control<QPushButton>(dialog, "Command1")->setEnabled(false);
+        control<QAction>(dialog, "mnulooping")->trigger();
+        QCOMPARE(control<QLineEdit>(dialog, "Text1")->text(), QStringLiteral("0"));
+        QCOMPARE(control<QAction>(dialog, "mnulooping")->text(), QStringLiteral("&Looping On"));
+        QCOMPARE(control<QLabel>(editor(), "Label6")->text(), QStringLiteral("     Looping Off"));
+        QVERIFY(control<QRadioButton>(dialog, "Option3")->isChecked());
+        QVERIFY(!control<QRadioButton>(dialog, "Option1")->isChecked());
+        QVERIFY(!control<QRadioButton>(dialog, "Option1")->isEnabled());
+        QVERIFY(control<QPushButton>(dialog, "Command1")->isEnabled());
         // Switched off at once; CANCEL does not undo it.
         QCOMPARE(editor().sound().loop_type, LoopType::normal);
-        QTest::mouseClick(dialog.cancel_button, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(dialog, "Command2"), Qt::LeftButton);
         QCOMPARE(editor().sound().loop_type, LoopType::normal);
-        QCOMPARE(editor().looping_status_label->text(), QStringLiteral("     Looping Off"));
+        QCOMPARE(control<QLabel>(editor(), "Label6")->text(), QStringLiteral("     Looping Off"));
     }
 
     void iterationsField() {
         LoopOptionsDialog& dialog = open_loop_options();
-        QTest::keyClicks(dialog.iterations_field, QStringLiteral("a-"));
-        QCOMPARE(dialog.iterations_field->text(), QStringLiteral("0"));
-        QVERIFY(!dialog.ok_button->isEnabled()); // a refused key enables nothing
-        QTest::keyClicks(dialog.iterations_field, QStringLiteral("5"));
-        QCOMPARE(dialog.iterations_field->text(), QStringLiteral("05"));
-        QVERIFY(dialog.ok_button->isEnabled());
-        QVERIFY(dialog.stagger_option->isEnabled());
-        QCOMPARE(dialog.looping_item->text(), QStringLiteral("&Looping Off"));
+        QTest::keyClicks(control<QLineEdit>(dialog, "Text1"), QStringLiteral("a-"));
+        QCOMPARE(control<QLineEdit>(dialog, "Text1")->text(), QStringLiteral("0"));
+        QVERIFY(!control<QPushButton>(dialog, "Command1")
+                     ->isEnabled()); // a refused key enables nothing
+        QTest::keyClicks(control<QLineEdit>(dialog, "Text1"), QStringLiteral("5"));
+        QCOMPARE(control<QLineEdit>(dialog, "Text1")->text(), QStringLiteral("05"));
+        QVERIFY(control<QPushButton>(dialog, "Command1")->isEnabled());
+        QVERIFY(control<QRadioButton>(dialog, "Option2")->isEnabled());
+        QCOMPARE(control<QAction>(dialog, "mnulooping")->text(), QStringLiteral("&Looping Off"));
 
         // Cleared, it still counts as looping until the focus leaves it and "0" comes back.
-        QTest::keyClick(dialog.iterations_field, Qt::Key_Backspace);
-        QTest::keyClick(dialog.iterations_field, Qt::Key_Backspace);
-        QCOMPARE(dialog.iterations_field->text(), QString());
-        QVERIFY(dialog.stagger_option->isEnabled());
+        QTest::keyClick(control<QLineEdit>(dialog, "Text1"), Qt::Key_Backspace);
+        QTest::keyClick(control<QLineEdit>(dialog, "Text1"), Qt::Key_Backspace);
+        QCOMPARE(control<QLineEdit>(dialog, "Text1")->text(), QString());
+        QVERIFY(control<QRadioButton>(dialog, "Option2")->isEnabled());
         // Opening the menu or another window is not leaving the field.
         for (Qt::FocusReason reason : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason}) {
             QFocusEvent away(QEvent::FocusOut, reason);
-            QCoreApplication::sendEvent(dialog.iterations_field, &away);
-            QCOMPARE(dialog.iterations_field->text(), QString());
+            QCoreApplication::sendEvent(control<QLineEdit>(dialog, "Text1"), &away);
+            QCOMPARE(control<QLineEdit>(dialog, "Text1")->text(), QString());
         }
-        QTest::keyClick(dialog.iterations_field, Qt::Key_Tab);
-        QCOMPARE(dialog.focusWidget(), dialog.ok_button);
-        QCOMPARE(dialog.iterations_field->text(), QStringLiteral("0"));
-        QVERIFY(!dialog.stagger_option->isEnabled());
-        QCOMPARE(dialog.looping_item->text(), QStringLiteral("&Looping On"));
+        QTest::keyClick(control<QLineEdit>(dialog, "Text1"), Qt::Key_Tab);
+        QCOMPARE(dialog.focusWidget(), control<QPushButton>(dialog, "Command1"));
+        QCOMPARE(control<QLineEdit>(dialog, "Text1")->text(), QStringLiteral("0"));
+        QVERIFY(!control<QRadioButton>(dialog, "Option2")->isEnabled());
+        QCOMPARE(control<QAction>(dialog, "mnulooping")->text(), QStringLiteral("&Looping On"));
     }
 
     void okStoresTheLoop_data() {
@@ -186,16 +189,16 @@ private slots:
         QFETCH(int, stype);
         QFETCH(QString, status);
         LoopOptionsDialog& dialog = open_loop_options();
-        dialog.iterations_field->clear();
-        QTest::keyClicks(dialog.iterations_field, iterations);
-        click_option(dialog.findChild<QRadioButton*>(option));
-        QTest::mouseClick(dialog.ok_button, Qt::LeftButton);
+        control<QLineEdit>(dialog, "Text1")->clear();
+        QTest::keyClicks(control<QLineEdit>(dialog, "Text1"), iterations);
+        click_option(control<QRadioButton>(dialog, option));
+        QTest::mouseClick(control<QPushButton>(dialog, "Command1"), Qt::LeftButton);
         QVERIFY(program->fake.messages.empty());
         QVERIFY(!windows().is_present<LoopOptionsDialog>());
         QVERIFY(editor().isEnabled());
         QCOMPARE(editor().sound().loop_type, static_cast<LoopType>(stype));
         QCOMPARE(editor().sound().loop_iterations, Integer(iterations.toInt()));
-        QCOMPARE(editor().looping_status_label->text(), status);
+        QCOMPARE(control<QLabel>(editor(), "Label6")->text(), status);
     }
 
     void okRefusesIterationsThatDoNotFit_data() {
@@ -206,44 +209,44 @@ private slots:
     void okRefusesIterationsThatDoNotFit() {
         QFETCH(QString, text);
         LoopOptionsDialog& dialog = open_loop_options();
-        editor().sound().loop_iterations = 4;
-        dialog.iterations_field->setText(text);
-        dialog.ok_button->setEnabled(true);
-        dialog.iterations_field->setFocus();
-        dialog.ok_button->click(); // from code: the focus stays in the field
+        editor().set_loop(editor().sound().loop_type, 4);
+        control<QLineEdit>(dialog, "Text1")->setText(text);
+        control<QPushButton>(dialog, "Command1")->setEnabled(true);
+        control<QLineEdit>(dialog, "Text1")->setFocus();
+        control<QPushButton>(dialog, "Command1")
+            ->click(); // from code: the focus stays in the field
         QCOMPARE(program->fake.messages.size(), 1u);
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QCOMPARE(program->fake.last_message(),
                  QStringLiteral("Number of Iterations must be a whole number from 0 to 32767, "
                                 "not \"%1\".")
                      .arg(text));
         QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.focusWidget(), dialog.iterations_field);
+        QCOMPARE(dialog.focusWidget(), control<QLineEdit>(dialog, "Text1"));
         QVERIFY(!editor().isEnabled());
         QCOMPARE(editor().sound().loop_iterations, Integer{4});
     }
 
     void cancelPutsNormalBackAndStoresNothing() {
-        editor().sound().loop_type = LoopType::stagger;
-        editor().sound().loop_iterations = 5;
-        editor().stagger_item->setEnabled(true);
+        editor().set_loop(LoopType::stagger, 5);
+        control<QAction>(editor(), "mnustagger")->setEnabled(true);
         LoopOptionsDialog& dialog = open_loop_options();
         // A Stagger sound opens on "Stagger" without opening the Stagger dialog.
-        QVERIFY(dialog.stagger_option->isChecked());
+        QVERIFY(control<QRadioButton>(dialog, "Option2")->isChecked());
         QVERIFY(!windows().is_present<StaggerDialog>());
         QVERIFY(dialog.isEnabled());
-        QVERIFY(dialog.stagger_item->isEnabled());
-        QVERIFY(dialog.ok_button->isEnabled());
-        QCOMPARE(dialog.looping_item->text(), QStringLiteral("&Looping Off"));
-        QTest::keyClicks(dialog.iterations_field, QStringLiteral("9"));
+        QVERIFY(control<QAction>(dialog, "mnustagger")->isEnabled());
+        QVERIFY(control<QPushButton>(dialog, "Command1")->isEnabled());
+        QCOMPARE(control<QAction>(dialog, "mnulooping")->text(), QStringLiteral("&Looping Off"));
+        QTest::keyClicks(control<QLineEdit>(dialog, "Text1"), QStringLiteral("9"));
 
-        QTest::mouseClick(dialog.cancel_button, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(dialog, "Command2"), Qt::LeftButton);
         QVERIFY(!windows().is_present<LoopOptionsDialog>());
         QVERIFY(editor().isEnabled());
         QCOMPARE(editor().sound().loop_type, LoopType::stagger);
         QCOMPARE(editor().sound().loop_iterations, Integer{5});
         // Normal's handler ran as the design state came back.
-        QVERIFY(!editor().stagger_item->isEnabled());
+        QVERIFY(!control<QAction>(editor(), "mnustagger")->isEnabled());
         QVERIFY(program->fake.messages.empty());
     }
 
@@ -256,15 +259,15 @@ private slots:
         QFETCH(bool, by_menu);
         // Options > Stagger is offered once the sound is a Stagger sound.
         if (by_menu)
-            editor().sound().loop_type = LoopType::stagger;
+            editor().set_loop(LoopType::stagger, editor().sound().loop_iterations);
         LoopOptionsDialog& dialog = open_loop_options();
-        dialog.looping_item->trigger();
+        control<QAction>(dialog, "mnulooping")->trigger();
         if (by_menu) {
-            dialog.stagger_item->trigger();
+            control<QAction>(dialog, "mnustagger")->trigger();
         } else {
-            click_option(dialog.stagger_option);
-            QVERIFY(dialog.stagger_item->isEnabled());
-            QVERIFY(editor().stagger_item->isEnabled());
+            click_option(control<QRadioButton>(dialog, "Option2"));
+            QVERIFY(control<QAction>(dialog, "mnustagger")->isEnabled());
+            QVERIFY(control<QAction>(editor(), "mnustagger")->isEnabled());
         }
         auto& stagger = windows().get<StaggerDialog>();
         QVERIFY(stagger.isVisible());
@@ -272,48 +275,47 @@ private slots:
         QVERIFY(!editor().isEnabled());
 
         // Cancel gives Loop Options back, on "Normal".
-        QTest::mouseClick(stagger.cancel_button, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(stagger, "Command2"), Qt::LeftButton);
         QVERIFY(!windows().is_present<StaggerDialog>());
         QVERIFY(dialog.isEnabled());
         QVERIFY(!editor().isEnabled());
-        QVERIFY(dialog.normal_option->isChecked());
-        QVERIFY(!dialog.stagger_option->isChecked());
-        QVERIFY(!editor().stagger_item->isEnabled());
-        QVERIFY(!dialog.stagger_item->isEnabled());
+        QVERIFY(control<QRadioButton>(dialog, "Option3")->isChecked());
+        QVERIFY(!control<QRadioButton>(dialog, "Option2")->isChecked());
+        QVERIFY(!control<QAction>(editor(), "mnustagger")->isEnabled());
+        QVERIFY(!control<QAction>(dialog, "mnustagger")->isEnabled());
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
 
         // Chosen again by hand, it opens the dialog again.
-        click_option(dialog.stagger_option);
+        click_option(control<QRadioButton>(dialog, "Option2"));
         QVERIFY(windows().is_visible<StaggerDialog>());
     }
 
     void staggerDialogAsOpened() {
-        editor().sound().stagger_iterations = 3;
-        editor().sound().stagger_variance = 0.5;
+        editor().set_stagger(3, 0.5);
         StaggerDialog& dialog = open_stagger_from("editor");
         QVERIFY(!editor().isEnabled());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Stagger"));
         QCOMPARE(dialog.area()->size(), QSize(367, 152));
-        QCOMPARE(dialog.iterations_label->text(), QStringLiteral("Number of Iterations"));
-        QCOMPARE(dialog.variance_label->text(), QStringLiteral("Variance Factor"));
-        QCOMPARE(dialog.variance_field->geometry(), QRect(144, 72, 65, 25));
-        QCOMPARE(dialog.cancel_button->geometry(), QRect(192, 120, 65, 25));
-        QCOMPARE(dialog.cancel_button->text(), QStringLiteral("Cancel"));
-        QCOMPARE(dialog.iterations_field->text(), QStringLiteral("3"));
-        QCOMPARE(dialog.variance_field->text(), QStringLiteral("0.5"));
-        QCOMPARE(dialog.focusWidget(), dialog.iterations_field);
-        QCOMPARE(tab_stops(dialog.iterations_field, 4),
+        QCOMPARE(control<QLabel>(dialog, "Label1")->text(), QStringLiteral("Number of Iterations"));
+        QCOMPARE(control<QLabel>(dialog, "Label2")->text(), QStringLiteral("Variance Factor"));
+        QCOMPARE(control<QLineEdit>(dialog, "Text2")->geometry(), QRect(144, 72, 65, 25));
+        QCOMPARE(control<QPushButton>(dialog, "Command2")->geometry(), QRect(192, 120, 65, 25));
+        QCOMPARE(control<QPushButton>(dialog, "Command2")->text(), QStringLiteral("Cancel"));
+        QCOMPARE(control<QLineEdit>(dialog, "Text1")->text(), QStringLiteral("3"));
+        QCOMPARE(control<QLineEdit>(dialog, "Text2")->text(), QStringLiteral("0.5"));
+        QCOMPARE(dialog.focusWidget(), control<QLineEdit>(dialog, "Text1"));
+        QCOMPARE(tab_stops(control<QLineEdit>(dialog, "Text1"), 4),
                  QStringList({"Text1", "Text2", "Command1", "Command2"}));
         QVERIFY(!press_close_box(dialog));
 
-        dialog.iterations_field->clear();
-        dialog.variance_field->clear();
-        QTest::keyClicks(dialog.iterations_field, QStringLiteral("1.a-2"));
-        QTest::keyClicks(dialog.variance_field, QStringLiteral("1.5x.,"));
-        QCOMPARE(dialog.iterations_field->text(), QStringLiteral("12"));
-        QCOMPARE(dialog.variance_field->text(), QStringLiteral("1.5."));
-        QTest::keyClick(dialog.variance_field, Qt::Key_Backspace);
-        QCOMPARE(dialog.variance_field->text(), QStringLiteral("1.5"));
+        control<QLineEdit>(dialog, "Text1")->clear();
+        control<QLineEdit>(dialog, "Text2")->clear();
+        QTest::keyClicks(control<QLineEdit>(dialog, "Text1"), QStringLiteral("1.a-2"));
+        QTest::keyClicks(control<QLineEdit>(dialog, "Text2"), QStringLiteral("1.5x.,"));
+        QCOMPARE(control<QLineEdit>(dialog, "Text1")->text(), QStringLiteral("12"));
+        QCOMPARE(control<QLineEdit>(dialog, "Text2")->text(), QStringLiteral("1.5."));
+        QTest::keyClick(control<QLineEdit>(dialog, "Text2"), Qt::Key_Backspace);
+        QCOMPARE(control<QLineEdit>(dialog, "Text2")->text(), QStringLiteral("1.5"));
     }
 
     void staggerOkReturnsToItsOpener_data() {
@@ -324,9 +326,9 @@ private slots:
     void staggerOkReturnsToItsOpener() {
         QFETCH(QString, opener);
         StaggerDialog& dialog = open_stagger_from(opener);
-        dialog.iterations_field->setText(QStringLiteral("4"));
-        dialog.variance_field->setText(QStringLiteral("1.25"));
-        QTest::mouseClick(dialog.ok_button, Qt::LeftButton);
+        control<QLineEdit>(dialog, "Text1")->setText(QStringLiteral("4"));
+        control<QLineEdit>(dialog, "Text2")->setText(QStringLiteral("1.25"));
+        QTest::mouseClick(control<QPushButton>(dialog, "Command1"), Qt::LeftButton);
         QVERIFY(program->fake.messages.empty());
         QVERIFY(!windows().is_present<StaggerDialog>());
         QCOMPARE(editor().sound().stagger_iterations, Integer{4});
@@ -342,8 +344,8 @@ private slots:
 
     void staggerCancelFromTheEditor() {
         StaggerDialog& dialog = open_stagger_from("editor");
-        dialog.iterations_field->setText(QStringLiteral("4"));
-        QTest::mouseClick(dialog.cancel_button, Qt::LeftButton);
+        control<QLineEdit>(dialog, "Text1")->setText(QStringLiteral("4"));
+        QTest::mouseClick(control<QPushButton>(dialog, "Command2"), Qt::LeftButton);
         QVERIFY(!windows().is_present<StaggerDialog>());
         QVERIFY(editor().isEnabled());
         QVERIFY(!windows().is_present<LoopOptionsDialog>());
@@ -384,13 +386,13 @@ private slots:
         QFETCH(QString, focus);
         QFETCH(QString, message);
         StaggerDialog& dialog = open_stagger_from("editor");
-        dialog.iterations_field->setText(iterations);
-        dialog.variance_field->setText(variance);
-        dialog.cancel_button->setFocus();
-        QTest::mouseClick(dialog.ok_button, Qt::LeftButton);
+        control<QLineEdit>(dialog, "Text1")->setText(iterations);
+        control<QLineEdit>(dialog, "Text2")->setText(variance);
+        control<QPushButton>(dialog, "Command2")->setFocus();
+        QTest::mouseClick(control<QPushButton>(dialog, "Command1"), Qt::LeftButton);
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.last_message(), message);
-        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.focusWidget()->objectName(), focus);
         QVERIFY(!editor().isEnabled());

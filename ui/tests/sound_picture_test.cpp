@@ -26,15 +26,17 @@ class SoundPictureTest : public QObject {
 
     void fill(const QStringList& fields) {
         EditorWindow& form = editor();
-        QLineEdit* order[] = {form.start_frequency_field, form.num_notes_field, form.variance_field,
-                              form.delay_field, form.pause_field};
+        QLineEdit* order[] = {control<QLineEdit>(form, "startfreq"),
+                              control<QLineEdit>(form, "numnotes"),
+                              control<QLineEdit>(form, "varfactor"),
+                              control<QLineEdit>(form, "delay"), control<QLineEdit>(form, "pause")};
         for (int i = 0; i < 5; ++i)
             order[i]->setText(fields[i]);
     }
 
     SoundPictureWindow& open_picture() {
-        editor().sound_picture_item->trigger();
-        auto* window = editor().findChild<SoundPictureWindow*>(QStringLiteral("SoundPicture"));
+        control<QAction>(editor(), "mnupicture")->trigger();
+        auto* window = control<SoundPictureWindow>(editor(), QStringLiteral("SoundPicture"));
         [[maybe_unused]] const bool exposed = window && QTest::qWaitForWindowExposed(window);
         return *window;
     }
@@ -80,15 +82,12 @@ private slots:
         QFETCH(QList<double>, frequencies);
         QFETCH(QList<int>, passes);
         // As the loop dialogs leave the sound.
-        SoundEffect& sound = editor().sound();
-        sound.loop_type = loop_type;
-        sound.loop_iterations = static_cast<Integer>(loops);
-        sound.stagger_iterations = static_cast<Integer>(stagger_iterations);
-        sound.stagger_variance = stagger_variance;
+        editor().set_loop(loop_type, static_cast<Integer>(loops));
+        editor().set_stagger(static_cast<Integer>(stagger_iterations), stagger_variance);
         editor().show_sound({}, direction);
         fill(fields);
 
-        SoundPictureView& view = *open_picture().view;
+        SoundPictureView& view = *control<SoundPictureView>(open_picture(), "picture");
         QVERIFY(!view.greyed());
         const auto& bars = view.bars().bars;
         QCOMPARE(static_cast<qsizetype>(bars.size()), frequencies.size());
@@ -129,45 +128,46 @@ private slots:
     void followsTheFieldsAndTheLoopSettings() {
         fill({"100", "3", "2", "50", "50"});
         SoundPictureWindow& window = open_picture();
-        SoundPictureView& view = *window.view;
+        SoundPictureView& view = *control<SoundPictureView>(window, "picture");
         QCOMPARE(view.bars().bars.size(), 3u);
         QCOMPARE(window.windowTitle(), QStringLiteral("Sound Picture"));
 
         // A typed field is drawn at once.
-        editor().num_notes_field->selectAll();
-        QTest::keyClicks(editor().num_notes_field, "4");
+        control<QLineEdit>(editor(), "numnotes")->selectAll();
+        QTest::keyClicks(control<QLineEdit>(editor(), "numnotes"), "4");
         QCOMPARE(view.bars().bars.size(), 4u);
         QVERIFY(!view.greyed());
 
         // A field that cannot be converted keeps the last good picture, greyed.
-        editor().start_frequency_field->setText(QStringLiteral("."));
+        control<QLineEdit>(editor(), "startfreq")->setText(QStringLiteral("."));
         QVERIFY(view.greyed());
         QCOMPARE(view.bars().bars.size(), 4u);
         QCOMPARE(view.bars().bars[0].frequency, 100.0);
-        editor().num_notes_field->clear();
+        control<QLineEdit>(editor(), "numnotes")->clear();
         QVERIFY(view.greyed());
-        editor().start_frequency_field->setText(QStringLiteral("300"));
-        editor().num_notes_field->setText(QStringLiteral("2"));
+        control<QLineEdit>(editor(), "startfreq")->setText(QStringLiteral("300"));
+        control<QLineEdit>(editor(), "numnotes")->setText(QStringLiteral("2"));
         QVERIFY(!view.greyed());
         QCOMPARE(view.bars().bars[0].frequency, 300.0);
 
         // Loop settings made in Loop Options: Wave, twice.
-        QTest::mouseClick(editor().loop_options_button, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(editor(), "loopbut"), Qt::LeftButton);
         auto& dialog = windows().get<LoopOptionsDialog>();
         [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&dialog);
-        dialog.iterations_field->selectAll();
-        QTest::keyClicks(dialog.iterations_field, "2");
-        dialog.wave_option->click();
-        dialog.ok_button->click();
-        QTRY_COMPARE(view.bars().bars.size(), 8u);
+        control<QLineEdit>(dialog, "Text1")->selectAll();
+        QTest::keyClicks(control<QLineEdit>(dialog, "Text1"), "2");
+        control<QRadioButton>(dialog, "Option1")->click();
+        control<QPushButton>(dialog, "Command1")->click();
+        // Told by the editor at once, not found later.
+        QCOMPARE(view.bars().bars.size(), 8u);
         QCOMPARE(view.bars().bars[3].frequency, 300.0);
         QCOMPARE(view.bars().bars[4].pass, 1);
 
         // Opened again, it is the same window; closed, it draws nothing more.
         window.close();
         QVERIFY(!window.isVisible());
-        editor().num_notes_field->setText(QStringLiteral("3"));
-        editor().sound_picture_item->trigger();
+        control<QLineEdit>(editor(), "numnotes")->setText(QStringLiteral("3"));
+        control<QAction>(editor(), "mnupicture")->trigger();
         QCOMPARE(editor().findChildren<SoundPictureWindow*>().size(), 1);
         QVERIFY(window.isVisible());
         QCOMPARE(view.bars().bars.size(), 12u);

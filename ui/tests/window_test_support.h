@@ -1,8 +1,10 @@
 #pragma once
 
-#include "tools/tests/built_file.h"
+#include "testing/built_file.h"
+#include "testing/qt_files.h"
 #include "ui/dialogs.h"
 #include "ui/editor.h"
+#include "ui/tests/control.h"
 #include "ui/windows.h"
 
 #include <QCloseEvent>
@@ -57,7 +59,7 @@ public:
 
 // A file of the tool folder the build lays out, as a path Qt takes.
 inline QString built_file(const QString& name) {
-    return QString::fromStdString(built_file_path(name.toStdString()).string());
+    return qt_path(built_file_path(name.toStdString()));
 }
 
 // Sends a window what its close box sends; returns whether the window let itself be closed.
@@ -70,11 +72,11 @@ inline bool press_close_box(QWidget& window) {
 // A playable sound in the editor's five fields: 12 notes from 440 Hz by 1.5, each 40 ms and
 // followed by 10 ms of silence.
 inline EditorWindow& fill_sound_fields(EditorWindow& form) {
-    form.start_frequency_field->setText("440");
-    form.num_notes_field->setText("12");
-    form.variance_field->setText("1.5");
-    form.delay_field->setText("40");
-    form.pause_field->setText("10");
+    control<QLineEdit>(form, "startfreq")->setText("440");
+    control<QLineEdit>(form, "numnotes")->setText("12");
+    control<QLineEdit>(form, "varfactor")->setText("1.5");
+    control<QLineEdit>(form, "delay")->setText("40");
+    control<QLineEdit>(form, "pause")->setText("10");
     return form;
 }
 
@@ -95,7 +97,7 @@ public:
         QDir(folder.path()).mkpath(QStringLiteral("arc"));
         QDir(folder.path()).mkpath(QStringLiteral("work"));
         QDir::setCurrent(folder.filePath(QStringLiteral("work")));
-        windows().set_tool_folder(ToolFolder(folder.path().toStdString()));
+        windows().set_tool_folder(ToolFolder(std_path(folder.path())));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            folder.filePath(QStringLiteral("config")));
         windows().set_on_end([this] { ++ends; });
@@ -111,6 +113,8 @@ public:
 
     // A tool program in the tool folder that records that it ran, and where.
     void stub_tool(const QString& name, const QByteArray& body = {}) {
+        // Not checked: under a test's file size limit it is cut short, and such a test never runs
+        // it.
         QFile file(folder.filePath(name));
         file.open(QIODevice::WriteOnly);
         file.write("#!/bin/sh\npwd >> \"$(dirname \"$0\")/" + name.toUtf8() + ".ran\"\n" + body +
@@ -124,18 +128,13 @@ public:
         return QFile::copy(built_file(name), folder.filePath(name));
     }
     QStringList runs_of(const QString& name) const {
-        QFile file(folder.filePath(name + QStringLiteral(".ran")));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return QString::fromLocal8Bit(read(folder.filePath(name + QStringLiteral(".ran"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     QString work_path(const QString& name) const {
         return folder.filePath(QStringLiteral("work/") + name);
     }
-    static QByteArray read(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    static QByteArray read(const QString& path) { return testing::read_whole_file(path); }
 
     QTemporaryDir folder;
     FakeDialogs fake;

@@ -6,6 +6,7 @@
 #include "model/sound_file.h"
 #include "picture/sound_picture.h"
 #include "synth/note_schedule.h"
+#include "tools/qt_path.h"
 
 #include <QFile>
 #include <QImage>
@@ -170,10 +171,10 @@ std::vector<Rect> bars_of(const Picture& page) {
 }
 
 std::vector<synth::Note> notes_of(const QString& example) {
-    const SoundLineRead sound = read_sound(example.toStdString());
-    if (!sound.line)
-        qFatal("%s: %s", qPrintable(example), sound.error.c_str());
-    synth::NoteSchedule schedule(*sound.line);
+    const Result<SoundLine> sound = read_sound(std_path(example));
+    if (!sound)
+        qFatal("%s: %s", qPrintable(example), sound.error().c_str());
+    synth::NoteSchedule schedule(*sound);
     std::vector<synth::Note> notes;
     while (const auto note = schedule.next())
         notes.push_back(*note);

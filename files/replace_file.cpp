@@ -1,4 +1,6 @@
-#include "tools/replace_file.h"
+#include "files/replace_file.h"
+
+#include "files/read_file.h"
 
 #include <array>
 #include <atomic>
@@ -10,6 +12,7 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tonbrix {
 
@@ -118,6 +121,26 @@ FileReplacement::FileReplacement(const std::filesystem::path& path) {
         fail(errno);
 }
 
+Result<FileReplacement> FileReplacement::begin(const std::filesystem::path& path) {
+    FileReplacement replacement(path);
+    if (!replacement.error_.empty())
+        return Failure{replacement.error_};
+    return replacement;
+}
+
+FileReplacement::FileReplacement(FileReplacement&& other)
+    : target_(std::move(other.target_)), fd_(std::exchange(other.fd_, -1)),
+      error_(std::move(other.error_)) {
+    // The signal handler knows a temporary file by the address of its name: the new name is
+    // remembered before the old one is forgotten.
+    if (!other.temporary_.empty()) {
+        temporary_ = other.temporary_;
+        remember_temporary(temporary_.c_str());
+        forget_temporary(other.temporary_.c_str());
+        other.temporary_.clear();
+    }
+}
+
 bool FileReplacement::name_temporary(const std::function<int(const char*)>& make) {
     // A stop signal between making the name and remembering it would leave the file.
     sigset_t stop_signals, earlier;
@@ -163,23 +186,29 @@ bool FileReplacement::fail(int errno_value) {
     return false;
 }
 
-bool FileReplacement::write(std::string_view bytes) {
+Status FileReplacement::write(std::string_view bytes) {
     if (fd_ < 0)
-        return false;
+        return failed();
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            return fail(errno);
+        if (n < 0) {
+            fail(errno);
+            return failed();
+        }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    return true;
+    return Status::done();
 }
 
-bool FileReplacement::commit(Durability durability) {
-    if (fd_ < 0)
-        return false;
+Status FileReplacement::commit(Durability durability) {
+    if (fd_ < 0 || !put_in_place(durability))
+        return failed();
+    return Status::done();
+}
+
+bool FileReplacement::put_in_place(Durability durability) {
     if (durability == Durability::synced && ::fsync(fd_) != 0)
         return fail(errno);
     if (temporary_.empty()) {
@@ -206,12 +235,14 @@ bool FileReplacement::commit(Durability durability) {
     return true;
 }
 
-std::string write_file_atomically(const std::filesystem::path& path, std::string_view content,
-                                  Durability durability) {
-    FileReplacement file(path);
-    if (file.write(content))
-        file.commit(durability);
-    return file.error();
+Status write_file_atomically(const std::filesystem::path& path, std::string_view content,
+                             Durability durability) {
+    Result<FileReplacement> file = FileReplacement::begin(path);
+    if (!file)
+        return file.failure();
+    if (Status written = file->write(content); !written)
+        return written;
+    return file->commit(durability);
 }
 
 void remove_temporaries_on_stop_signals() {

@@ -1,4 +1,4 @@
-#include "tools/read_file.h"
+#include "files/read_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -26,14 +26,14 @@ std::string describe_not_regular(const std::filesystem::path& path, unsigned mod
     return path.string() + ": is " + kind + ", not a regular file";
 }
 
-TextRead read_small_file(const std::filesystem::path& path, std::size_t max_bytes) {
+Result<std::string> read_small_file(const std::filesystem::path& path, std::size_t max_bytes) {
     // O_NONBLOCK: opening a FIFO or a device must not wait for a writer or a carrier.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return {std::nullopt, describe_error(path, errno)};
+        return Failure{describe_error(path, errno)};
     const auto fail = [&](std::string error) {
         ::close(fd);
-        return TextRead{std::nullopt, std::move(error)};
+        return Failure{std::move(error)};
     };
     struct stat status {};
     if (::fstat(fd, &status) != 0)
@@ -64,7 +64,7 @@ TextRead read_small_file(const std::filesystem::path& path, std::size_t max_byte
     }
     ::close(fd);
     text.resize(size);
-    return {std::move(text), {}};
+    return text;
 }
 
 } // namespace tonbrix

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/read_file.h"
+#include "base/result.h"
 
 #include <filesystem>
 #include <functional>
@@ -20,45 +20,45 @@ namespace tonbrix {
 //  - The temporary file is removed when the replacement is abandoned, and also when the
 //    program is stopped by a signal once remove_temporaries_on_stop_signals() has been called.
 
-// A user's file (an archive, a sound) is synced to the disc before it replaces the earlier
-// one; an exchange file, read at once by the other program and of no use after a crash, need
-// not be.
+// A file a person keeps is synced to the disc before it replaces the earlier one; a file read
+// at once by another program and of no use after a crash need not be.
 enum class Durability { synced, unsynced };
 
+// Every failure says "PATH: reason"; once one has failed, so does every later step.
 class FileReplacement {
 public:
-    // Begins the replacement of path: error() says why it cannot be replaced.
-    explicit FileReplacement(const std::filesystem::path& path);
+    // Begins the replacement of path, or says why it cannot be replaced.
+    static Result<FileReplacement> begin(const std::filesystem::path& path);
+    FileReplacement(FileReplacement&& other);
+    FileReplacement& operator=(FileReplacement&&) = delete;
     // Abandons an uncommitted replacement.
     ~FileReplacement();
-    FileReplacement(const FileReplacement&) = delete;
-    FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // "PATH: reason" once something failed, "" while all goes well.
-    const std::string& error() const { return error_; }
-    // The temporary file, for a writer that wants the descriptor itself; -1 after an error.
+    // The temporary file, for a writer that wants the descriptor itself; -1 after a failure.
     int fd() const { return fd_; }
 
-    // Appends to the new content; false (and error() set) on failure.
-    bool write(std::string_view bytes);
-    // Puts the new file in place of the old; false (and error() set) on failure, and the
-    // earlier file is then untouched.
-    bool commit(Durability durability);
+    // Appends to the new content.
+    Status write(std::string_view bytes);
+    // Puts the new file in place of the old; on failure the earlier file is untouched.
+    Status commit(Durability durability);
 
 private:
+    explicit FileReplacement(const std::filesystem::path& path);
+    Status failed() const { return Failure{error_}; }
     bool fail(int errno_value);
+    bool put_in_place(Durability durability);
     // Gives the new content a name beside the target, made by make (an open or a link).
     bool name_temporary(const std::function<int(const char*)>& make);
 
     std::filesystem::path target_; // the path, its symlinks followed
     std::string temporary_;
     int fd_ = -1;
-    std::string error_;
+    std::string error_; // the first failure
 };
 
-// The whole content at once; returns "" on success, else "PATH: reason".
-std::string write_file_atomically(const std::filesystem::path& path, std::string_view content,
-                                  Durability durability = Durability::synced);
+// The whole content at once.
+Status write_file_atomically(const std::filesystem::path& path, std::string_view content,
+                             Durability durability = Durability::synced);
 
 // From now on SIGINT, SIGTERM and SIGHUP remove the temporary files of replacements under way
 // and then end the program as the signal would. For programs without an event loop of their
