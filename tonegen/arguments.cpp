@@ -3,10 +3,12 @@
 #include "model/number_text.h"
 #include "tools/tool_folder.h"
 
+#include <fcntl.h>
 #include <getopt.h>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 
 namespace tonbrix::tonegen {
@@ -33,6 +35,9 @@ const char* const usage =
     "  --depth BITS        8, 16, 24 or float (32-bit floating point) (16)\n"
     "  --peak DBFS         the loudest sample, in dB of full scale, at most 0 (half of full\n"
     "                      scale, -6.02)\n"
+    "  --progress=FD       tell descriptor FD how far the files are written: lines of\n"
+    "                      \"DONE TOTAL\" in samples, at most five a second; tonegen stops,\n"
+    "                      leaving no file, when nobody reads them any more\n"
     "  --wav OUT.wav       write the sound to OUT.wav as WAV (44100 Hz, mono, 16-bit)\n"
     "  --speaker[=DEVICE]  play the notes on the PC speaker through its input event device,\n"
     "                      by default the pcspkr device under /dev/input/by-path\n"
@@ -105,6 +110,19 @@ Status set_type(Command& command, std::string_view text) {
     return Status::done();
 }
 
+Status set_progress(Command& command, std::string_view text) {
+    int fd = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fd);
+    const int flags = error == std::errc() && end == text.data() + text.size() && fd >= 0
+                          ? ::fcntl(fd, F_GETFL)
+                          : -1;
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
+        return fail("--progress must name a descriptor open for writing, not \"" +
+                    std::string(text) + "\"");
+    command.progress = fd;
+    return Status::done();
+}
+
 Status set_notes(Command& command, std::string_view text) {
     constexpr std::array<std::pair<std::string_view, NotesFormat>, 4> formats{{
         {"csv", NotesFormat::csv},
@@ -123,7 +141,7 @@ Status set_notes(Command& command, std::string_view text) {
 // getopt_long's code for each long option: its index here, offset past the short options.
 constexpr int first_code = 256;
 
-const std::array<Option, 11> options{{
+const std::array<Option, 12> options{{
     {{"out", required_argument, nullptr, 'o'}, Action::write_file, "the name of the file to write"},
     {{"wav", required_argument, nullptr, 0},
      Action::write_wav,
@@ -143,6 +161,10 @@ const std::array<Option, 11> options{{
     {{"rate", required_argument, nullptr, 0}, Action::write_file, "a rate", set_rate},
     {{"depth", required_argument, nullptr, 0}, Action::write_file, "a depth", set_depth},
     {{"peak", required_argument, nullptr, 0}, Action::write_file, "a level", set_peak},
+    {{"progress", required_argument, nullptr, 0},
+     Action::write_file,
+     "a descriptor",
+     set_progress},
 }};
 
 bool is_value(const Option& given) {

@@ -1,5 +1,7 @@
 #include "tonegen/tonegen.h"
 
+#include "tonegen/progress.h"
+
 #include "base/version.h"
 #include "tools/tool_program.h"
 
@@ -91,6 +93,9 @@ int run(const std::vector<std::string>& arguments) {
         return report_failure(program_name, sounds.error());
 
     catch_stop_signals();
+    if (command.progress)
+        report_progress(*command.progress, std::span(sounds->data(), to_folder ? sounds->size() : 1),
+                        command.format.rate);
     const Status done =
         to_folder ? write_folder(command, *sounds) : perform(command, sounds->front());
     // Everything is cleaned up: end as the signal would have ended us.

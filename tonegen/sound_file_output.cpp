@@ -2,6 +2,7 @@
 
 #include "files/replace_file.h"
 #include "tonegen/loaded_library.h"
+#include "tonegen/progress.h"
 #include "tonegen/wav_file.h"
 
 #include <sndfile.h>
@@ -121,6 +122,7 @@ Status drain(Blocks&& blocks, Sink& sink) {
             return stopped();
         if (Status written = sink(block); !written)
             return written;
+        progress_made(block.size());
     }
     return Status::done();
 }

@@ -45,6 +45,7 @@ struct Command {
     std::filesystem::path output;
     std::optional<SoundFileType> type; // --type
     OutputFormat format;
+    std::optional<int> progress; // --progress: the descriptor told how far the files are
     NotesFormat notes = NotesFormat::csv;
 };
 
