@@ -138,15 +138,23 @@ void expect_counts_up_to(const Progress& progress, std::int64_t total) {
 }
 
 TEST_F(ProgressReport, CountsTheSamplesOfTheFileUpToItsEnd) {
-    write_whole_file(folder / "long.tnf", format_sound_line(long_sound()));
-    for (const auto& [type, rate] : std::vector<std::pair<std::string, int>>{
-             {"wav", 44100}, {"flac", 8000}, {"ogg", 22050}}) {
+    // Each about a second long: Vorbis is the slowest to write.
+    struct Case {
+        std::string type;
+        int rate;
+        Integer notes;
+    };
+    for (const auto& [type, rate, notes] :
+         std::vector<Case>{{"wav", 44100, 100}, {"flac", 8000, 100}, {"ogg", 8000, 10}}) {
         SCOPED_TRACE(type);
+        SoundLine sound = long_sound();
+        sound.num_notes = notes;
+        write_whole_file(folder / "long.tnf", format_sound_line(sound));
         const std::string file = "long." + type;
         const Progress progress =
             run({"--out", file, "--rate", std::to_string(rate), "--progress=FD", "long.tnf"});
         EXPECT_EQ(progress.status, 0) << progress.err;
-        const std::int64_t total = synth::NoteSchedule(long_sound(), rate).total_samples();
+        const std::int64_t total = synth::NoteSchedule(sound, rate).total_samples();
         EXPECT_EQ(frames_of(folder / file), total);
         expect_counts_up_to(progress, total);
         EXPECT_GT(progress.lines.size(), 2u) << "a long file is reported on the way too";

@@ -37,6 +37,8 @@ public:
     std::optional<QString> choose_file(QWidget*, const FileChooser&) override {
         return std::nullopt;
     }
+    bool ask(QWidget*, const QString&, const QString&, const QString&) override { return false; }
+    bool run_dialog(QDialog&) override { return false; }
 };
 
 // The sample archive in the wizard, its third sound shown and copied into the editor.
