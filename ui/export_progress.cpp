@@ -72,8 +72,9 @@ Status SoundExport::start(const QString& folder, const QStringList& arguments,
     ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
     tonegen_.set_working_folder(folder);
     tonegen_.pass_descriptor(ends[1]);
+    // First, before any "--" that ends the options.
     const Status started =
-        tonegen_.start(QStringList(arguments) << QStringLiteral("--progress=%1").arg(ends[1]));
+        tonegen_.start(QStringList{QStringLiteral("--progress=%1").arg(ends[1])} << arguments);
     tonegen_.pass_descriptor(-1);
     ::close(ends[1]); // tonegen holds it now: our end reads its end when tonegen ends
     if (!started) {
