@@ -515,7 +515,7 @@ private slots:
         QVERIFY(!progress_dialog_of(form)); // not yet
         QTRY_VERIFY(progress_dialog_of(form) && progress_dialog_of(form)->isVisible());
         QProgressDialog& dialog = *progress_dialog_of(form);
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Export Sound"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Exporting Sound"));
         QCOMPARE(dialog.labelText(), "Writing " + name + "\ninto " + path("out"));
         QCOMPARE(dialog.windowModality(), Qt::NonModal);
         QTRY_VERIFY(dialog.value() > 0);
