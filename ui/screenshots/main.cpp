@@ -6,6 +6,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/editor.h"
+#include "ui/export_options.h"
 #include "ui/help.h"
 #include "ui/loop_options.h"
 #include "ui/sound_picture.h"
@@ -16,8 +17,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QEventLoop>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -102,6 +106,45 @@ bool save_help_pages(const QDir& folder) {
     });
 }
 
+// The options after Export Sound's chooser, for a WAV file, and after Export All's.
+bool save_export_options(const QDir& folder) {
+    EditorWindow& editor = windows().get<EditorWindow>();
+    ExportOptionsDialog one(&editor, ExportOptions{}, SoundFileType::wav);
+    one.show();
+    ExportOptionsDialog all(&editor, ExportOptions{.type = SoundFileType::flac}, std::nullopt);
+    all.show();
+    return save(one, folder, "export_options") && save(all, folder, "export_all_options");
+}
+
+// A long export under way, its progress dialog shown, then cancelled.
+bool save_export_progress(const QDir& folder) {
+    QTemporaryDir scratch;
+    const QString sound = scratch.filePath(QStringLiteral("long.tnf"));
+    // Eight hours of notes.
+    QFile line(sound);
+    if (!line.open(QIODevice::WriteOnly) ||
+        line.write("1000          30000         0             0             1             0   "
+                   "          0             0             440           1.01\r\n") < 0)
+        return false;
+    line.close();
+    EditorWindow& editor = windows().get<EditorWindow>();
+    const QString file = scratch.filePath(QStringLiteral("long.flac"));
+    const Status started = editor.sound_export().start(
+        scratch.path(), {QStringLiteral("--out"), file, sound}, QStringLiteral("Exporting Sound"),
+        QStringLiteral("Writing long.flac\ninto %1").arg(QDir::homePath()), file);
+    if (!started) {
+        std::cerr << "screenshots: " << started.error() << '\n';
+        return false;
+    }
+    QEventLoop waiting;
+    QTimer::singleShot(1500, &waiting, &QEventLoop::quit);
+    waiting.exec();
+    auto* dialog = editor.findChild<QProgressDialog*>(QStringLiteral("export_progress"));
+    const bool saved = dialog && save(*dialog, folder, "export_progress");
+    editor.sound_export().cancel();
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -124,6 +167,7 @@ int main(int argc, char* argv[]) {
         save<EditorWindow>(folder, "editor") && save<ArchiveWizard>(folder, "archive_wizard") &&
         save<AboutWindow>(folder, "about") && save<LoopOptionsDialog>(folder, "loop_options") &&
         save<StaggerDialog>(folder, "stagger") && save<ArchiveMakeDialog>(folder, "archive_make") &&
-        save<HelpWindow>(folder, "help") && save_help_pages(folder) && save_sound_picture(folder);
+        save<HelpWindow>(folder, "help") && save_help_pages(folder) && save_sound_picture(folder) &&
+        save_export_options(folder) && (argc != 3 || save_export_progress(folder));
     return saved ? 0 : 1;
 }
