@@ -161,10 +161,7 @@ const std::array<Option, 12> options{{
     {{"rate", required_argument, nullptr, 0}, Action::write_file, "a rate", set_rate},
     {{"depth", required_argument, nullptr, 0}, Action::write_file, "a depth", set_depth},
     {{"peak", required_argument, nullptr, 0}, Action::write_file, "a level", set_peak},
-    {{"progress", required_argument, nullptr, 0},
-     Action::write_file,
-     "a descriptor",
-     set_progress},
+    {{"progress", required_argument, nullptr, 0}, Action::write_file, "a descriptor", set_progress},
 }};
 
 bool is_value(const Option& given) {

@@ -94,7 +94,8 @@ int run(const std::vector<std::string>& arguments) {
 
     catch_stop_signals();
     if (command.progress)
-        report_progress(*command.progress, std::span(sounds->data(), to_folder ? sounds->size() : 1),
+        report_progress(*command.progress,
+                        std::span(sounds->data(), to_folder ? sounds->size() : 1),
                         command.format.rate);
     const Status done =
         to_folder ? write_folder(command, *sounds) : perform(command, sounds->front());

@@ -286,27 +286,26 @@ void ArchiveWizard::export_all_command() {
         if (const QString name = sound_list_->item(row)->text() + suffix; into.exists(name))
             existing << name;
     if (!existing.isEmpty() &&
-        !dialogs().ask(this,
-                       QStringLiteral("%1 already in \"%2\": replace %3?")
-                           .arg(existing.join(QStringLiteral(", ")), into.absolutePath(),
-                                existing.size() == 1 ? QStringLiteral("it")
-                                                     : QStringLiteral("them")),
-                       QStringLiteral("Replace"), QStringLiteral("Cancel")))
+        !dialogs().ask(
+            this,
+            QStringLiteral("%1 already in \"%2\": replace %3?")
+                .arg(existing.join(QStringLiteral(", ")), into.absolutePath(),
+                     existing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")),
+            QStringLiteral("Replace"), QStringLiteral("Cancel")))
         return;
     remember_export_folder(into.absolutePath());
     // Each sound with its own loop settings, as the archive holds it.
-    const QStringList arguments = QStringList{QStringLiteral("--out"),
-                                              into.absolutePath() + QLatin1Char('/'),
-                                              QStringLiteral("--type"), suffix.mid(1)}
-                                  << tonegen_options(options, options.type) << QStringLiteral("--")
-                                  << archive_path_;
-    const Status started = sound_export.start(
-        qt_path(windows().tool_folder().play_folder()), arguments,
-        QStringLiteral("Exporting All Sounds"),
-        QStringLiteral("Writing the %1 sounds of %2\ninto %3")
-            .arg(sound_list_->count())
-            .arg(file_name_of(archive_path_), into.absolutePath()),
-        into.absolutePath());
+    const QStringList arguments =
+        QStringList{QStringLiteral("--out"), into.absolutePath() + QLatin1Char('/'),
+                    QStringLiteral("--type"), suffix.mid(1)}
+        << tonegen_options(options, options.type) << QStringLiteral("--") << archive_path_;
+    const Status started =
+        sound_export.start(qt_path(windows().tool_folder().play_folder()), arguments,
+                           QStringLiteral("Exporting All Sounds"),
+                           QStringLiteral("Writing the %1 sounds of %2\ninto %3")
+                               .arg(sound_list_->count())
+                               .arg(file_name_of(archive_path_), into.absolutePath()),
+                           into.absolutePath());
     if (!started)
         warn(this, QString::fromStdString(started.error()));
 }

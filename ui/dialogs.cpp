@@ -2,12 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 
 namespace tonbrix {
@@ -74,8 +74,7 @@ public:
         if (chooser.confirm_overwrite) {
             const auto take_extension = [&dialog, patterns = every_other_part(chooser.filter, 1)] {
                 const qsizetype chosen = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
-                dialog.setDefaultSuffix(
-                    patterns.value(chosen).section(QLatin1Char('.'), 1));
+                dialog.setDefaultSuffix(patterns.value(chosen).section(QLatin1Char('.'), 1));
             };
             take_extension();
             QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, take_extension);

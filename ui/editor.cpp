@@ -56,8 +56,8 @@ void remember_sound_folder(const QString& chosen) {
 QString export_filter() {
     QStringList parts;
     for (const SoundFileFormat& format : sound_file_formats) {
-        const QString extension = QString::fromLatin1(format.extension.data(),
-                                                      qsizetype(format.extension.size()));
+        const QString extension =
+            QString::fromLatin1(format.extension.data(), qsizetype(format.extension.size()));
         parts << QStringLiteral("%1 (*.%2)")
                      .arg(QString::fromLatin1(format.name.data(), qsizetype(format.name.size())),
                           extension)
@@ -319,7 +319,8 @@ void EditorWindow::export_sound() {
     }
     remember_export_folder(file.absolutePath());
     const Status started = sound_export_.start(
-        qt_path(windows().tool_folder().play_folder()), arguments, QStringLiteral("Exporting Sound"),
+        qt_path(windows().tool_folder().play_folder()), arguments,
+        QStringLiteral("Exporting Sound"),
         QStringLiteral("Writing %1\ninto %2").arg(file.fileName(), file.absolutePath()), *path);
     if (!started)
         show_tool_failure(QString::fromStdString(started.error()));

@@ -39,8 +39,7 @@ protected:
 } // namespace
 
 SoundExport::SoundExport(QWidget* window)
-    : window_(window),
-      tonegen_(qt_path(windows().tool_folder().tonegen()), Interruption::ask) {
+    : window_(window), tonegen_(qt_path(windows().tool_folder().tonegen()), Interruption::ask) {
     show_delay_.setSingleShot(true);
     show_delay_.setInterval(dialog_delay_ms);
     connect(&show_delay_, &QTimer::timeout, this, &SoundExport::show_dialog);
@@ -63,8 +62,8 @@ bool SoundExport::refused_while_running(QWidget* parent) const {
     return true;
 }
 
-Status SoundExport::start(const QString& folder, const QStringList& arguments,
-                          const QString& title, const QString& what, const QString& target) {
+Status SoundExport::start(const QString& folder, const QStringList& arguments, const QString& title,
+                          const QString& what, const QString& target) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return fail(std::string("cannot make a pipe for tonegen's progress: ") +

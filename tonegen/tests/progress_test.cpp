@@ -200,8 +200,7 @@ TEST_F(ProgressReport, RefusesWhatIsNoDescriptorToWriteTo) {
         {"--progress=999", said + "999\"\n"},
         {"--progress=-1", said + "-1\"\n"},
         {"--progress=3x", said + "3x\"\n"},
-        {"--progress=" + std::to_string(read_only),
-         said + std::to_string(read_only) + "\"\n"},
+        {"--progress=" + std::to_string(read_only), said + std::to_string(read_only) + "\"\n"},
     };
     for (const auto& [option, message] : cases) {
         SCOPED_TRACE(option);

@@ -180,7 +180,8 @@ private slots:
     void passesTheDescriptorGiven() {
         int ends[2];
         QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
-        ToolProcess tool(script("teller", "echo \"told $2\" > /dev/fd/$1 || echo closed > \"$0.$2\""));
+        ToolProcess tool(
+            script("teller", "echo \"told $2\" > /dev/fd/$1 || echo closed > \"$0.$2\""));
         const QString fd = QString::number(ends[1]);
         tool.pass_descriptor(ends[1]);
         QCOMPARE(said(tool.start({fd, "first"})), QString());

@@ -16,8 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QListWidget>
 #include <QEventLoop>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>

@@ -36,9 +36,8 @@ public:
                 return;
             last_ = modal;
             // Later, out of this timer: an answer that opens the next dialog waits in it.
-            QTimer::singleShot(0, modal, [modal, answer = std::move(answers_.front())] {
-                answer(*modal);
-            });
+            QTimer::singleShot(0, modal,
+                               [modal, answer = std::move(answers_.front())] { answer(*modal); });
             answers_.pop_front();
         });
         timer_.start();
@@ -104,15 +103,15 @@ private slots:
         testing::write_whole_file(path("beep.flac"), "EARLIER");
         QString asked;
         {
-            Answers answers({type_name(QStringLiteral("beep"), 1),
-                             press(QMessageBox::No, &asked), cancel()});
+            Answers answers(
+                {type_name(QStringLiteral("beep"), 1), press(QMessageBox::No, &asked), cancel()});
             QCOMPARE(dialogs().choose_file(nullptr, chooser), std::nullopt);
             QCOMPARE(answers.left(), 0u);
             QVERIFY2(asked.contains("beep.flac already exists"), qPrintable(asked));
         }
         {
-            Answers answers({type_name(QStringLiteral("beep.flac")),
-                             press(QMessageBox::Yes, &asked)});
+            Answers answers(
+                {type_name(QStringLiteral("beep.flac")), press(QMessageBox::Yes, &asked)});
             QCOMPARE(dialogs().choose_file(nullptr, chooser), path("beep.flac"));
             QCOMPARE(answers.left(), 0u);
         }
@@ -122,12 +121,12 @@ private slots:
     void savesChooserAsksNothing() {
         testing::write_whole_file(path("sound"), "EARLIER");
         Answers answers({type_name(QStringLiteral("sound"))});
-        QCOMPARE(dialogs().choose_file(nullptr, {.title = QStringLiteral("Save Sound File"),
-                                                 .filter = QStringLiteral(
-                                                     "Sound Files (*.tnf)|*.tnf"),
-                                                 .save = true,
-                                                 .folder = folder.path()}),
-                 path("sound"));
+        QCOMPARE(
+            dialogs().choose_file(nullptr, {.title = QStringLiteral("Save Sound File"),
+                                            .filter = QStringLiteral("Sound Files (*.tnf)|*.tnf"),
+                                            .save = true,
+                                            .folder = folder.path()}),
+            path("sound"));
         QCOMPARE(answers.left(), 0u);
     }
 

@@ -160,8 +160,7 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("shown_type");
         QTest::newRow("WAV") << "beep.wav" << QByteArray("RIFF") << int{SF_FORMAT_WAV} << "WAV";
-        QTest::newRow("FLAC") << "beep.flac" << QByteArray("fLaC") << int{SF_FORMAT_FLAC}
-                              << "FLAC";
+        QTest::newRow("FLAC") << "beep.flac" << QByteArray("fLaC") << int{SF_FORMAT_FLAC} << "FLAC";
         QTest::newRow("Ogg Vorbis")
             << "beep.ogg" << QByteArray("OggS") << int{SF_FORMAT_OGG} << "Ogg Vorbis";
         QTest::newRow("upper-case extension")
@@ -241,9 +240,9 @@ private slots:
         QTest::newRow("FLAC, 24 bits, -1.5 dBFS")
             << "o.flac" << 44100 << 2 << -1.5 << QStringList{"--depth", "24", "--peak=-1.50"}
             << int{SF_FORMAT_PCM_24};
-        QTest::newRow("WAV, a rate alone") << "o.wav" << 22050 << 1 << -6.02
-                                           << QStringList{"--rate", "22050"}
-                                           << int{SF_FORMAT_PCM_16};
+        QTest::newRow("WAV, a rate alone")
+            << "o.wav" << 22050 << 1 << -6.02 << QStringList{"--rate", "22050"}
+            << int{SF_FORMAT_PCM_16};
     }
     void optionsReachTheFile() {
         QFETCH(QString, name);
@@ -283,10 +282,12 @@ private slots:
         QTest::addColumn<QString>("shown_depth");
         QTest::addColumn<bool>("depth_enabled");
         QTest::addColumn<bool>("float_offered");
-        QTest::newRow("WAV") << "next.wav" << "32-bit float" << true << true;
-        QTest::newRow("FLAC: 24 bits instead of floating point")
-            << "next.flac" << "24-bit" << true << false;
-        QTest::newRow("Ogg Vorbis") << "next.ogg" << "32-bit float" << false << true;
+        QTest::newRow("WAV") << "next.wav"
+                             << "32-bit float" << true << true;
+        QTest::newRow("FLAC: 24 bits instead of floating point") << "next.flac"
+                                                                 << "24-bit" << true << false;
+        QTest::newRow("Ogg Vorbis") << "next.ogg"
+                                    << "32-bit float" << false << true;
     }
     void optionsAreRememberedAndFitTheFormat() {
         QFETCH(QString, name);
@@ -608,8 +609,7 @@ private slots:
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QStringList>("tonegen_options");
         QTest::newRow("WAV, the defaults") << 0 << 44100 << "wav" << QStringList();
-        QTest::newRow("FLAC at 22050 Hz")
-            << 1 << 22050 << "flac" << QStringList{"--rate", "22050"};
+        QTest::newRow("FLAC at 22050 Hz") << 1 << 22050 << "flac" << QStringList{"--rate", "22050"};
     }
     void exportAllWritesEachSoundAsTheArchiveHoldsIt() {
         QFETCH(int, type);
