@@ -276,9 +276,7 @@ void ArchiveWizard::export_all_command() {
         return;
     const ExportOptions options = options_dialog.options();
     remember_export_options(options);
-    const std::string_view extension = format_of(options.type).extension;
-    const QString suffix =
-        QLatin1Char('.') + QString::fromLatin1(extension.data(), qsizetype(extension.size()));
+    const QString suffix = QLatin1Char('.') + format_extension(options.type);
     // As a save chooser asks before it replaces a file.
     const QDir into(*folder);
     QStringList existing;
@@ -297,7 +295,7 @@ void ArchiveWizard::export_all_command() {
     // Each sound with its own loop settings, as the archive holds it.
     const QStringList arguments =
         QStringList{QStringLiteral("--out"), into.absolutePath() + QLatin1Char('/'),
-                    QStringLiteral("--type"), suffix.mid(1)}
+                    QStringLiteral("--type"), format_extension(options.type)}
         << tonegen_options(options, options.type) << QStringLiteral("--") << archive_path_;
     const Status started =
         sound_export.start(qt_path(windows().tool_folder().play_folder()), arguments,

@@ -51,21 +51,6 @@ void remember_sound_folder(const QString& chosen) {
         .setValue(sound_folder_key, QFileInfo(chosen).absolutePath());
 }
 
-// The formats the synthesizer writes, each chosen by the file's extension; the chooser gives
-// a name without one the chosen filter's.
-QString export_filter() {
-    QStringList parts;
-    for (const SoundFileFormat& format : sound_file_formats) {
-        const QString extension =
-            QString::fromLatin1(format.extension.data(), qsizetype(format.extension.size()));
-        parts << QStringLiteral("%1 (*.%2)")
-                     .arg(QString::fromLatin1(format.name.data(), qsizetype(format.name.size())),
-                          extension)
-              << QStringLiteral("*.") + extension;
-    }
-    return parts.join(QLatin1Char('|'));
-}
-
 QFrame* decoration_line(QWidget* parent, const char* name, int top, QColor colour) {
     auto* line = add_control<QFrame>(parent, name, {0, top, 5055, 15});
     line->setAutoFillBackground(true);
@@ -298,7 +283,7 @@ void EditorWindow::export_sound() {
     if (play_result != 1)
         return;
     const auto path = dialogs().choose_file(this, {.title = QStringLiteral("Export Sound"),
-                                                   .filter = export_filter(),
+                                                   .filter = sound_file_filter(),
                                                    .save = true,
                                                    .folder = export_folder(),
                                                    .confirm_overwrite = true});
@@ -306,16 +291,17 @@ void EditorWindow::export_sound() {
         return;
     const QFileInfo file(*path);
     QStringList arguments{QStringLiteral("--out"), *path};
-    // A name that names no format is refused by the synthesizer, in its own words.
+    // The file's extension chooses its format, the chooser giving a name without one the chosen
+    // filter's; a name that names no format is refused by the synthesizer, in its own words.
     if (const auto type = format_of_extension(file.suffix().toStdString())) {
-        ExportOptions remembered = remembered_export_options();
+        const ExportOptions remembered = remembered_export_options();
         ExportOptionsDialog options_dialog(this, remembered, type);
         if (!dialogs().run_dialog(options_dialog))
             return;
-        const ExportOptions options = options_dialog.options();
+        ExportOptions options = options_dialog.options();
         arguments << tonegen_options(options, *type);
-        remembered = {options.rate, options.depth, options.peak, remembered.type};
-        remember_export_options(remembered);
+        options.type = remembered.type; // Export All's, kept
+        remember_export_options(options);
     }
     remember_export_folder(file.absolutePath());
     const Status started = sound_export_.start(

@@ -54,6 +54,23 @@ const QString sound_folder_key = QStringLiteral("sound_folder");
 
 } // namespace
 
+QString format_name(SoundFileType type) {
+    return text_of(format_of(type).name);
+}
+
+QString format_extension(SoundFileType type) {
+    return text_of(format_of(type).extension);
+}
+
+QString sound_file_filter() {
+    QStringList parts;
+    for (const SoundFileFormat& format : sound_file_formats)
+        parts << QStringLiteral("%1 (*.%2)")
+                     .arg(format_name(format.type), format_extension(format.type))
+              << QStringLiteral("*.") + format_extension(format.type);
+    return parts.join(QLatin1Char('|'));
+}
+
 QStringList tonegen_options(const ExportOptions& options, SoundFileType type) {
     const ExportOptions defaults;
     QStringList arguments;
@@ -91,7 +108,7 @@ void remember_export_options(const ExportOptions& options) {
     remembered.setValue(rate_key, options.rate);
     remembered.setValue(depth_key, QLatin1String(name_of(options.depth).option));
     remembered.setValue(peak_key, options.peak);
-    remembered.setValue(type_key, text_of(format_of(options.type).extension));
+    remembered.setValue(type_key, format_extension(options.type));
 }
 
 QString export_folder() {
@@ -114,7 +131,7 @@ ExportOptionsDialog::ExportOptionsDialog(QWidget* parent, const ExportOptions& s
     type_box_ = new QComboBox(this);
     type_box_->setObjectName(QStringLiteral("export_type"));
     for (const SoundFileFormat& format : sound_file_formats)
-        type_box_->addItem(text_of(format.name));
+        type_box_->addItem(format_name(format.type));
     type_box_->setCurrentIndex(static_cast<int>(file_type.value_or(shown.type)));
     // A file's name has chosen its format.
     type_box_->setEnabled(!file_type);

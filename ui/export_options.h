@@ -29,6 +29,12 @@ struct ExportOptions {
     bool operator==(const ExportOptions&) const = default;
 };
 
+// A format's name as a chooser shows it ("Ogg Vorbis") and its extension without the point.
+QString format_name(SoundFileType type);
+QString format_extension(SoundFileType type);
+// Export Sound's chooser filter: one entry for each format.
+QString sound_file_filter();
+
 // tonegen's options for a file of that type: none for a value left at its default, so that
 // the defaults write the very bytes an export always has; the bit depth only where the format
 // has one (Ogg Vorbis has none).
