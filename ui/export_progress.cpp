@@ -180,8 +180,9 @@ void SoundExport::finish_or_stop() {
     if (!running())
         return;
     if (dialogs().ask(window_,
-                      QStringLiteral("\"%1\" is still being exported. Stop the export, leaving no "
-                                     "new file, or finish it before tonbrix ends?")
+                      QStringLiteral("\"%1\" is still being exported. Stop the export, leaving the "
+                                     "file it is writing as it was, or finish it before tonbrix "
+                                     "ends?")
                           .arg(target_),
                       QStringLiteral("Stop"), QStringLiteral("Finish"))) {
         cancel();

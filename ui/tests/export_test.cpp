@@ -525,6 +525,7 @@ private slots:
         // Esc stops nothing.
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(form.sound_export().running());
+        QVERIFY(dialog.isVisible());
 
         control<QPushButton>(dialog, "export_progress_cancel")->click();
         QVERIFY(!form.sound_export().running());
@@ -589,8 +590,9 @@ private slots:
         QCOMPARE(program->fake.questions.size(), 1u);
         const FakeDialogs::Question& asked = program->fake.questions.front();
         QCOMPARE(asked.text, "\"" + path("long.flac") +
-                                 "\" is still being exported. Stop the export, leaving no new "
-                                 "file, or finish it before tonbrix ends?");
+                                 "\" is still being exported. Stop the export, leaving the "
+                                 "file it is writing as it was, or finish it before tonbrix "
+                                 "ends?");
         QCOMPARE(asked.go, QStringLiteral("Stop"));
         QCOMPARE(asked.keep, QStringLiteral("Finish"));
         QCOMPARE(program->read(path("long.flac")),
