@@ -502,14 +502,18 @@ private slots:
     // use meanwhile. Cancel stops tonegen: no new file, the earlier one as it was.
     void progressShowsAndCancelLeavesTheEarlierFile_data() {
         QTest::addColumn<QString>("name");
-        QTest::newRow("FLAC") << "long.flac";
-        QTest::newRow("WAV") << "long.wav";
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("FLAC over an earlier file") << "long.flac" << true;
+        QTest::newRow("WAV over an earlier file") << "long.wav" << true;
+        QTest::newRow("a new WAV file") << "long.wav" << false;
     }
     void progressShowsAndCancelLeavesTheEarlierFile() {
         QFETCH(QString, name);
+        QFETCH(bool, earlier);
         QVERIFY(program->copy_built_file("tonegen"));
         QDir(program->folder.path()).mkdir("out");
-        write("out/" + name, "EARLIER");
+        if (earlier)
+            write("out/" + name, "EARLIER");
         EditorWindow& form = long_sound_in_fields(shown<EditorWindow>(), "1000");
         trigger_export(form, path("out/" + name));
         QVERIFY(form.sound_export().running());
@@ -530,8 +534,9 @@ private slots:
         control<QPushButton>(dialog, "export_progress_cancel")->click();
         QVERIFY(!form.sound_export().running());
         QTRY_VERIFY(!progress_dialog_of(form));
-        QCOMPARE(files_in(path("out")), QStringList{name});
-        QCOMPARE(program->read(path("out/" + name)), QByteArray("EARLIER"));
+        QCOMPARE(files_in(path("out")), earlier ? QStringList{name} : QStringList());
+        if (earlier)
+            QCOMPARE(program->read(path("out/" + name)), QByteArray("EARLIER"));
         QTest::qWait(100);
         QCOMPARE(program->fake.messages.size(), 0u);
     }
@@ -642,6 +647,7 @@ private slots:
         const Dialogs::FileChooser& chooser = program->fake.choosers.back();
         QCOMPARE(chooser.title, QStringLiteral("Export All Sounds"));
         QVERIFY(chooser.choose_folder);
+        QCOMPARE(chooser.folder, QString()); // nothing exported, saved or loaded yet
         QVERIFY(opened && opened->type_enabled);
         QTRY_VERIFY(!editor.sound_export().running());
         QVERIFY2(program->fake.messages.empty(), qPrintable(program->fake.last_message()));
@@ -669,6 +675,7 @@ private slots:
             QCOMPARE(program->read(path("all/" + names[1])) == "MINE", !replace);
         }
         QCOMPARE(program->fake.questions.size(), 2u);
+        QCOMPARE(program->fake.choosers.back().folder, path("all")); // where the last went
         QCOMPARE(program->fake.questions.back().text,
                  names.join(", ") + " already in \"" + path("all") + "\": replace them?");
         QCOMPARE(program->fake.questions.back().go, QStringLiteral("Replace"));
