@@ -12,6 +12,15 @@ type_text '1.2'; keys Tab
 type_text '60'; keys Tab
 type_text '0'
 
+# OK in the options as they open: back from the sample rate past Cancel.
+accept_options() {
+    local options
+    options=$(wait_window '^Export Options$')
+    focus "$options"
+    keys shift+Tab shift+Tab space
+    wait_window_gone '^Export Options$'
+}
+
 # Answers the chooser with a name and the filter that many places below the first.
 export_as() {
     local name=$1 downs=$2 chooser
@@ -25,6 +34,7 @@ export_as() {
     for _ in $(seq "$downs"); do keys Down; done
     keys Return
     wait_window_gone '^Export Sound$'
+    accept_options
 }
 
 for format in 'wav RIFF 0' 'flac fLaC 1' 'ogg OggS 2'; do

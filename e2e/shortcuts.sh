@@ -17,12 +17,15 @@ opens_chooser() {
 start_editor
 opens_chooser "$editor" F3 'Load A Sound File'
 opens_chooser "$editor" ctrl+o 'Load A Sound File'
+
+# Export tests the fields before its chooser, as Save does: a whole sound first.
+focus "$editor"
+type_text '440'; keys Tab; type_text '3'; keys Tab; type_text '1.5'; keys Tab
+type_text '50'; keys Tab; type_text '5'
 opens_chooser "$editor" ctrl+e 'Export Sound'
 
 # Ctrl+S saves through its chooser.
 focus "$editor"
-type_text '440'; keys Tab; type_text '3'; keys Tab; type_text '1.5'; keys Tab
-type_text '50'; keys Tab; type_text '5'
 keys ctrl+s
 choose_file 'Save Sound File' "$work/home/keys.tnf"
 expect_file_holds keys.tnf "$(sound_line 3 50 5 0 1 0 0 0 440 1.5)"

@@ -5,28 +5,27 @@
 
 namespace tonbrix::synth {
 
-namespace {
-
-// The PC speaker's timer clock, in hertz.
-constexpr double timer_clock = 1193182;
-
-} // namespace
-
-std::optional<double> timer_pitch(double frequency) {
+std::optional<int> timer_divisor(double frequency) {
     // Written so that NaN fails too.
     if (!(frequency >= lowest_frequency && frequency <= highest_frequency))
         return std::nullopt;
-    return timer_clock / std::round(timer_clock / frequency);
+    return static_cast<int>(std::round(timer_clock / frequency));
 }
 
-std::int64_t samples_of(std::int64_t milliseconds) {
-    // 44.1 samples a millisecond, rounded half up.
-    return milliseconds <= 0 ? 0 : (milliseconds * 441 + 5) / 10;
+std::optional<double> timer_pitch(double frequency) {
+    const std::optional<int> divisor = timer_divisor(frequency);
+    if (!divisor)
+        return std::nullopt;
+    return double{timer_clock} / *divisor;
 }
 
-NoteSchedule::NoteSchedule(const SoundLine& sound)
-    : sound_(sound), sound_samples_(samples_of(sound.delay)),
-      pause_samples_(samples_of(sound.pause)) {
+std::int64_t samples_of(std::int64_t milliseconds, int rate) {
+    return milliseconds <= 0 ? 0 : (milliseconds * rate + 500) / 1000;
+}
+
+NoteSchedule::NoteSchedule(const SoundLine& sound, int rate)
+    : sound_(sound), sound_samples_(samples_of(sound.delay, rate)),
+      pause_samples_(samples_of(sound.pause, rate)) {
     if (sound.num_notes <= 0)
         return;
     notes_per_pass_ = sound.num_notes * (sound.loop_type == LoopType::wave ? 2 : 1);

@@ -1,7 +1,8 @@
 #pragma once
 
-// The notes a TONBRIX sound plays, in order, with the samples each takes at 44100 Hz. The
-// renderer plays them and the picture of a sound draws them, so the two cannot disagree.
+// The notes a TONBRIX sound plays, in order, with the samples each takes at a sample rate,
+// 44100 Hz unless another is asked for. The renderer plays them and the picture of a sound
+// draws them, so the two cannot disagree.
 
 #include "model/sound_line.h"
 
@@ -16,13 +17,20 @@ inline constexpr int sample_rate = 44100;
 inline constexpr double lowest_frequency = 20;
 inline constexpr double highest_frequency = 20000;
 
-// The pitch the PC speaker's timer gives a frequency: 1193182 / d, with the divisor
-// d = 1193182 / frequency rounded to the nearest whole number. Empty when the note is silent:
-// outside the speaker's range, or not a finite number.
+// The PC speaker's timer clock, in hertz.
+inline constexpr int timer_clock = 1193182;
+
+// The divisor of the timer clock for a frequency: 1193182 / frequency rounded to the nearest
+// whole number. Empty when the note is silent: outside the speaker's range, or not a finite
+// number.
+std::optional<int> timer_divisor(double frequency);
+
+// The pitch the PC speaker's timer gives a frequency: 1193182 / its divisor.
 std::optional<double> timer_pitch(double frequency);
 
-// The samples of a duration in whole milliseconds: round(ms * 44.1); a negative one is 0.
-std::int64_t samples_of(std::int64_t milliseconds);
+// The samples of a duration in whole milliseconds at a rate: round(ms * rate / 1000), half
+// up; a negative duration is 0. At a rate of 1000 a sample is a millisecond.
+std::int64_t samples_of(std::int64_t milliseconds, int rate = sample_rate);
 
 struct Note {
     double frequency = 0;        // as the schedule asks for it
@@ -38,7 +46,7 @@ struct Note {
 // The notes of a sound in order, one at a time, without storing them.
 class NoteSchedule {
 public:
-    explicit NoteSchedule(const SoundLine& sound);
+    explicit NoteSchedule(const SoundLine& sound, int rate = sample_rate);
 
     // The next note, or empty after the last one.
     std::optional<Note> next();

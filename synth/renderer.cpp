@@ -11,11 +11,6 @@ namespace tonbrix::synth {
 
 namespace {
 
-constexpr double nyquist = sample_rate / 2.0;
-
-// The lowest pitch the speaker sounds has this many odd harmonics below the Nyquist frequency.
-constexpr int max_harmonics = 551;
-
 // One period of a square wave made of its first odd harmonics only, so that nothing lies
 // above the Nyquist frequency and nothing aliases. Normalised to a peak of exactly 1, and long
 // enough that reading it with linear interpolation adds nothing audible.
@@ -24,12 +19,12 @@ struct Wavetable {
     int index_shift = 0;        // a 32-bit phase's top bits index the period
 };
 
-// Odd harmonics below the Nyquist frequency for a pitch.
-int harmonics_below_nyquist(double pitch) {
+// Odd harmonics below the Nyquist frequency for a pitch below it.
+int harmonics_below_nyquist(double pitch, double nyquist) {
     const int count = static_cast<int>(std::floor((nyquist / pitch + 1) / 2));
     // A harmonic exactly at the Nyquist frequency does not count.
     const int highest = 2 * count - 1;
-    return std::clamp(highest * pitch >= nyquist ? count - 1 : count, 1, max_harmonics);
+    return std::max(highest * pitch >= nyquist ? count - 1 : count, 1);
 }
 
 // Pitches share tables, so that a sound sweeping the whole range needs about half a MiB: a
@@ -107,20 +102,39 @@ private:
     std::vector<double> twice_cos_, previous_, current_, sum_;
 };
 
+// Rounded half away from zero; full scale itself is one step short of the top.
 std::int16_t to_sample(float value) {
-    return static_cast<std::int16_t>(value + (value >= 0 ? 0.5f : -0.5f));
+    return static_cast<std::int16_t>(std::min(value + (value >= 0 ? 0.5f : -0.5f), 32767.0f));
 }
+
+struct Whole16 {
+    static std::int16_t of(float value) { return to_sample(value); }
+};
+struct Fraction {
+    static float of(float value) { return value; }
+};
 
 } // namespace
 
 struct Renderer::State {
-    explicit State(const SoundLine& sound) : schedule(sound) {
+    State(const SoundLine& sound, RenderSettings settings)
+        : schedule(sound, settings.rate), rate(settings.rate), nyquist(settings.rate / 2.0),
+          whole_scale(static_cast<float>(32768 * settings.peak)),
+          unit_scale(static_cast<float>(settings.peak)), max_ramp(ramp_samples_at(settings.rate)),
+          // The lowest pitch the speaker sounds has the most harmonics.
+          tables(static_cast<std::size_t>(harmonics_below_nyquist(lowest_frequency, nyquist)) + 1),
+          ramps(static_cast<std::size_t>(max_ramp) + 1) {
         // Every note has the same length: when that is nothing, the sound has no samples.
         if (schedule.total_samples() > 0)
             start_next_note();
     }
 
     NoteSchedule schedule;
+    int rate;
+    double nyquist;
+    float whole_scale; // of a 16-bit sample's full scale
+    float unit_scale;  // of full scale as 1
+    std::int64_t max_ramp;
     std::optional<Note> note;
     std::int64_t position = 0; // within the note and its pause
     std::int64_t ramp = 0;
@@ -130,26 +144,26 @@ struct Renderer::State {
     std::uint32_t phase = 0;
     std::uint32_t increment = 0;
     // Built when first needed, indexed by table level; a bounded set whatever the sound.
-    std::array<std::unique_ptr<Wavetable>, max_harmonics + 1> tables;
+    std::vector<std::unique_ptr<Wavetable>> tables;
     // Indexed by the tables' length, a power of two, as its exponent.
     std::array<std::unique_ptr<HarmonicSums>, 32> sums;
     // Built when first needed, indexed by ramp length: the ramp up, then the same reversed,
     // so that both ramps are read forward and their loops vectorize.
-    std::array<std::vector<float>, max_ramp_samples + 1> ramps;
+    std::vector<std::vector<float>> ramps;
 
     void start_next_note() {
         note = schedule.next();
         position = 0;
         phase = 0;
         table = nullptr;
-        if (!note || !note->pitch || note->sound_samples == 0)
+        // A pitch the rate cannot sample is as silent as one the speaker cannot play.
+        if (!note || !note->pitch || note->sound_samples == 0 || *note->pitch >= nyquist)
             return;
-        ramp = std::min(max_ramp_samples, note->sound_samples / 2);
-        table = &table_of_level(table_level(harmonics_below_nyquist(*note->pitch)));
+        ramp = std::min(max_ramp, note->sound_samples / 2);
+        table = &table_of_level(table_level(harmonics_below_nyquist(*note->pitch, nyquist)));
         rise = ramp_of(ramp);
         fall = rise + ramp;
-        increment =
-            static_cast<std::uint32_t>(std::llround(*note->pitch / sample_rate * 4294967296.0));
+        increment = static_cast<std::uint32_t>(std::llround(*note->pitch / rate * 4294967296.0));
     }
 
     // Summing up to a level passes the lower levels of the same length: their tables are made
@@ -188,7 +202,8 @@ struct Renderer::State {
     // The note's samples from its position on: the ramp up, the level part, the ramp down.
     // Built twice, with the wider vectors taken where the processor has them; neither fuses a
     // multiply with an add, so both give the same samples.
-    [[gnu::target_clones("avx2", "default")]] void oscillate(std::int16_t* out, std::size_t count) {
+    template <typename Kind, typename Sample>
+    [[gnu::always_inline]] inline void oscillate(Sample* out, std::size_t count, float scale) {
         const float* samples = table->samples.data();
         const int shift = table->index_shift;
         const std::uint32_t fraction_mask = (std::uint32_t{1} << shift) - 1;
@@ -204,16 +219,45 @@ struct Renderer::State {
         const std::int64_t end = position + static_cast<std::int64_t>(count);
         std::int64_t at = position;
         for (; at < std::min(end, ramp); ++at)
-            *out++ = to_sample(wave() * rise[at] * peak);
+            *out++ = Kind::of(wave() * rise[at] * scale);
         for (; at < std::min(end, sound_end - ramp); ++at)
-            *out++ = to_sample(wave() * peak);
+            *out++ = Kind::of(wave() * scale);
         for (const std::int64_t fall_start = sound_end - ramp; at < end; ++at)
-            *out++ = to_sample(wave() * fall[at - fall_start] * peak);
+            *out++ = Kind::of(wave() * fall[at - fall_start] * scale);
         phase = at_phase;
+    }
+    [[gnu::target_clones("avx2", "default")]] void oscillate(std::int16_t* out, std::size_t count) {
+        oscillate<Whole16>(out, count, whole_scale);
+    }
+    [[gnu::target_clones("avx2", "default")]] void oscillate(float* out, std::size_t count) {
+        oscillate<Fraction>(out, count, unit_scale);
+    }
+
+    template <typename Sample> std::size_t render(std::span<Sample> block) {
+        std::size_t filled = 0;
+        while (filled < block.size() && note) {
+            const std::int64_t sound_end = note->sound_samples;
+            const std::int64_t note_end = sound_end + note->pause_samples;
+            const bool sounding = position < sound_end;
+            const std::int64_t part_end = sounding ? sound_end : note_end;
+            const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(
+                part_end - position, static_cast<std::int64_t>(block.size() - filled)));
+            Sample* out = block.data() + filled;
+            if (sounding && table)
+                oscillate(out, count);
+            else
+                std::fill_n(out, count, Sample{0});
+            filled += count;
+            position += static_cast<std::int64_t>(count);
+            if (position == note_end)
+                start_next_note();
+        }
+        return filled;
     }
 };
 
-Renderer::Renderer(const SoundLine& sound) : state_(std::make_unique<State>(sound)) {
+Renderer::Renderer(const SoundLine& sound, RenderSettings settings)
+    : state_(std::make_unique<State>(sound, settings)) {
 }
 Renderer::~Renderer() = default;
 Renderer::Renderer(Renderer&&) noexcept = default;
@@ -228,26 +272,11 @@ std::int64_t Renderer::total_samples() const {
 }
 
 std::size_t Renderer::render(std::span<std::int16_t> block) {
-    State& s = *state_;
-    std::size_t filled = 0;
-    while (filled < block.size() && s.note) {
-        const std::int64_t sound_end = s.note->sound_samples;
-        const std::int64_t note_end = sound_end + s.note->pause_samples;
-        const bool sounding = s.position < sound_end;
-        const std::int64_t part_end = sounding ? sound_end : note_end;
-        const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(
-            part_end - s.position, static_cast<std::int64_t>(block.size() - filled)));
-        std::int16_t* out = block.data() + filled;
-        if (sounding && s.table)
-            s.oscillate(out, count);
-        else
-            std::fill_n(out, count, std::int16_t{0});
-        filled += count;
-        s.position += static_cast<std::int64_t>(count);
-        if (s.position == note_end)
-            s.start_next_note();
-    }
-    return filled;
+    return state_->render(block);
+}
+
+std::size_t Renderer::render(std::span<float> block) {
+    return state_->render(block);
 }
 
 } // namespace tonbrix::synth

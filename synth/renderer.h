@@ -1,7 +1,7 @@
 #pragma once
 
-// Turns a TONBRIX sound into 16-bit mono samples at 44100 Hz, streamed in blocks: memory
-// stays the same whatever the sound's length.
+// Turns a TONBRIX sound into mono samples, 16-bit at 44100 Hz unless told otherwise, streamed
+// in blocks: memory stays the same whatever the sound's length.
 
 #include "model/sound_line.h"
 #include "synth/note_schedule.h"
@@ -14,21 +14,39 @@ namespace tonbrix::synth {
 
 // About half of full scale; no sample goes beyond it.
 inline constexpr std::int16_t peak = 16384;
-// The longest fade at each edge of a note, so that notes do not click.
-inline constexpr std::int64_t max_ramp_samples = sample_rate * 2 / 1000;
+inline constexpr double standard_peak = 0.5; // of full scale
+
+// The longest fade at each edge of a note, so that notes do not click: 2 ms.
+constexpr std::int64_t ramp_samples_at(int rate) {
+    return std::int64_t{rate} * 2 / 1000;
+}
+inline constexpr std::int64_t max_ramp_samples = ramp_samples_at(sample_rate);
+
+// The rates a sound renders at, in hertz. Below 40000 Hz the notes at or above half the rate
+// cannot be sampled and are silent.
+inline constexpr int lowest_rate = 8000;
+inline constexpr int highest_rate = 96000;
+
+struct RenderSettings {
+    int rate = sample_rate;
+    double peak = standard_peak; // the loudest a sample may be, as a fraction of full scale
+};
 
 // Renders a sound block by block. The samples do not depend on the block sizes asked for,
 // so playback and a WAV file get the same samples.
 class Renderer {
 public:
-    explicit Renderer(const SoundLine& sound);
+    explicit Renderer(const SoundLine& sound, RenderSettings settings = {});
     ~Renderer();
     Renderer(Renderer&&) noexcept;
     Renderer& operator=(Renderer&&) noexcept;
 
     // Fills the block from the start with the next samples; returns how many it wrote, which is
-    // less than the block's size only at the end of the sound (0 once it has ended).
+    // less than the block's size only at the end of the sound (0 once it has ended). Whole
+    // 16-bit samples, or a fraction of full scale (1) before any rounding; one renderer gives
+    // one kind.
     std::size_t render(std::span<std::int16_t> block);
+    std::size_t render(std::span<float> block);
 
     bool finished() const;
 

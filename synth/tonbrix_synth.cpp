@@ -67,15 +67,15 @@ Stream::Stream(Stream&&) noexcept = default;
 Stream& Stream::operator=(Stream&&) noexcept = default;
 
 std::size_t Stream::read(std::int16_t* out, std::size_t count) {
-    return state_->renderer.render({out, count});
+    return state_ ? state_->renderer.render({out, count}) : 0;
 }
 
 bool Stream::finished() const {
-    return state_->renderer.finished();
+    return !state_ || state_->renderer.finished();
 }
 
 std::int64_t Stream::total_samples() const {
-    return state_->renderer.total_samples();
+    return state_ ? state_->renderer.total_samples() : 0;
 }
 
 } // namespace tonbrix_synth

@@ -7,6 +7,11 @@
 // -ltonbrix-synth (pkg-config tonbrix-synth, or CMake's find_package(TonbrixSynth) and the
 // target Tonbrix::synth).
 
+// The library's version; the shared library's SONAME carries the major one.
+#define TONBRIX_SYNTH_VERSION_MAJOR 1
+#define TONBRIX_SYNTH_VERSION_MINOR 0
+#define TONBRIX_SYNTH_VERSION_PATCH 0
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -49,7 +54,8 @@ struct Sound {
 // *error, when given, says why.
 std::optional<Sound> read_sound_line(std::string_view line, std::string* error = nullptr);
 
-// The samples of a sound, in order.
+// The samples of a sound, in order. A stream that has been moved from has ended: it has no
+// samples, and reading it gives none.
 class Stream {
 public:
     explicit Stream(const Sound& sound);

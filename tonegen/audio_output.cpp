@@ -6,7 +6,10 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <string_view>
 #include <unistd.h>
 
 namespace tonbrix::tonegen {
@@ -41,8 +44,7 @@ private:
 // for them.
 class Sdl {
 public:
-    // The reason when the library or one of its functions cannot be had, "" once loaded.
-    std::string load() {
+    Status load() {
         LoadedLibrary library("libSDL2-2.0.so.0");
         if (library.bind(LogSetOutputFunction, "SDL_LogSetOutputFunction") &&
             library.bind(SetHint, "SDL_SetHint") &&
@@ -51,9 +53,10 @@ public:
             library.bind(OpenAudioDevice, "SDL_OpenAudioDevice") &&
             library.bind(PauseAudioDevice, "SDL_PauseAudioDevice") &&
             library.bind(CloseAudioDevice, "SDL_CloseAudioDevice") &&
-            library.bind(Delay, "SDL_Delay"))
-            return {};
-        return library.error();
+            library.bind(Delay, "SDL_Delay") &&
+            library.bind(GetCurrentAudioDriver, "SDL_GetCurrentAudioDriver"))
+            return Status::done();
+        return fail("no audio device: cannot load SDL2: " + library.error());
     }
 
     std::string error() const {
@@ -71,7 +74,34 @@ public:
     decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
     decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
     decltype(&SDL_Delay) Delay = nullptr;
+    decltype(&SDL_GetCurrentAudioDriver) GetCurrentAudioDriver = nullptr;
 };
+
+// The sound server that is running, asked for first: SDL would otherwise load and try each
+// driver it knows in turn. Empty when none is seen, and SDL looks for itself.
+const char* running_sound_server() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const auto has = [&](const char* socket) {
+        return runtime && ::access((std::string(runtime) + socket).c_str(), F_OK) == 0;
+    };
+    if (has("/pipewire-0"))
+        return "pipewire,pulseaudio,alsa";
+    if (std::getenv("PULSE_SERVER") || has("/pulse/native"))
+        return "pulseaudio,alsa";
+    return nullptr;
+}
+
+// ALSA is the driver SDL falls back on without a sound server; with no card either, that is
+// what a user needs to hear first.
+bool no_sound_output(const char* driver) {
+    if (!driver || std::string_view(driver) != "alsa")
+        return false;
+    std::error_code none;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", none))
+        if (entry.path().filename().string().starts_with("pcm"))
+            return false;
+    return true;
+}
 
 extern "C" void discard_log(void*, int, SDL_LogPriority, const char*) {
 }
@@ -95,10 +125,16 @@ extern "C" void fill_buffer(void* userdata, Uint8* stream, int length) {
 
 class AudioSystem {
 public:
-    explicit AudioSystem(const Sdl& sdl) : sdl_(sdl) {
+    AudioSystem(const Sdl& sdl, const std::string& stream_name) : sdl_(sdl) {
         sdl_.LogSetOutputFunction(discard_log, nullptr);
         // Signals are ours: SDL must not turn them into quit events.
         sdl_.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // What a sound mixer lists: the program, and the sound it plays.
+        sdl_.SetHint(SDL_HINT_APP_NAME, "TONBRIX");
+        sdl_.SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, stream_name.c_str());
+        // Below SDL_AUDIODRIVER in the environment, which a user or a test may set.
+        if (const char* server = running_sound_server())
+            sdl_.SetHint(SDL_HINT_AUDIODRIVER, server);
         sdl_.SetMainReady();
         if (sdl_.Init(SDL_INIT_AUDIO) != 0)
             error_ = "no audio device: " + sdl_.error();
@@ -124,7 +160,10 @@ public:
         wanted.userdata = &playback;
         device_ = sdl_.OpenAudioDevice(nullptr, 0, &wanted, &obtained_, 0);
         if (!device_)
-            error_ = "cannot open the audio device: " + sdl_.error();
+            error_ = (no_sound_output(sdl_.GetCurrentAudioDriver())
+                          ? "no sound output found (no sound server running, no sound card): "
+                          : "cannot open the audio device: ") +
+                     sdl_.error();
         return device_ != 0;
     }
 
@@ -147,36 +186,35 @@ private:
     SDL_AudioSpec obtained_{};
 };
 
-Outcome play_quietly(synth::Renderer& renderer) {
+Status play_quietly(synth::Renderer& renderer, const std::string& title) {
     Sdl sdl;
-    if (const std::string error = sdl.load(); !error.empty())
-        return {0, "no audio device: cannot load SDL2: " + error};
+    if (Status loaded = sdl.load(); !loaded)
+        return loaded;
     // Outlives the device, whose thread uses it until the device is closed.
     Playback playback{&renderer};
-    AudioSystem audio(sdl);
-    if (!audio.error().empty())
-        return {0, audio.error()};
-    if (!audio.open(playback))
-        return {0, audio.error()};
+    AudioSystem audio(sdl, title);
+    if (!audio.error().empty() || !audio.open(playback))
+        return fail(audio.error());
     audio.start();
     // Two more buffers after the last samples: by then the device has taken them in.
     while (playback.buffers_after_end.load() < 2) {
-        if (const int signal = stop_signal()) {
+        if (stop_signal()) {
             audio.stop();
-            return {signal, {}};
+            return stopped();
         }
         sdl.Delay(5);
     }
     // And the time the device's own buffer takes to play out.
     sdl.Delay(audio.buffer_milliseconds());
-    return {};
+    return Status::done();
 }
 
 } // namespace
 
-Outcome play(synth::Renderer& renderer) {
+Status play(const SoundLine& sound, const std::string& title) {
+    synth::Renderer renderer(sound);
     const QuietStandardError quiet;
-    return play_quietly(renderer);
+    return play_quietly(renderer, title);
 }
 
 } // namespace tonbrix::tonegen

@@ -1,11 +1,10 @@
 #include "tonegen/tonegen.h"
 
+#include "tonegen/progress.h"
+
 #include "base/version.h"
-#include "model/sound_line.h"
-#include "tools/text_file.h"
 #include "tools/tool_program.h"
 
-#include <csignal>
 #include <iostream>
 
 using namespace tonbrix;
@@ -13,26 +12,72 @@ using namespace tonbrix::tonegen;
 
 namespace {
 
-Outcome perform(const Command& command, const SoundLine& sound) {
-    if (command.action == Action::speaker)
-        return play_on_speaker(command.output, sound);
-    if (command.action == Action::picture)
-        return write_picture(command.output, sound);
-    synth::Renderer renderer(sound);
+// --out names a folder by its trailing slash, or by being one.
+bool names_folder(const Command& command) {
+    if (command.action != Action::write_file || command.output == "-")
+        return false;
+    std::error_code none;
+    return command.output.string().ends_with('/') ||
+           std::filesystem::is_directory(command.output, none);
+}
+
+// The type of a file written: as asked, else WAV for --wav and standard output, else the one
+// its extension names.
+Result<SoundFileType> type_of(const Command& command) {
+    if (command.type)
+        return *command.type;
+    if (command.action == Action::write_wav || command.output == "-")
+        return SoundFileType::wav;
+    const std::string extension = command.output.extension().string();
+    if (const auto type = extension.empty()
+                              ? std::nullopt
+                              : format_of_extension(std::string_view(extension).substr(1)))
+        return *type;
+    return fail("cannot write " + command.output.string() +
+                ": the name must end in .wav, .flac or .ogg to choose the format");
+}
+
+// Every sound as NAME.EXT in the folder; the files written before a failure stay whole.
+Status write_folder(const Command& command, const std::vector<NamedSound>& sounds) {
+    const SoundFileType type = command.type.value_or(SoundFileType::wav);
+    std::error_code made;
+    std::filesystem::create_directory(command.output, made);
+    for (const NamedSound& sound : sounds) {
+        if (sound.name.empty())
+            return fail("a sound read from standard input has no name to write it in a folder");
+        const std::filesystem::path file =
+            command.output / (sound.name + "." + std::string(format_of(type).extension));
+        if (Status written = write_sound_file(file, type, sound.line, command.format); !written)
+            return written;
+    }
+    return Status::done();
+}
+
+Status perform(const Command& command, const NamedSound& sound) {
     switch (command.action) {
+    case Action::speaker:
+        return play_on_speaker(command.output, sound.line);
+    case Action::picture:
+        return write_picture(command.output, sound.line);
+    case Action::notes:
+        return write_notes(command.notes, sound);
     case Action::write_file:
-    case Action::write_wav:
-        return write_sound_file(command.output, command.action == Action::write_wav, renderer);
+    case Action::write_wav: {
+        const Result<SoundFileType> type = type_of(command);
+        if (!type)
+            return type.failure();
+        return write_sound_file(command.output, *type, sound.line, command.format);
+    }
     default:
-        return play(renderer);
+        return play(sound.line, std::filesystem::path(command.sound).filename().string());
     }
 }
 
 int run(const std::vector<std::string>& arguments) {
-    const auto parsed = parse_arguments(arguments);
-    if (const auto* bad = std::get_if<BadArguments>(&parsed))
-        return report_failure(program_name, "bad arguments: " + bad->reason);
-    const Command& command = std::get<Command>(parsed);
+    const Result<Command> parsed = parse_arguments(arguments);
+    if (!parsed)
+        return report_failure(program_name, "bad arguments: " + parsed.error());
+    const Command& command = *parsed;
     if (command.action == Action::help) {
         std::cout << usage;
         return 0;
@@ -42,23 +87,23 @@ int run(const std::vector<std::string>& arguments) {
         return 0;
     }
 
-    const Result<std::string> text = read_small_file(command.sound, max_sound_text);
-    if (!text)
-        return report_failure(program_name, "cannot read the sound file: " + text.error());
-    const Result<SoundLine> sound = parse_sound_line(*text);
-    if (!sound)
-        return report_failure(program_name,
-                              "not a sound: " + command.sound.string() + ": " + sound.error());
+    const bool to_folder = names_folder(command);
+    const Result<std::vector<NamedSound>> sounds = read_sounds(command.sound, to_folder);
+    if (!sounds)
+        return report_failure(program_name, sounds.error());
 
     catch_stop_signals();
-    const Outcome outcome = perform(command, *sound);
-    if (outcome.stop_signal) {
-        // Everything is cleaned up: end as the signal would have ended us.
-        std::signal(outcome.stop_signal, SIG_DFL);
-        std::raise(outcome.stop_signal);
-    }
-    if (!outcome.error.empty())
-        return report_failure(program_name, outcome.error);
+    if (command.progress)
+        report_progress(*command.progress,
+                        std::span(sounds->data(), to_folder ? sounds->size() : 1),
+                        command.format.rate);
+    const Status done =
+        to_folder ? write_folder(command, *sounds) : perform(command, sounds->front());
+    // Everything is cleaned up: end as the signal would have ended us.
+    if (stop_signal())
+        end_by_stop_signal();
+    if (!done)
+        return report_failure(program_name, done.error());
     return 0;
 }
 

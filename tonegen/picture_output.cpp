@@ -3,21 +3,23 @@
 #include "files/replace_file.h"
 #include "picture/sound_picture.h"
 
-#include <iostream>
+#include <unistd.h>
 
 namespace tonbrix::tonegen {
 
-Outcome write_picture(const std::filesystem::path& path, const SoundLine& sound) {
+Status write_picture(const std::filesystem::path& path, const SoundLine& sound) {
     const std::string svg = picture::svg_of(picture::layout_of(picture::bars_of(sound)));
     if (path == "-") {
-        std::cout << svg << std::flush;
-        if (!std::cout)
-            return {0, "cannot write the picture: standard output"};
-        return {};
+        interrupt_writes_on_stop(STDOUT_FILENO);
+        if (Status written = write_all(STDOUT_FILENO, svg); !written)
+            return stop_signal()
+                       ? written
+                       : fail("cannot write the picture: standard output: " + written.error());
+        return Status::done();
     }
     if (const Status written = write_file_atomically(path, svg); !written)
-        return {0, "cannot write the picture: " + written.error()};
-    return {};
+        return fail("cannot write the picture: " + written.error());
+    return Status::done();
 }
 
 } // namespace tonbrix::tonegen

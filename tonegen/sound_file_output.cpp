@@ -2,15 +2,13 @@
 
 #include "files/replace_file.h"
 #include "tonegen/loaded_library.h"
+#include "tonegen/progress.h"
+#include "tonegen/wav_file.h"
 
 #include <sndfile.h>
 
-#include <algorithm>
 #include <array>
-#include <cerrno>
 #include <condition_variable>
-#include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <mutex>
 #include <sys/stat.h>
@@ -22,55 +20,29 @@ namespace tonbrix::tonegen {
 
 namespace {
 
-constexpr std::size_t block_samples = 32768;
-
-struct FileFormat {
-    const char* name;
-    const char* extension;
-    int sndfile_format;
-    std::int64_t max_samples;
-};
-
-// A WAV file counts its bytes in 32 bits, its 44-byte header's included; FLAC counts samples
-// in 36 bits; Ogg's 64-bit positions hold more than any sound has.
-constexpr std::int64_t wav_header_bytes = 44;
-constexpr FileFormat wav{"WAV", ".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-                         (0xFFFFFFFFll - wav_header_bytes) / 2};
-constexpr std::array<FileFormat, 3> formats{{
-    wav,
-    {"FLAC", ".flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, (std::int64_t{1} << 36) - 1},
-    {"Ogg Vorbis", ".ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS,
-     std::numeric_limits<std::int64_t>::max()},
-}};
-
-const FileFormat* format_of_name(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const FileFormat& format : formats)
-        if (extension == format.extension)
-            return &format;
-    return nullptr;
-}
+// Samples a block: large writes, and few of them. libsndfile is given the blocks it always
+// had, as its Vorbis encoder's output depends on them.
+constexpr std::size_t block_samples = 65536;
+constexpr std::size_t sndfile_block_samples = 32768;
 
 bool is_standard_output(const std::filesystem::path& path) {
     return path == "-";
 }
 
 // Names the file in a failure's reason.
-Outcome naming(const std::filesystem::path& path, Outcome outcome) {
-    if (!outcome.error.empty())
-        outcome.error =
-            (is_standard_output(path) ? "standard output" : path.string()) + ": " + outcome.error;
-    return outcome;
+Status naming(const std::filesystem::path& path, Status status) {
+    if (status || stop_signal())
+        return status;
+    return fail((is_standard_output(path) ? "standard output" : path.string()) + ": " +
+                status.error());
 }
 
 // Blocks rendered by one thread while another writes the blocks rendered before: for a long
 // note rendering and writing take about as long, and side by side they take half the time.
-class RenderAhead {
+template <typename Sample> class RenderAhead {
 public:
-    explicit RenderAhead(synth::Renderer& renderer)
-        : renderer_(renderer), thread_([this] { render(); }) {}
+    RenderAhead(synth::Renderer& renderer, std::size_t size)
+        : renderer_(renderer), size_(size), thread_([this] { render(); }) {}
     ~RenderAhead() {
         {
             const std::lock_guard lock(mutex_);
@@ -83,7 +55,7 @@ public:
     RenderAhead& operator=(const RenderAhead&) = delete;
 
     // The next block, empty at the end of the sound; valid until the next call.
-    std::span<const std::int16_t> next() {
+    std::span<const Sample> next() {
         std::unique_lock lock(mutex_);
         if (taken_) {
             ++written_;
@@ -99,14 +71,14 @@ private:
     static constexpr std::size_t slots = 4;
 
     void render() {
-        for (std::size_t count = block_samples; count != 0;) {
+        for (std::size_t count = size_; count != 0;) {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return stopping_ || rendered_ - written_ < slots; });
             if (stopping_)
                 return;
             const std::size_t slot = rendered_ % slots;
             lock.unlock();
-            count = renderer_.render(blocks_[slot]);
+            count = renderer_.render(std::span<Sample>(blocks_[slot]));
             lock.lock();
             counts_[slot] = count;
             ++rendered_;
@@ -115,9 +87,10 @@ private:
     }
 
     synth::Renderer& renderer_;
-    std::array<std::vector<std::int16_t>, slots> blocks_{
-        std::vector<std::int16_t>(block_samples), std::vector<std::int16_t>(block_samples),
-        std::vector<std::int16_t>(block_samples), std::vector<std::int16_t>(block_samples)};
+    std::size_t size_;
+    std::array<std::vector<Sample>, slots> blocks_{
+        std::vector<Sample>(size_), std::vector<Sample>(size_), std::vector<Sample>(size_),
+        std::vector<Sample>(size_)};
     std::array<std::size_t, slots> counts_{};
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -129,86 +102,98 @@ private:
 };
 
 // Blocks rendered as they are asked for.
-class RenderInline {
+template <typename Sample> class RenderInline {
 public:
-    explicit RenderInline(synth::Renderer& renderer) : renderer_(renderer) {}
+    RenderInline(synth::Renderer& renderer, std::size_t size) : renderer_(renderer), block_(size) {}
 
-    std::span<const std::int16_t> next() { return {block_.data(), renderer_.render(block_)}; }
+    std::span<const Sample> next() {
+        return {block_.data(), renderer_.render(std::span<Sample>(block_))};
+    }
 
 private:
     synth::Renderer& renderer_;
-    std::vector<std::int16_t> block_ = std::vector<std::int16_t>(block_samples);
+    std::vector<Sample> block_;
 };
 
-template <typename Blocks, typename Sink> Outcome drain(Blocks&& blocks, Sink& sink) {
-    for (std::span<const std::int16_t> block; !(block = blocks.next()).empty();) {
-        if (const int signal = stop_signal())
-            return {signal, {}};
-        if (std::string reason = sink(block); !reason.empty())
-            return {0, std::move(reason)};
+template <typename Sample, typename Blocks, typename Sink>
+Status drain(Blocks&& blocks, Sink& sink) {
+    for (std::span<const Sample> block; !(block = blocks.next()).empty();) {
+        if (stop_signal())
+            return stopped();
+        if (Status written = sink(block); !written)
+            return written;
+        progress_made(block.size());
     }
-    return {};
+    return Status::done();
 }
 
-// Renders the whole sound into a sink, a block at a time; the sink returns "" or a reason. A
-// short sound is written before a thread to render it would have started.
-template <typename Sink> Outcome render_into(synth::Renderer& renderer, Sink&& sink) {
-    constexpr std::int64_t short_sound = 4 * block_samples;
+// Renders the whole sound into a sink, a block at a time: 16-bit samples, or fractions of full
+// scale. A short sound is written before a thread to render it would have started.
+template <typename Sample, typename Sink>
+Status render_into(synth::Renderer& renderer, Sink&& sink, std::size_t size = block_samples) {
+    const auto short_sound = static_cast<std::int64_t>(2 * size);
     if (renderer.total_samples() <= short_sound)
-        return drain(RenderInline(renderer), sink);
-    return drain(RenderAhead(renderer), sink);
+        return drain<Sample>(RenderInline<Sample>(renderer, size), sink);
+    return drain<Sample>(RenderAhead<Sample>(renderer, size), sink);
 }
 
-// libsndfile and the codecs it brings in are loaded only to write a sound file: playing does
-// not pay for them.
+synth::Renderer renderer_of(const SoundLine& sound, const OutputFormat& format) {
+    return synth::Renderer(sound, {format.rate, format.peak});
+}
+
+// Our own writer: the header, then the samples as they are rendered.
+Status write_wav(int fd, const SoundLine& sound, const OutputFormat& format) {
+    synth::Renderer renderer = renderer_of(sound, format);
+    if (Status written =
+            write_all(fd, wav_header(format.depth, format.rate, renderer.total_samples()));
+        !written)
+        return written;
+    const auto bytes_of = [](auto samples) {
+        return std::string_view(reinterpret_cast<const char*>(samples.data()),
+                                samples.size_bytes());
+    };
+    Status rendered = Status::done();
+    if (format.depth == SampleDepth::pcm16 || format.depth == SampleDepth::float32) {
+        // Written as they lie in memory.
+        const auto write_block = [&](auto samples) { return write_all(fd, bytes_of(samples)); };
+        rendered = format.depth == SampleDepth::pcm16
+                       ? render_into<std::int16_t>(renderer, write_block)
+                       : render_into<float>(renderer, write_block);
+    } else {
+        std::string bytes;
+        rendered = render_into<float>(renderer, [&](std::span<const float> levels) {
+            bytes.clear();
+            append_wav_samples(levels, format.depth, bytes);
+            return write_all(fd, bytes);
+        });
+    }
+    if (!rendered)
+        return rendered;
+    return write_all(fd, wav_padding(format.depth, renderer.total_samples()));
+}
+
+// libsndfile and the codecs it brings in are loaded only to write FLAC or Ogg Vorbis.
 class Sndfile {
 public:
-    std::string load() {
+    Status load() {
         LoadedLibrary library("libsndfile.so.1");
         if (library.bind(open_virtual, "sf_open_virtual") &&
-            library.bind(write_short, "sf_write_short") && library.bind(close, "sf_close") &&
+            library.bind(write_short, "sf_write_short") &&
+            library.bind(write_int, "sf_write_int") &&
+            library.bind(write_float, "sf_write_float") && library.bind(close, "sf_close") &&
             library.bind(strerror, "sf_strerror") && library.bind(error_number, "sf_error_number"))
-            return {};
-        return library.error();
+            return Status::done();
+        return fail("cannot load libsndfile: " + library.error());
     }
 
     decltype(&sf_open_virtual) open_virtual = nullptr;
     decltype(&sf_write_short) write_short = nullptr;
+    decltype(&sf_write_int) write_int = nullptr;
+    decltype(&sf_write_float) write_float = nullptr;
     decltype(&sf_close) close = nullptr;
     decltype(&sf_strerror) strerror = nullptr;
     decltype(&sf_error_number) error_number = nullptr;
 };
-
-std::string write_all(int fd, const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::strerror(errno);
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return {};
-}
-
-// The whole file from its start; "" or the reason.
-std::string copy_to_standard_output(int fd) {
-    std::vector<char> buffer(std::size_t{1} << 16);
-    for (off_t offset = 0;;) {
-        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? std::strerror(errno) : std::string();
-        if (std::string reason =
-                write_all(STDOUT_FILENO, buffer.data(), static_cast<std::size_t>(n));
-            !reason.empty())
-            return reason;
-        offset += n;
-    }
-}
 
 // libsndfile's file access, through our own calls so that a failed write keeps the system's
 // reason: libsndfile calls a full disk under FLAC "problem with initialization of the flac
@@ -237,105 +222,156 @@ SF_VIRTUAL_IO target_io() {
     };
     io.write = [](const void* bytes, sf_count_t count, void* target) -> sf_count_t {
         auto& file = *static_cast<SndfileTarget*>(target);
-        std::string reason = write_all(file.fd, bytes, static_cast<std::size_t>(count));
-        if (reason.empty())
+        const Status written =
+            write_all(file.fd, {static_cast<const char*>(bytes), static_cast<std::size_t>(count)});
+        if (written)
             return count;
         if (file.write_error.empty())
-            file.write_error = std::move(reason);
+            file.write_error = written.error();
         return 0;
     };
     io.tell = [](void* target) -> sf_count_t { return ::lseek(fd(target), 0, SEEK_CUR); };
     return io;
 }
 
-Outcome write_through_sndfile(int fd, const FileFormat& format, synth::Renderer& renderer) {
+// libsndfile's format code for a file of that type and depth.
+int sndfile_format(SoundFileType type, SampleDepth depth) {
+    if (type == SoundFileType::ogg)
+        return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    constexpr std::array<int, 3> pcm{SF_FORMAT_PCM_S8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24};
+    return SF_FORMAT_FLAC | pcm[static_cast<std::size_t>(depth)];
+}
+
+Status write_through_sndfile(int fd, SoundFileType type, const SoundLine& sound,
+                             const OutputFormat& format) {
     Sndfile library;
-    if (std::string error = library.load(); !error.empty())
-        return {0, "cannot load libsndfile: " + error};
+    if (Status loaded = library.load(); !loaded)
+        return loaded;
     SF_INFO info{};
-    info.samplerate = synth::sample_rate;
+    info.samplerate = format.rate;
     info.channels = 1;
-    info.format = format.sndfile_format;
+    info.format = sndfile_format(type, format.depth);
     SndfileTarget target{fd, {}};
     SF_VIRTUAL_IO io = target_io();
     // A failed write is the reason, whatever libsndfile would say or even when it says
     // nothing; it is not asked then, as it prints on standard output for some of its states.
     const auto reason = [&](auto libsndfile_says) {
-        return target.write_error.empty() ? std::string(libsndfile_says()) : target.write_error;
+        return fail(target.write_error.empty() ? std::string(libsndfile_says())
+                                               : target.write_error);
     };
     SNDFILE* sndfile = library.open_virtual(&io, SFM_WRITE, &info, &target);
     if (!sndfile)
-        return {0, reason([&] { return library.strerror(nullptr); })};
-    const Outcome rendered = render_into(renderer, [&](std::span<const std::int16_t> samples) {
-        const auto count = static_cast<sf_count_t>(samples.size());
-        return library.write_short(sndfile, samples.data(), count) == count &&
-                       target.write_error.empty()
-                   ? std::string()
-                   : reason([&] { return library.strerror(sndfile); });
-    });
+        return reason([&] { return library.strerror(nullptr); });
+    const auto written = [&](sf_count_t count, sf_count_t wanted) {
+        if (count == wanted && target.write_error.empty())
+            return Status::done();
+        return Status(reason([&] { return library.strerror(sndfile); }));
+    };
+    synth::Renderer renderer = renderer_of(sound, format);
+    Status rendered = Status::done();
+    if (format.depth == SampleDepth::pcm16) {
+        rendered = render_into<std::int16_t>(
+            renderer,
+            [&](std::span<const std::int16_t> samples) {
+                const auto count = static_cast<sf_count_t>(samples.size());
+                return written(library.write_short(sndfile, samples.data(), count), count);
+            },
+            sndfile_block_samples);
+    } else if (format.depth == SampleDepth::float32) {
+        rendered = render_into<float>(
+            renderer,
+            [&](std::span<const float> levels) {
+                const auto count = static_cast<sf_count_t>(levels.size());
+                return written(library.write_float(sndfile, levels.data(), count), count);
+            },
+            sndfile_block_samples);
+    } else {
+        // Rounded as in a WAV file, then given to libsndfile at the top of its 32 bits.
+        std::vector<int> samples;
+        const int bits = bits_of(format.depth);
+        rendered = render_into<float>(
+            renderer,
+            [&](std::span<const float> levels) {
+                samples.resize(levels.size());
+                for (std::size_t i = 0; i < levels.size(); ++i)
+                    samples[i] = static_cast<int>(
+                        static_cast<std::uint32_t>(whole_sample(levels[i], bits)) << (32 - bits));
+                const auto count = static_cast<sf_count_t>(samples.size());
+                return written(library.write_int(sndfile, samples.data(), count), count);
+            },
+            sndfile_block_samples);
+    }
     const int closed = library.close(sndfile);
-    if (rendered.stop_signal || !rendered.error.empty())
+    if (!rendered)
         return rendered;
     if (closed || !target.write_error.empty())
-        return {0, reason([&] { return library.error_number(closed); })};
-    return {};
+        return reason([&] { return library.error_number(closed); });
+    return Status::done();
+}
+
+Status write_samples(int fd, SoundFileType type, const SoundLine& sound,
+                     const OutputFormat& format) {
+    return type == SoundFileType::wav ? write_wav(fd, sound, format)
+                                      : write_through_sndfile(fd, type, sound, format);
 }
 
 // Writes the file through a temporary file beside it, renamed over it once complete.
-Outcome write_file(const std::filesystem::path& path, const FileFormat& format,
-                   synth::Renderer& renderer) {
+Status write_file(const std::filesystem::path& path, SoundFileType type, const SoundLine& sound,
+                  const OutputFormat& format) {
     Result<FileReplacement> file = FileReplacement::begin(path);
     if (!file)
-        return {0, file.error()};
-    const Outcome written = write_through_sndfile(file->fd(), format, renderer);
-    if (written.stop_signal || !written.error.empty())
+        return file.failure();
+    if (Status written = write_samples(file->fd(), type, sound, format); !written)
         return naming(path, written);
-    if (const int signal = stop_signal())
-        return {signal, {}};
+    if (stop_signal())
+        return stopped();
     // Not synced, as a sound can be rendered again; the sync would take longer than the rest.
-    if (const Status committed = file->commit(Durability::unsynced); !committed)
-        return {0, committed.error()};
-    return {};
+    if (Status committed = file->commit(Durability::unsynced); !committed)
+        return committed;
+    return Status::done();
 }
 
-// libsndfile writes a WAV file's lengths into its header once the samples are in, so standard
-// output, a pipe perhaps, gets the finished file from an unnamed temporary one.
-Outcome write_standard_output(const FileFormat& format, synth::Renderer& renderer) {
-    std::error_code unknown;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(unknown);
-    if (unknown)
-        return {0, "no folder for a temporary file: " + unknown.message()};
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return {0,
-                "cannot make a temporary file in " + folder.string() + ": " + std::strerror(errno)};
-    Outcome outcome = write_through_sndfile(fd, format, renderer);
-    if (outcome.stop_signal == 0 && outcome.error.empty())
-        outcome.error = copy_to_standard_output(fd);
-    ::close(fd);
-    return outcome;
+// The most samples a file of the type holds: WAV counts its bytes in 32 bits; FLAC counts
+// samples in 36 bits; Ogg's 64-bit positions hold more than any sound has.
+std::int64_t max_samples(SoundFileType type, SampleDepth depth) {
+    switch (type) {
+    case SoundFileType::wav:
+        return max_wav_samples(depth);
+    case SoundFileType::flac:
+        return (std::int64_t{1} << 36) - 1;
+    default:
+        return std::numeric_limits<std::int64_t>::max();
+    }
+}
+
+// Why the sound cannot be written as that type at all, before anything is written.
+Status check_fits(SoundFileType type, const SoundLine& sound, const OutputFormat& format) {
+    const std::string name(format_of(type).name);
+    if (type == SoundFileType::flac && format.depth == SampleDepth::float32)
+        return fail("FLAC holds no floating-point samples (--depth 8, 16 or 24)");
+    const std::int64_t samples = synth::NoteSchedule(sound, format.rate).total_samples();
+    const std::int64_t most = max_samples(type, format.depth);
+    if (samples > most)
+        return fail("the sound is too long for a " + name + " file (" + std::to_string(samples) +
+                    " samples, " + std::to_string(most) + " at most)");
+    return Status::done();
 }
 
 } // namespace
 
-Outcome write_sound_file(const std::filesystem::path& path, bool wav_only,
-                         synth::Renderer& renderer) {
-    const bool standard_output = is_standard_output(path);
-    const FileFormat* format = wav_only || standard_output ? &wav : format_of_name(path);
-    if (!format)
-        return {0, "cannot write " + path.string() +
-                       ": the name must end in .wav, .flac or .ogg to choose the format"};
-    Outcome outcome =
-        renderer.total_samples() > format->max_samples
-            ? naming(path,
-                     {0, std::string("the sound is too long for a ") + format->name + " file (" +
-                             std::to_string(renderer.total_samples()) + " samples, " +
-                             std::to_string(format->max_samples) + " at most)"})
-        : standard_output ? naming(path, write_standard_output(*format, renderer))
-                          : write_file(path, *format, renderer);
-    if (!outcome.error.empty())
-        outcome.error = std::string("cannot write the ") + format->name + " file: " + outcome.error;
-    return outcome;
+Status write_sound_file(const std::filesystem::path& path, SoundFileType type,
+                        const SoundLine& sound, const OutputFormat& format) {
+    Status written = naming(path, check_fits(type, sound, format));
+    if (written && is_standard_output(path)) {
+        interrupt_writes_on_stop(STDOUT_FILENO);
+        written = naming(path, write_samples(STDOUT_FILENO, type, sound, format));
+    } else if (written) {
+        written = write_file(path, type, sound, format);
+    }
+    if (!written && !stop_signal())
+        return fail("cannot write the " + std::string(format_of(type).name) +
+                    " file: " + written.error());
+    return written;
 }
 
 } // namespace tonbrix::tonegen

@@ -4,6 +4,7 @@
 
 #include <linux/input.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -59,6 +60,7 @@ public:
             return;
         }
         ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+        interrupt_writes_on_stop(fd_);
     }
     ~Speaker() {
         if (fd_ >= 0 && error_.empty())
@@ -73,6 +75,16 @@ public:
 
     // Sounds a tone of whole hertz, or stops it for 0; false once a write has failed.
     bool tone(int hertz) {
+        sounding_ = hertz;
+        return send(hertz);
+    }
+
+    // Silent while we are suspended, then the tone that was sounding again.
+    bool pause() { return send(0); }
+    bool resume() { return sounding_ == 0 || send(sounding_); }
+
+private:
+    bool send(int hertz) {
         input_event event{};
         timeval now{};
         ::gettimeofday(&now, nullptr);
@@ -91,74 +103,101 @@ public:
         return error_.empty();
     }
 
-private:
     std::filesystem::path device_;
     int fd_ = -1;
     std::string error_;
+    int sounding_ = 0;
 };
 
-// Sample positions of the schedule as times from the start, on a clock that does not jump.
+timespec now() {
+    timespec time{};
+    ::clock_gettime(CLOCK_MONOTONIC, &time);
+    return time;
+}
+
+std::int64_t nanoseconds_of(const timespec& time) {
+    return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
+}
+
+// Sample positions of the schedule as times from the start, on a clock that does not jump;
+// the time we are suspended does not count.
 class Timeline {
 public:
-    Timeline() { ::clock_gettime(CLOCK_MONOTONIC, &start_); }
+    explicit Timeline(Speaker& speaker) : speaker_(speaker), start_(nanoseconds_of(now())) {}
 
-    // Sleeps until the sample's time; returns the signal that stopped us, or 0.
-    int wait_until(std::int64_t sample) const {
-        const std::int64_t nanoseconds = sample * 1'000'000'000 / synth::sample_rate;
-        timespec at = start_;
-        at.tv_sec += static_cast<time_t>(nanoseconds / 1'000'000'000);
-        at.tv_nsec += static_cast<long>(nanoseconds % 1'000'000'000);
-        if (at.tv_nsec >= 1'000'000'000) {
-            at.tv_nsec -= 1'000'000'000;
-            ++at.tv_sec;
+    // Sleeps until the sample's time. A signal cuts a sleep short, whatever SA_RESTART says;
+    // one that comes just before a sleep is seen after a slice of it.
+    Status wait_until(std::int64_t sample) {
+        constexpr std::int64_t slice = 50'000'000;
+        const std::int64_t due = sample * 1'000'000'000 / synth::sample_rate;
+        for (;;) {
+            if (stop_signal())
+                return stopped();
+            if (suspend_requested()) {
+                if (!suspend())
+                    return fail(speaker_.error());
+                continue;
+            }
+            const std::int64_t at_most = nanoseconds_of(now()) + slice;
+            const std::int64_t wake = std::min(start_ + due, at_most);
+            const timespec at{static_cast<time_t>(wake / 1'000'000'000),
+                              static_cast<long>(wake % 1'000'000'000)};
+            if (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == 0 &&
+                wake == start_ + due && !stop_signal() && !suspend_requested())
+                return Status::done();
         }
-        // A signal cuts the sleep short, whatever SA_RESTART says.
-        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR)
-            if (const int signal = stop_signal())
-                return signal;
-        return stop_signal();
     }
 
 private:
-    timespec start_{};
+    bool suspend() {
+        const bool silent = speaker_.pause();
+        const std::int64_t suspended = nanoseconds_of(now());
+        suspend_until_continued();
+        start_ += nanoseconds_of(now()) - suspended;
+        return silent && speaker_.resume();
+    }
+
+    Speaker& speaker_;
+    std::int64_t start_; // nanoseconds
 };
 
 } // namespace
 
-Outcome play_on_speaker(const std::filesystem::path& device, const SoundLine& sound) {
+Status play_on_speaker(const std::filesystem::path& device, const SoundLine& sound) {
     const std::optional<std::filesystem::path> found =
         device.empty() ? find_speaker() : std::optional(device);
     if (!found)
-        return {0, "no PC speaker: no pcspkr event device under " + input_by_path.string()};
+        return fail("no PC speaker: no pcspkr event device under " + input_by_path.string());
     Speaker speaker(*found);
     if (!speaker.error().empty())
-        return {0, speaker.error()};
+        return fail(speaker.error());
 
     synth::NoteSchedule schedule(sound);
     // As the renderer: when every note is empty, there is nothing to play.
     if (schedule.total_samples() == 0)
-        return {};
-    const Timeline timeline;
+        return Status::done();
+    catch_suspend_signals();
+    Timeline timeline(speaker);
     std::int64_t position = 0;
     while (const std::optional<synth::Note> note = schedule.next()) {
         const bool sounds = note->pitch && note->sound_samples > 0;
         if (!speaker.tone(sounds ? static_cast<int>(std::lround(*note->pitch)) : 0))
-            return {0, speaker.error()};
+            return fail(speaker.error());
         // A silent note and its pause are one silence.
         if (sounds && note->pause_samples > 0) {
             position += note->sound_samples;
-            if (const int signal = timeline.wait_until(position))
-                return {signal, {}};
+            if (Status waited = timeline.wait_until(position); !waited)
+                return waited;
             if (!speaker.tone(0))
-                return {0, speaker.error()};
+                return fail(speaker.error());
             position += note->pause_samples;
         } else {
             position += note->sound_samples + note->pause_samples;
         }
-        if (const int signal = timeline.wait_until(position))
-            return {signal, {}};
+        if (Status waited = timeline.wait_until(position); !waited)
+            return waited;
     }
-    return {};
+    return Status::done();
 }
 
 } // namespace tonbrix::tonegen

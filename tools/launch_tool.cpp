@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <fcntl.h>
+
 #include <vector>
 
 namespace tonbrix {
@@ -26,6 +28,12 @@ ToolProcess::ToolProcess(QString program, QString role, Interruption interruptio
     connect(process_, &QProcess::finished, this, [this] {
         if (const Status exited = result_of_exit(); !exited)
             emit failed(QString::fromStdString(exited.error()));
+        emit finished();
+    });
+    // In the child, between fork and exec: only async-signal-safe calls.
+    process_->setChildProcessModifier([this] {
+        if (passed_descriptor_ >= 0)
+            ::fcntl(passed_descriptor_, F_SETFD, 0);
     });
 }
 
@@ -51,8 +59,14 @@ void ToolProcess::stop() {
     if (!running())
         return;
     process_->blockSignals(true);
-    process_->kill();
-    process_->waitForFinished(2000);
+    if (interruption_ == Interruption::ask) {
+        process_->terminate();
+        process_->waitForFinished(5000);
+    }
+    if (running()) {
+        process_->kill();
+        process_->waitForFinished(2000);
+    }
     process_->blockSignals(false);
 }
 

@@ -14,6 +14,8 @@ namespace tonbrix {
 // What becomes of a program still running when its ToolProcess is started again or destroyed.
 enum class Interruption {
     stop,  // stopped at once (the synthesizer: a new Play, or the editor ending)
+    ask,   // asked to stop by SIGTERM, so that it removes what it was writing, and killed
+           // only when it has not ended within a few seconds (an export)
     never, // left to finish (the builder: a second start is refused while it runs, and it
            // goes on after the editor has ended)
 };
@@ -42,12 +44,19 @@ public:
     // Starts the program with arguments, without waiting, as launch_tool(false) does.
     Status start(const QStringList& arguments);
 
+    // The runs to come also have this descriptor of ours open, under its own number, though
+    // it is closed on exec for every other program; -1 for none.
+    void pass_descriptor(int fd) { passed_descriptor_ = fd; }
+
     bool running() const;
-    // Ends a running program at once; a stopped run reports no failure.
+    // Ends a running program, at once unless it is asked to stop; a stopped run reports no
+    // failure and has not finished.
     void stop();
 
 signals:
     void failed(const QString& reason);
+    // A run started without waiting has ended by itself, after `failed` when it failed.
+    void finished();
 
 private:
     Status result_of_exit();
@@ -59,6 +68,7 @@ private:
     QString role_;
     Interruption interruption_;
     QProcess* process_; // a child of this, unless it is left to finish
+    int passed_descriptor_ = -1;
 };
 
 } // namespace tonbrix

@@ -8,11 +8,13 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/editor.h"
+#include "ui/export_options.h"
 #include "ui/file_drop.h"
 #include "ui/help.h"
 #include "ui/recent_files.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -167,6 +169,9 @@ void ArchiveWizard::create_menus() {
     QMenu* file = add_menu(menu_bar(), "mnufile", QStringLiteral("&File"));
     auto* load_archive_item = add_menu_item(file, "mnuloadarch", QStringLiteral("&Load Archive"));
     auto* create_archive_item = add_menu_item(file, "mnucreate", QStringLiteral("&Create Archive"));
+    file->addSeparator();
+    auto* export_all_item =
+        add_menu_item(file, "mnuexportall", QStringLiteral("&Export All Sounds\u2026"));
     auto* exit_item = add_menu_item(file, "mnuexit", QStringLiteral("E&xit"));
     QMenu* edit = add_menu(menu_bar(), "mnuedit", QStringLiteral("&Edit"));
     auto* edit_sound_item = add_menu_item(edit, "mnueditsound", QStringLiteral("&Sound"));
@@ -200,6 +205,7 @@ void ArchiveWizard::create_menus() {
         windows().set_enabled<EditorWindow>(false);
         windows().show<ArchiveMakeDialog>();
     });
+    connect(export_all_item, &QAction::triggered, this, &ArchiveWizard::export_all_command);
     connect(exit_item, &QAction::triggered, this, [] { windows().unload<ArchiveWizard>(); });
     connect(edit_sound_item, &QAction::triggered, this, [this] { copy_to_editor(Mode::edit); });
     connect(play_selected_item, &QAction::triggered, this, &ArchiveWizard::play_command);
@@ -217,6 +223,7 @@ bool ArchiveWizard::open_archive(const QString& path) {
         return false;
     RecentFiles::add(path);
     archive_name_label_->setText(file_name_of(path));
+    archive_path_ = path;
     return true;
 }
 
@@ -270,6 +277,56 @@ void ArchiveWizard::load_archive_command() {
     if (!path)
         return;
     open_archive(*path);
+}
+
+void ArchiveWizard::export_all_command() {
+    SoundExport& sound_export = windows().get<EditorWindow>().sound_export();
+    if (sound_export.refused_while_running(this))
+        return;
+    if (archive_path_.isEmpty() || sound_list_->count() == 0) {
+        warn(this, QStringLiteral("Load an archive that holds sounds before exporting them."));
+        return;
+    }
+    const auto folder = dialogs().choose_file(this, {.title = QStringLiteral("Export All Sounds"),
+                                                     .folder = export_folder(),
+                                                     .choose_folder = true});
+    if (!folder)
+        return;
+    ExportOptionsDialog options_dialog(this, remembered_export_options(), std::nullopt);
+    if (!dialogs().run_dialog(options_dialog))
+        return;
+    const ExportOptions options = options_dialog.options();
+    remember_export_options(options);
+    const QString suffix = QLatin1Char('.') + format_extension(options.type);
+    // As a save chooser asks before it replaces a file.
+    const QDir into(*folder);
+    QStringList existing;
+    for (int row = 0; row < sound_list_->count(); ++row)
+        if (const QString name = sound_list_->item(row)->text() + suffix; into.exists(name))
+            existing << name;
+    if (!existing.isEmpty() &&
+        !dialogs().ask(
+            this,
+            QStringLiteral("%1 already in \"%2\": replace %3?")
+                .arg(existing.join(QStringLiteral(", ")), into.absolutePath(),
+                     existing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")),
+            QStringLiteral("Replace"), QStringLiteral("Cancel")))
+        return;
+    remember_export_folder(into.absolutePath());
+    // Each sound with its own loop settings, as the archive holds it.
+    const QStringList arguments =
+        QStringList{QStringLiteral("--out"), into.absolutePath() + QLatin1Char('/'),
+                    QStringLiteral("--type"), format_extension(options.type)}
+        << tonegen_options(options, options.type) << QStringLiteral("--") << archive_path_;
+    const Status started =
+        sound_export.start(qt_path(windows().tool_folder().play_folder()), arguments,
+                           QStringLiteral("Exporting All Sounds"),
+                           QStringLiteral("Writing the %1 sounds of %2\ninto %3")
+                               .arg(sound_list_->count())
+                               .arg(file_name_of(archive_path_), into.absolutePath()),
+                           into.absolutePath());
+    if (!started)
+        warn(this, QString::fromStdString(started.error()));
 }
 
 void ArchiveWizard::sound_selected() {

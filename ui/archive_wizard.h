@@ -41,6 +41,8 @@ private:
     // Lists the archive at path; see open_archive.
     bool list_archive(const QString& path);
     void load_archive_command();
+    // Every sound of the archive shown, as the archive holds it, into a folder as NAME.EXT.
+    void export_all_command();
     void sound_selected();
     // Shows the sound of the list's row; says why and changes nothing when it cannot be read.
     bool show_listed_sound(int row);
@@ -66,6 +68,8 @@ private:
     QLabel* stagger_variance_label_;
 
     ToolProcess lister_;
+    QString archive_path_; // of the archive listed; empty before the first
+
     // The list row whose sound the labels show, -1 when it is not in the list.
     int shown_row_ = -1;
 };

@@ -3,9 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 
 namespace tonbrix {
@@ -35,6 +37,16 @@ int run(QDialog& dialog) {
     return result;
 }
 
+// A filter in our form holds names and patterns by turns: "WAV (*.wav)|*.wav|FLAC ...". These
+// are the names (from 0) or the patterns (from 1).
+QStringList every_other_part(const QString& filter, qsizetype from) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList taken;
+    for (qsizetype i = from; i < parts.size(); i += 2)
+        taken << parts[i];
+    return taken;
+}
+
 class RealDialogs final : public Dialogs {
 public:
     void message(QWidget* parent, const QString& text, Icon icon) override {
@@ -47,12 +59,28 @@ public:
     std::optional<QString> choose_file(QWidget* parent, const FileChooser& chooser) override {
         QFileDialog dialog(parent, chooser.title);
         dialog.setObjectName(QStringLiteral("CommonDialog1"));
-        dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+        QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
+        if (!chooser.confirm_overwrite)
+            options |= QFileDialog::DontConfirmOverwrite;
+        if (chooser.choose_folder)
+            options |= QFileDialog::ShowDirsOnly;
+        dialog.setOptions(options);
         dialog.setAcceptMode(chooser.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(chooser.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        dialog.setNameFilter(qt_filter(chooser.filter));
-        if (!chooser.folder.isEmpty())
-            dialog.setDirectory(chooser.folder);
+        dialog.setFileMode(chooser.choose_folder ? QFileDialog::Directory
+                           : chooser.save        ? QFileDialog::AnyFile
+                                                 : QFileDialog::ExistingFile);
+        if (!chooser.choose_folder)
+            dialog.setNameFilter(qt_filter(chooser.filter));
+        if (chooser.confirm_overwrite) {
+            const auto take_extension = [&dialog, patterns = every_other_part(chooser.filter, 1)] {
+                const qsizetype chosen = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
+                dialog.setDefaultSuffix(patterns.value(chosen).section(QLatin1Char('.'), 1));
+            };
+            take_extension();
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, take_extension);
+        }
+        // Where it is asked to, and never where another chooser last looked.
+        dialog.setDirectory(chooser.folder.isEmpty() ? QDir::currentPath() : chooser.folder);
         if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         if (chooser.chosen_filter)
@@ -60,6 +88,21 @@ public:
                 static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1;
         return dialog.selectedFiles().constFirst();
     }
+
+    bool ask(QWidget* parent, const QString& text, const QString& go,
+             const QString& keep) override {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("tonbrix"), text,
+                        QMessageBox::NoButton, parent);
+        box.setObjectName(QStringLiteral("tonbrix_question"));
+        QPushButton* go_button = box.addButton(go, QMessageBox::AcceptRole);
+        QPushButton* keep_button = box.addButton(keep, QMessageBox::RejectRole);
+        box.setDefaultButton(keep_button);
+        box.setEscapeButton(keep_button);
+        run(box);
+        return box.clickedButton() == go_button;
+    }
+
+    bool run_dialog(QDialog& dialog) override { return run(dialog) == QDialog::Accepted; }
 };
 
 Dialogs* replacement_dialogs = nullptr;
@@ -76,12 +119,8 @@ void set_dialogs(Dialogs* replacement) {
 }
 
 QString qt_filter(const QString& filter) {
-    // Names and patterns alternate; Qt's names hold their patterns already.
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList names;
-    for (qsizetype i = 0; i < parts.size(); i += 2)
-        names << parts[i];
-    return names.join(QStringLiteral(";;"));
+    // Qt's names hold their patterns already.
+    return every_other_part(filter, 0).join(QStringLiteral(";;"));
 }
 
 void warn(QWidget* parent, const QString& text) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace tonbrix {
@@ -16,14 +17,21 @@ public:
 
     // A file chooser set up as the windows ask for it: the filter in the "Name (*.ext)|*.ext"
     // form (several such pairs joined by '|' offer a choice), filter index 1, no default
-    // extension, and no question before replacing a file.
+    // extension, and no question before replacing a file unless it is to confirm one.
     struct FileChooser {
         QString title;
-        QString filter;
+        QString filter = {};
         bool save = false;
         // Where the number (from 1) of the filter the user chose is put, when it matters.
         int* chosen_filter = nullptr;
         QString folder = {}; // where it opens; empty for the working folder
+        // A save chooser that asks before it replaces an existing file, as a desktop's save
+        // choosers do (Export); a name typed without an extension then takes the chosen
+        // filter's first, so that the question is about the file written. Save asks nothing
+        // and takes the name as typed, as it always has.
+        bool confirm_overwrite = false;
+        // An existing folder instead of a file; the filter is not shown.
+        bool choose_folder = false;
     };
 
     virtual ~Dialogs() = default;
@@ -33,6 +41,14 @@ public:
 
     // The chosen file's full path, or nothing when the user cancelled.
     virtual std::optional<QString> choose_file(QWidget* parent, const FileChooser& chooser) = 0;
+
+    // A question titled "tonbrix" with two buttons: true when the first, `go`, is chosen. The
+    // second, `keep`, is the answer that loses nothing; Esc and the close box give it.
+    virtual bool ask(QWidget* parent, const QString& text, const QString& go,
+                     const QString& keep) = 0;
+
+    // One of our own modal dialogs, shown until it is answered; true when it was accepted.
+    virtual bool run_dialog(QDialog& dialog) = 0;
 };
 
 // The seam in use; the real boxes and choosers unless a test has put its own.

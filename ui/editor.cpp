@@ -11,6 +11,7 @@
 #include "ui/controls.h"
 #include "ui/described.h"
 #include "ui/dialogs.h"
+#include "ui/export_options.h"
 #include "ui/file_drop.h"
 #include "ui/help.h"
 #include "ui/loop_options.h"
@@ -56,30 +57,6 @@ QString last_sound_folder() {
 void remember_sound_folder(const QString& chosen) {
     QSettings(QStringLiteral("tonbrix"), QStringLiteral("tonbrix"))
         .setValue(sound_folder_key, QFileInfo(chosen).absolutePath());
-}
-
-// The formats the synthesizer writes, each chosen by the file's extension; a name without
-// one gets the chosen filter's.
-struct ExportFormat {
-    const char* name;
-    const char* extension;
-};
-constexpr ExportFormat export_formats[] = {{"WAV", "wav"}, {"FLAC", "flac"}, {"Ogg Vorbis", "ogg"}};
-
-QString export_filter() {
-    QStringList parts;
-    for (const ExportFormat& format : export_formats)
-        parts << QStringLiteral("%1 (*.%2)")
-                     .arg(QLatin1String(format.name), QLatin1String(format.extension))
-              << QStringLiteral("*.") + QLatin1String(format.extension);
-    return parts.join(QLatin1Char('|'));
-}
-
-QString with_extension(const QString& path, int chosen_filter) {
-    if (!QFileInfo(path).suffix().isEmpty() || chosen_filter < 1 ||
-        chosen_filter > static_cast<int>(std::size(export_formats)))
-        return path;
-    return path + QLatin1Char('.') + QLatin1String(export_formats[chosen_filter - 1].extension);
 }
 
 // The desktop's keys for a command, or the common one where the desktop has none.
@@ -136,11 +113,9 @@ EditorWindow::EditorWindow()
       synthesizer_(qt_path(windows().tool_folder().tonegen()), QStringLiteral("the synthesizer")),
       archive_builder_(qt_path(windows().tool_folder().packmk()),
                        QStringLiteral("the archive builder"), Interruption::never),
-      exporter_(qt_path(windows().tool_folder().tonegen()), QStringLiteral("the synthesizer"),
-                Interruption::never),
-      history_(new SoundHistory(
-          *this, [this] { return state(); },
-          [this](const EditorState& earlier) { show_state(earlier); })) {
+      sound_export_(this), history_(new SoundHistory(
+                               *this, [this] { return state(); },
+                               [this](const EditorState& earlier) { show_state(earlier); })) {
     create_menus();
     create_controls();
     set_up_window(QStringLiteral("TONBRIX V1 - a sound effects editor"),
@@ -148,7 +123,6 @@ EditorWindow::EditorWindow()
                   {3510, 2385, 5055, 4950});
     connect(&synthesizer_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
     connect(&archive_builder_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
-    connect(&exporter_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
     new FileDrop(*this, [this](const QString& path) { return open_dropped(path); });
 }
 
@@ -350,6 +324,7 @@ void EditorWindow::on_load() {
 }
 
 void EditorWindow::on_unload() {
+    sound_export_.finish_or_stop();
     windows().unload<HelpPageStore>();
     synthesizer_.stop();
     windows().end_program();
@@ -370,19 +345,41 @@ void EditorWindow::stop_sound() {
 }
 
 void EditorWindow::export_sound() {
-    if (exporter_.running()) {
-        warn(this, QStringLiteral("The sound is still being exported to \"%1\"; export again "
-                                  "once it has finished.")
-                       .arg(export_path_));
+    if (sound_export_.refused_while_running(this))
         return;
-    }
-    int chosen_filter = 1;
-    const auto path = dialogs().choose_file(
-        this, {QStringLiteral("Export Sound"), export_filter(), /*save=*/true, &chosen_filter});
+    // Tested, stored and written to the play file as for Play, before anything is asked.
+    int play_result = 0;
+    check_fields(play_result);
+    if (play_result != 1)
+        return;
+    const auto path = dialogs().choose_file(this, {.title = QStringLiteral("Export Sound"),
+                                                   .filter = sound_file_filter(),
+                                                   .save = true,
+                                                   .folder = export_folder(),
+                                                   .confirm_overwrite = true});
     if (!path)
         return;
-    export_path_ = with_extension(*path, chosen_filter);
-    synthesize(exporter_, {QStringLiteral("--out"), export_path_});
+    const QFileInfo file(*path);
+    QStringList arguments{QStringLiteral("--out"), *path};
+    // The file's extension chooses its format, the chooser giving a name without one the chosen
+    // filter's; a name that names no format is refused by the synthesizer, in its own words.
+    if (const auto type = format_of_extension(file.suffix().toStdString())) {
+        const ExportOptions remembered = remembered_export_options();
+        ExportOptionsDialog options_dialog(this, remembered, type);
+        if (!dialogs().run_dialog(options_dialog))
+            return;
+        ExportOptions options = options_dialog.options();
+        arguments << tonegen_options(options, *type);
+        options.type = remembered.type; // Export All's, kept
+        remember_export_options(options);
+    }
+    remember_export_folder(file.absolutePath());
+    const Status started = sound_export_.start(
+        qt_path(windows().tool_folder().play_folder()), arguments,
+        QStringLiteral("Exporting Sound"),
+        QStringLiteral("Writing %1\ninto %2").arg(file.fileName(), file.absolutePath()), *path);
+    if (!started)
+        show_tool_failure(QString::fromStdString(started.error()));
 }
 
 void EditorWindow::synthesize(ToolProcess& synthesizer, const QStringList& arguments) {

@@ -4,6 +4,7 @@
 #include "files/replace_file.h"
 #include "model/sound_line.h"
 #include "tools/launch_tool.h"
+#include "ui/export_progress.h"
 #include "ui/sound_history.h"
 #include "ui/windows.h"
 #include "variation/sound_variation.h"
@@ -58,10 +59,12 @@ public:
     // A file named on the command line: an archive (.tna) opens in the Archive Wizard, any
     // other file is loaded as File > Load loads a sound.
     void open_file(const QString& path);
-    // Asks for a sound file (WAV, FLAC or Ogg Vorbis) and has the synthesizer write there
-    // what Play would play. The editor does not wait for it; a failure is shown later, and
-    // the file is finished even when the editor ends first.
+    // Tests the fields as Play does, asks for a sound file (WAV, FLAC or Ogg Vorbis) and its
+    // options, and has the synthesizer write there what Play would play. The editor does not
+    // wait for it; a failure is shown later, and ending the editor asks whether to finish it.
     void export_sound();
+    // The program's one export at a time, Export Sound's or the wizard's Export All Sounds'.
+    SoundExport& sound_export() { return sound_export_; }
 
     // The sound line Play would write now: the five fields as typed, the rest from the sound.
     std::string sound_line();
@@ -155,8 +158,7 @@ private:
     bool complete_ = false;
     ToolProcess synthesizer_;
     ToolProcess archive_builder_;
-    ToolProcess exporter_;
-    QString export_path_; // the file being exported, or the last one
+    SoundExport sound_export_;
     SoundHistory* history_;
     // Made at the first Random or Mutate, from TONBRIX_RANDOM_SEED when it is set.
     std::optional<SoundVariation> variation_;

@@ -50,6 +50,11 @@ echo "== pkg-config tonbrix-synth"
 pc=$(find "$prefix" -name tonbrix-synth.pc)
 export PKG_CONFIG_PATH=${pc%/*}
 # The header alone, C++17, no include folder but the installed one.
+# The package's version is the one the installed header says.
+header=$(pkg-config --variable=includedir tonbrix-synth)/tonbrix_synth.h
+said=$(awk '/^#define TONBRIX_SYNTH_VERSION_(MAJOR|MINOR|PATCH) / { v = v sep $3; sep = "." } END { print v }' "$header")
+[[ $said == "$(pkg-config --modversion tonbrix-synth)" ]] ||
+  { echo "the header says version '$said', pkg-config $(pkg-config --modversion tonbrix-synth)" >&2; exit 1; }
 read -ra flags <<<"$(pkg-config --cflags --libs tonbrix-synth)"
 c++ -std=c++17 "${strict[@]}" "$work/examples/render_sound.cpp" "${flags[@]}" \
   -o "$work/render_sound"

@@ -64,6 +64,27 @@ TEST(SynthesisLibrary, StreamsWhatTheSynthesizerPlays) {
     }
 }
 
+TEST(SynthesisLibrary, AMovedFromStreamHasEnded) {
+    tonbrix_synth::Sound sound;
+    sound.notes = 3;
+    tonbrix_synth::Stream first(sound);
+    std::int16_t sample = 1;
+    ASSERT_EQ(first.read(&sample, 1), 1u);
+    tonbrix_synth::Stream second(std::move(first));
+    tonbrix_synth::Stream third(sound);
+    third = std::move(second);
+    for (tonbrix_synth::Stream* moved : {&first, &second}) {
+        EXPECT_TRUE(moved->finished());
+        EXPECT_EQ(moved->total_samples(), 0);
+        sample = 1;
+        EXPECT_EQ(moved->read(&sample, 1), 0u);
+        EXPECT_EQ(sample, 1);
+    }
+    // The stream moved to goes on where the first stood.
+    EXPECT_EQ(third.total_samples(), 3 * 4410);
+    EXPECT_EQ(read_all(third, 1000).size(), 3u * 4410 - 1);
+}
+
 TEST(SynthesisLibrary, ReadsASoundLine) {
     std::string error = "untouched";
     const auto sound = tonbrix_synth::read_sound_line("3 100 10 2 0 2 4 0.5 500 3\r\n", &error);

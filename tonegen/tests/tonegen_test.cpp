@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -82,8 +83,9 @@ protected:
         write_whole_file(folder / path, format_sound_line(line));
     }
 
+    // Standard output goes to a file that finish() reads, or to the descriptor given.
     pid_t start(const std::vector<std::string>& arguments,
-                const std::vector<std::string>& environment = {}) const {
+                const std::vector<std::string>& environment = {}, int standard_output = -1) const {
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(folder.c_str()) != 0)
@@ -94,7 +96,7 @@ protected:
                 ::putenv(const_cast<char*>(setting.c_str()));
             const int out = ::open((root / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = ::open((root / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(out, STDOUT_FILENO);
+            ::dup2(standard_output >= 0 ? standard_output : out, STDOUT_FILENO);
             ::dup2(err, STDERR_FILENO);
             const std::string program = tonbrix::testing::built_file_path("tonegen").string();
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -205,8 +207,10 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
     write_whole_file(folder / "short.tnf", "3 100 10\r\n");
     write_whole_file(folder / "fraction.tnf", "3.5 100 10 0 1 0 0 0 440 2\r\n");
     write_sound("endless.tnf", endless());
+    write_whole_file(folder / "bank.tna", std::string("PK\x03\x04\x14\0\0\0", 8) + "NAME.tnf");
+    write_whole_file(folder / "binary.tnf", std::string("3 100 10 0 1\0\x01\x02", 15));
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"a missing file",
          {"none.tnf"},
          {},
@@ -297,6 +301,22 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
          {"SDL_AUDIODRIVER=nonexistent"},
          1,
          "tonegen: no audio device: ..."},
+        {"--speaker with an empty device",
+         {"--speaker="},
+         {},
+         1,
+         "tonegen: bad arguments: --speaker= names no device (--speaker alone looks for it)\n"},
+        {"an archive",
+         {"bank.tna"},
+         {},
+         1,
+         "tonegen: not a sound: bank.tna: is an archive: open it in the Archive Wizard or list it "
+         "with packls\n"},
+        {"binary data",
+         {"--out", "out.wav", "binary.tnf"},
+         {},
+         1,
+         "tonegen: not a sound: binary.tnf: holds binary data, not a sound line\n"},
         {"--speaker twice",
          {"--speaker", "--speaker=/dev/null"},
          {},
@@ -346,12 +366,11 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
          1,
          "tonegen: cannot write the WAV file: standard output: the sound is too long for a WAV "
          "file (..."},
-        {"standard output without a folder for its temporary file",
+        {"standard output, which needs no temporary file",
          {"--out", "-"},
          {"TMPDIR=/nonexistent"},
-         1,
-         "tonegen: cannot write the WAV file: standard output: no folder for a temporary file: "
-         "No such file or directory\n"},
+         0,
+         ""},
         {"a sound too long for a FLAC file",
          {"--out", "out.FLAC", "endless.tnf"},
          {},
@@ -364,6 +383,15 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
         {"writing a WAV file", {"--wav", "out.wav", "snd.tmp"}, {}, 0, ""},
         {"a sound file after the options' end", {"--out=out.wav", "--", "snd.tmp"}, {}, 0, ""},
     };
+    // SDL falls back on ALSA when no sound server runs; here that finds no card either.
+    std::error_code no_sound_devices;
+    if (!fs::exists("/dev/snd", no_sound_devices))
+        cases.push_back({"no sound server and no sound card",
+                         {},
+                         {"SDL_AUDIODRIVER=alsa"},
+                         1,
+                         "tonegen: no sound output found (no sound server running, no sound "
+                         "card): ALSA: ..."});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Ended ended = run(c.arguments, c.environment);
@@ -396,9 +424,10 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
                   "tonegen: no PC speaker: no pcspkr event device under /dev/input/by-path\n");
     }
     // Nothing failed left a file behind.
-    EXPECT_EQ(files_in_folder(), (std::vector<std::string>{"big.tnf", "endless.tnf", "fifo",
-                                                           "folder.tnf", "fraction.tnf", "out.wav",
-                                                           "short.tnf", "snd.tmp", "words.tnf"}));
+    EXPECT_EQ(files_in_folder(),
+              (std::vector<std::string>{"bank.tna", "big.tnf", "binary.tnf", "endless.tnf", "fifo",
+                                        "folder.tnf", "fraction.tnf", "out.wav", "short.tnf",
+                                        "snd.tmp", "words.tnf"}));
 }
 
 TEST_F(Tonegen, PlaysTheSamplesItWrites) {
@@ -647,7 +676,7 @@ TEST_F(Tonegen, TellsTheSpeakerEachNoteInTime) {
 
 TEST_F(Tonegen, AStoppedSpeakerFallsSilent) {
     write_sound("snd.tmp", endless());
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         write_whole_file(folder / "speaker", "");
         const pid_t pid = start({"--speaker=speaker"});
@@ -661,4 +690,181 @@ TEST_F(Tonegen, AStoppedSpeakerFallsSilent) {
         EXPECT_EQ(told[0].hertz, std::lround(*synth::timer_pitch(300)));
         EXPECT_EQ(told[1].hertz, 0);
     }
+}
+
+namespace {
+
+// The pipe's read end, made as small as a pipe can be so that a writer soon fills it.
+int small_pipe_reader(int fd) {
+    ::fcntl(fd, F_SETPIPE_SZ, 4096);
+    return fd;
+}
+
+// Whether the program waits in a write to a pipe or FIFO, for a read that never comes.
+bool waits_to_write(pid_t pid) {
+    return read_whole_file("/proc/" + std::to_string(pid) + "/wchan").find("pipe_write") !=
+           std::string::npos;
+}
+
+// 30000 notes of 1 ms: the speaker is told a tone every millisecond.
+SoundLine rapid_notes() {
+    SoundLine line = tune();
+    line.loop_type = LoopType::normal;
+    line.num_notes = 30000;
+    line.delay = 1;
+    line.pause = 0;
+    line.variance = 1;
+    return line;
+}
+
+} // namespace
+
+TEST_F(Tonegen, AStopSignalEndsAWriteThatWaitsForAReader) {
+    write_sound("snd.tmp", long_sound());
+    write_sound("rapid.tnf", rapid_notes());
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool to_fifo; // else to standard output, a pipe
+        int signal;
+    };
+    const std::vector<Case> cases = {
+        {"a sound file", {"--out", "-"}, false, SIGTERM},
+        {"a picture", {"--picture", "-"}, false, SIGINT},
+        {"the speaker", {"--speaker=fifo", "rapid.tnf"}, true, SIGHUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ends[2] = {-1, -1};
+        if (c.to_fifo) {
+            ends[0] = ::open((folder / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+        } else {
+            ASSERT_EQ(::pipe(ends), 0);
+        }
+        const int reader = small_pipe_reader(ends[0]);
+        const pid_t pid = start(c.arguments, {}, ends[1]);
+        if (ends[1] >= 0)
+            ::close(ends[1]);
+        ASSERT_TRUE(wait_for([&] { return waits_to_write(pid); })) << "it never had to wait";
+        // Well past the moment it began to wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto asked = std::chrono::steady_clock::now();
+        ::kill(pid, c.signal);
+        const Ended ended = finish(pid);
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+        EXPECT_EQ(ended.signal, c.signal);
+        EXPECT_EQ(ended.err, "");
+        ::close(reader);
+    }
+    EXPECT_EQ(files_in_folder(), (std::vector<std::string>{"fifo", "rapid.tnf", "snd.tmp"}));
+}
+
+namespace {
+
+// tonegen's state letter in /proc: T once it is stopped.
+char process_state(pid_t pid) {
+    const std::string stat = read_whole_file("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t after_name = stat.rfind(')');
+    return after_name == std::string::npos || after_name + 2 >= stat.size() ? '?'
+                                                                            : stat[after_name + 2];
+}
+
+} // namespace
+
+TEST_F(Tonegen, ASuspendedSpeakerFallsSilentAndGoesOnWhereItStood) {
+    // Two notes of a second each.
+    SoundLine line = speaker_tune();
+    line.loop_type = LoopType::normal;
+    line.num_notes = 2;
+    line.delay = 1000;
+    line.pause = 0;
+    write_sound("snd.tmp", line);
+    write_whole_file(folder / "speaker", "");
+    const pid_t pid = start({"--speaker=speaker"});
+    ASSERT_TRUE(wait_for([&] { return fs::file_size(folder / "speaker") > 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(pid, SIGTSTP);
+    ASSERT_TRUE(wait_for([&] { return process_state(pid) == 'T'; })) << "tonegen did not stop";
+    // Silent while it is stopped.
+    const auto while_stopped = decode_tones(read_whole_file(folder / "speaker"));
+    ASSERT_EQ(while_stopped.size(), 2u);
+    EXPECT_EQ(while_stopped[1].hertz, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(pid, SIGCONT);
+    const Ended ended = finish(pid);
+    EXPECT_EQ(ended.exit_code, 0) << ended.err;
+
+    // The first note again, for the rest of its second, then the second note and the end.
+    const auto told = decode_tones(read_whole_file(folder / "speaker"));
+    const auto first = static_cast<int>(std::lround(*synth::timer_pitch(5000)));
+    ASSERT_EQ(told.size(), 5u);
+    EXPECT_EQ(told[0].hertz, first);
+    EXPECT_EQ(told[2].hertz, first);
+    const double suspended = told[2].seconds - told[1].seconds;
+    EXPECT_GE(suspended, 0.5);
+    expect_tones({told[3], told[4]},
+                 {{static_cast<int>(std::lround(*synth::timer_pitch(15000))), 1 + suspended},
+                  {0, 2 + suspended}});
+}
+
+namespace {
+
+// What a shell command prints on standard output.
+std::string output_of(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+bool installed(const char* program) {
+    return std::system(("command -v " + std::string(program) + " >/dev/null").c_str()) == 0;
+}
+
+} // namespace
+
+TEST_F(Tonegen, NamesItselfAndTheSoundToTheSoundServer) {
+    if (!installed("pulseaudio") || !installed("pactl"))
+        GTEST_SKIP() << "needs pulseaudio and pactl (scripts/setup test)";
+    // A private server of our own, with nothing but a sink that discards what it plays.
+    const fs::path runtime = root / "runtime";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const pid_t server = ::fork();
+    if (server == 0) {
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::setenv("HOME", root.c_str(), 1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execlp("pulseaudio", "pulseaudio", "--daemonize=no", "-n", "--load=module-null-sink",
+                 "--load=module-native-protocol-unix", "--exit-idle-time=-1", "--use-pid-file=no",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_TRUE(wait_for([&] { return fs::exists(runtime / "pulse" / "native"); }))
+        << "the sound server did not start";
+    SoundLine line = tune();
+    line.num_notes = 10;
+    line.delay = 1000;
+    write_sound("powerup.tnf", line);
+    const std::string at_server = "XDG_RUNTIME_DIR=" + runtime.string();
+    // SDL finds the server by itself: nothing in the environment names a driver.
+    const pid_t pid = start({"powerup.tnf"}, {"SDL_AUDIODRIVER", at_server});
+    std::string streams;
+    EXPECT_TRUE(wait_for([&] {
+        streams = output_of(at_server + " pactl list sink-inputs");
+        return streams.find("application.name") != std::string::npos;
+    })) << "no stream reached the sound server";
+    EXPECT_NE(streams.find("application.name = \"TONBRIX\""), std::string::npos) << streams;
+    EXPECT_NE(streams.find("media.name = \"powerup.tnf\""), std::string::npos) << streams;
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(finish(pid).signal, SIGTERM);
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
 }

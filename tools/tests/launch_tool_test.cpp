@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace tonbrix;
 using namespace std::chrono_literals;
 using tonbrix::testing::read_whole_file;
@@ -151,11 +154,76 @@ private slots:
     void stoppedRunReportsNothing() {
         ToolProcess tool(script("long", "sleep 30"), role);
         QSignalSpy failed(&tool, &ToolProcess::failed);
+        QSignalSpy finished(&tool, &ToolProcess::finished);
         QCOMPARE(said(tool.launch_tool(false)), QString());
         tool.stop();
         QVERIFY(!tool.running());
         QTest::qWait(50);
         QCOMPARE(failed.count(), 0);
+        QCOMPARE(finished.count(), 0);
+    }
+
+    // A run that ends by itself says so once, after its failure when it failed.
+    void endedRunIsFinished_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("failures");
+        QTest::newRow("success") << QByteArray("sleep 0.1") << 0;
+        QTest::newRow("failure") << QByteArray("sleep 0.1; exit 2") << 1;
+    }
+    void endedRunIsFinished() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, failures);
+        ToolProcess tool(script("tool", body), role);
+        QList<QString> heard;
+        connect(&tool, &ToolProcess::failed, this, [&] { heard << "failed"; });
+        connect(&tool, &ToolProcess::finished, this, [&] { heard << "finished"; });
+        QCOMPARE(said(tool.launch_tool(false)), QString());
+        QTRY_VERIFY(!heard.isEmpty() && heard.back() == "finished");
+        QTest::qWait(50);
+        QCOMPARE(heard.size(), failures + 1);
+    }
+
+    // A program that is asked to stop gets SIGTERM and cleans up; one stopped at once does not.
+    void askedToStopCleansUp_data() {
+        QTest::addColumn<bool>("ask");
+        QTest::newRow("asked") << true;
+        QTest::newRow("stopped at once") << false;
+    }
+    void askedToStopCleansUp() {
+        QFETCH(bool, ask);
+        const QString tool = script("writer", "trap 'echo cleaned > \"$0.cleaned\"; exit 0' TERM\n"
+                                              "touch \"$0.ready\"\n"
+                                              "while :; do sleep 0.05; done");
+        QFile::remove(tool + ".cleaned");
+        ToolProcess writing(tool, role, ask ? Interruption::ask : Interruption::stop);
+        QSignalSpy failed(&writing, &ToolProcess::failed);
+        QCOMPARE(said(writing.launch_tool(false)), QString());
+        QTRY_VERIFY(QFile::exists(tool + ".ready"));
+        writing.stop();
+        QVERIFY(!writing.running());
+        QCOMPARE(QFile::exists(tool + ".cleaned"), ask);
+        QCOMPARE(failed.count(), 0);
+    }
+
+    // A descriptor passed is open in the next runs under its own number, and in no other.
+    void passesTheDescriptorGiven() {
+        int ends[2];
+        QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+        ToolProcess tool(
+            script("teller", "echo \"told $2\" > /dev/fd/$1 || echo closed > \"$0.$2\""), role);
+        const QString fd = QString::number(ends[1]);
+        tool.pass_descriptor(ends[1]);
+        QCOMPARE(said(tool.start({fd, "first"})), QString());
+        QTRY_VERIFY(!tool.running());
+        tool.pass_descriptor(-1);
+        QCOMPARE(said(tool.start({fd, "again"})), QString());
+        QTRY_VERIFY(!tool.running());
+        ::close(ends[1]);
+        char told[64] = {};
+        QVERIFY(::read(ends[0], told, sizeof told - 1) >= 0);
+        ::close(ends[0]);
+        QCOMPARE(QByteArray(told), QByteArray("told first\n"));
+        QVERIFY(QFile::exists(dir.filePath("teller.again")));
     }
 };
 

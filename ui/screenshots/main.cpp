@@ -6,6 +6,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/editor.h"
+#include "ui/export_options.h"
 #include "ui/help.h"
 #include "ui/loop_options.h"
 #include "ui/sound_picture.h"
@@ -15,12 +16,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -40,6 +44,8 @@ public:
     std::optional<QString> choose_file(QWidget*, const FileChooser&) override {
         return std::nullopt;
     }
+    bool ask(QWidget*, const QString&, const QString&, const QString&) override { return false; }
+    bool run_dialog(QDialog&) override { return false; }
 };
 
 // The sample archive in the wizard, its third sound shown and copied into the editor.
@@ -134,6 +140,45 @@ bool save_menu(const QDir& folder, const char* menu_name, const char* name) {
     return true;
 }
 
+// The options after Export Sound's chooser, for a WAV file, and after Export All's.
+bool save_export_options(const QDir& folder) {
+    EditorWindow& editor = windows().get<EditorWindow>();
+    ExportOptionsDialog one(&editor, ExportOptions{}, SoundFileType::wav);
+    one.show();
+    ExportOptionsDialog all(&editor, ExportOptions{.type = SoundFileType::flac}, std::nullopt);
+    all.show();
+    return save(one, folder, "export_options") && save(all, folder, "export_all_options");
+}
+
+// A long export under way, its progress dialog shown, then cancelled.
+bool save_export_progress(const QDir& folder) {
+    QTemporaryDir scratch;
+    const QString sound = scratch.filePath(QStringLiteral("long.tnf"));
+    // Eight hours of notes.
+    QFile line(sound);
+    if (!line.open(QIODevice::WriteOnly) ||
+        line.write("1000          30000         0             0             1             0   "
+                   "          0             0             440           1.01\r\n") < 0)
+        return false;
+    line.close();
+    EditorWindow& editor = windows().get<EditorWindow>();
+    const QString file = scratch.filePath(QStringLiteral("long.flac"));
+    const Status started = editor.sound_export().start(
+        scratch.path(), {QStringLiteral("--out"), file, sound}, QStringLiteral("Exporting Sound"),
+        QStringLiteral("Writing long.flac\ninto %1").arg(QDir::homePath()), file);
+    if (!started) {
+        std::cerr << "screenshots: " << started.error() << '\n';
+        return false;
+    }
+    QEventLoop waiting;
+    QTimer::singleShot(1500, &waiting, &QEventLoop::quit);
+    waiting.exec();
+    auto* dialog = editor.findChild<QProgressDialog*>(QStringLiteral("export_progress"));
+    const bool saved = dialog && save(*dialog, folder, "export_progress");
+    editor.sound_export().cancel();
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -158,6 +203,7 @@ int main(int argc, char* argv[]) {
         save<StaggerDialog>(folder, "stagger") && save<ArchiveMakeDialog>(folder, "archive_make") &&
         save<HelpWindow>(folder, "help") && save_help_pages(folder) && save_sound_picture(folder) &&
         save_menu(folder, "mnufile", "editor_file_menu") &&
-        save_menu(folder, "mnuedit", "editor_edit_menu");
+        save_menu(folder, "mnuedit", "editor_edit_menu") && save_export_options(folder) &&
+        (argc != 3 || save_export_progress(folder));
     return saved ? 0 : 1;
 }

@@ -189,11 +189,12 @@ private slots:
                                      (sub->isEnabled() ? "" : " (disabled)");
             }
         }
-        QCOMPARE(menus,
-                 QStringList({"=&File", "mnuloadarch=&Load Archive", "mnucreate=&Create Archive",
-                              "mnuexit=E&xit", "=&Edit", "mnueditsound=&Sound", "=&Play",
-                              "mnuplayall=All (disabled)", "mnuplayselected=Selected", "=",
-                              "mnustop=S&top Sound", "mnuhlp=&Help"}));
+        QCOMPARE(
+            menus,
+            QStringList({"=&File", "mnuloadarch=&Load Archive", "mnucreate=&Create Archive", "=",
+                         "mnuexportall=&Export All Sounds\u2026", "mnuexit=E&xit", "=&Edit",
+                         "mnueditsound=&Sound", "=&Play", "mnuplayall=All (disabled)",
+                         "mnuplayselected=Selected", "=", "mnustop=S&top Sound", "mnuhlp=&Help"}));
         QCOMPARE(control<QMenu>(form, "mnuplay")->menuAction()->text(), QStringLiteral("&Play"));
     }
 

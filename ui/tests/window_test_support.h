@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -57,6 +58,33 @@ public:
         return answer;
     }
     QString last_message() const { return messages.empty() ? QString() : messages.back().text; }
+
+    struct Question {
+        QString text;
+        QString go;
+        QString keep;
+    };
+    std::vector<Question> questions;
+    // The next questions' answers, true for `go`; none left answers `keep`.
+    std::deque<bool> question_answers;
+    bool ask(QWidget*, const QString& text, const QString& go, const QString& keep) override {
+        questions.push_back({text, go, keep});
+        if (question_answers.empty())
+            return false;
+        const bool answer = question_answers.front();
+        question_answers.pop_front();
+        return answer;
+    }
+
+    // The object names of our own dialogs as they were shown.
+    std::vector<QString> dialogs_run;
+    // Answers one of them, having set its controls as a person would; unset, each is accepted
+    // as it opened.
+    std::function<bool(QDialog&)> on_dialog;
+    bool run_dialog(QDialog& dialog) override {
+        dialogs_run.push_back(dialog.objectName());
+        return on_dialog ? on_dialog(dialog) : true;
+    }
 };
 
 // A run under a decimal-comma locale (TONBRIX_TEST_DECIMAL_COMMA set) proves something only

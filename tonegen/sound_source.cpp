@@ -1,0 +1,116 @@
+#include "tonegen/tonegen.h"
+
+#include "archive/archive.h"
+#include "files/read_file.h"
+#include "tonegen/sound_text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace tonbrix::tonegen {
+
+namespace {
+
+std::string too_large(const std::string& label) {
+    return label + ": file is larger than " + std::to_string(max_sound_text) + " bytes";
+}
+
+// The whole of standard input, a sound line's worth at most.
+Result<std::string> read_standard_input() {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail("standard input: " + std::string(std::strerror(errno)));
+        if (n == 0)
+            return text;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > max_sound_text)
+            return fail(too_large("standard input"));
+    }
+}
+
+bool is_zip(std::string_view text) {
+    return text.starts_with("PK\x03\x04") || text.starts_with("PK\x05\x06");
+}
+
+Result<NamedSound> sound_of_text(const std::string& text, const std::string& label,
+                                 std::string name) {
+    if (const Status checked = check_sound_text(text); !checked)
+        return fail("not a sound: " + label + ": " + checked.error());
+    const Result<SoundLine> sound = parse_sound_line(text);
+    if (!sound)
+        return fail("not a sound: " + label + ": " + sound.error());
+    return NamedSound{std::move(name), *sound};
+}
+
+Result<std::vector<ArchiveSound>> archive_sounds(const std::filesystem::path& path) {
+    return read_archive(path);
+}
+
+// ARCHIVE:NAME, when ARCHIVE is a file and the whole is not.
+std::optional<std::pair<std::filesystem::path, std::string>>
+member_named(const std::string& operand) {
+    const std::size_t colon = operand.rfind(':');
+    std::error_code none;
+    if (colon == std::string::npos || std::filesystem::exists(operand, none))
+        return std::nullopt;
+    const std::filesystem::path archive = operand.substr(0, colon);
+    if (!std::filesystem::is_regular_file(archive, none))
+        return std::nullopt;
+    return std::pair(archive, operand.substr(colon + 1));
+}
+
+Result<std::vector<NamedSound>> read_member(const std::filesystem::path& archive,
+                                            const std::string& name) {
+    const Result<std::vector<ArchiveSound>> sounds = archive_sounds(archive);
+    if (!sounds)
+        return sounds.failure();
+    for (const ArchiveSound& sound : *sounds)
+        if (sound.name == name)
+            return std::vector{NamedSound{sound.name, sound.line}};
+    return fail("archive " + archive.string() + ": has no sound " + shown_name(name));
+}
+
+} // namespace
+
+Result<std::vector<NamedSound>> read_sounds(const std::string& operand, bool whole_archive) {
+    if (operand == "-") {
+        const Result<std::string> text = read_standard_input();
+        if (!text)
+            return fail("cannot read the sound: " + text.error());
+        Result<NamedSound> sound = sound_of_text(*text, "standard input", "");
+        if (!sound)
+            return sound.failure();
+        return std::vector{std::move(*sound)};
+    }
+    if (const auto member = member_named(operand))
+        return read_member(member->first, member->second);
+
+    const std::filesystem::path path = operand;
+    // Read as far as an archive goes, to tell one from a sound.
+    const Result<std::string> text = read_small_file(path, max_archive_bytes);
+    if (!text)
+        return fail("cannot read the sound file: " + text.error());
+    if (is_zip(*text) && whole_archive) {
+        const Result<std::vector<ArchiveSound>> sounds = archive_sounds(path);
+        if (!sounds)
+            return sounds.failure();
+        std::vector<NamedSound> named;
+        for (const ArchiveSound& sound : *sounds)
+            named.push_back({sound.name, sound.line});
+        return named;
+    }
+    if (!is_zip(*text) && text->size() > max_sound_text)
+        return fail("cannot read the sound file: " + too_large(operand));
+    Result<NamedSound> sound = sound_of_text(*text, operand, path.stem().string());
+    if (!sound)
+        return sound.failure();
+    return std::vector{std::move(*sound)};
+}
+
+} // namespace tonbrix::tonegen

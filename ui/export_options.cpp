@@ -1,0 +1,215 @@
+#include "ui/export_options.h"
+
+#include "synth/renderer.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardItemModel>
+
+#include <array>
+#include <cmath>
+
+namespace tonbrix {
+
+namespace {
+
+// Each depth's name as tonegen's --depth takes it and as the dialog shows it.
+struct DepthName {
+    ExportOptions::Depth depth;
+    const char* option;
+    const char* shown;
+};
+constexpr std::array<DepthName, 4> depth_names{{
+    {ExportOptions::Depth::pcm8, "8", "8-bit"},
+    {ExportOptions::Depth::pcm16, "16", "16-bit"},
+    {ExportOptions::Depth::pcm24, "24", "24-bit"},
+    {ExportOptions::Depth::float32, "float", "32-bit float"},
+}};
+
+const DepthName& name_of(ExportOptions::Depth depth) {
+    return depth_names[static_cast<std::size_t>(depth)];
+}
+
+QString text_of(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QSettings settings() {
+    return QSettings(QStringLiteral("tonbrix"), QStringLiteral("tonbrix"));
+}
+
+const QString rate_key = QStringLiteral("export/rate");
+const QString depth_key = QStringLiteral("export/depth");
+const QString peak_key = QStringLiteral("export/peak");
+const QString type_key = QStringLiteral("export/type");
+const QString folder_key = QStringLiteral("export/folder");
+// Where Save and Load remember the folder of the last sound file.
+const QString sound_folder_key = QStringLiteral("sound_folder");
+
+} // namespace
+
+QString format_name(SoundFileType type) {
+    return text_of(format_of(type).name);
+}
+
+QString format_extension(SoundFileType type) {
+    return text_of(format_of(type).extension);
+}
+
+QString sound_file_filter() {
+    QStringList parts;
+    for (const SoundFileFormat& format : sound_file_formats)
+        parts << QStringLiteral("%1 (*.%2)")
+                     .arg(format_name(format.type), format_extension(format.type))
+              << QStringLiteral("*.") + format_extension(format.type);
+    return parts.join(QLatin1Char('|'));
+}
+
+QStringList tonegen_options(const ExportOptions& options, SoundFileType type) {
+    const ExportOptions defaults;
+    QStringList arguments;
+    if (options.rate != defaults.rate)
+        arguments << QStringLiteral("--rate") << QString::number(options.rate);
+    if (options.depth != defaults.depth && type != SoundFileType::ogg)
+        arguments << QStringLiteral("--depth") << QLatin1String(name_of(options.depth).option);
+    // "=": a level below 0 would read as an option of its own.
+    if (options.peak != defaults.peak)
+        arguments << QStringLiteral("--peak=") + QString::number(options.peak, 'f', 2);
+    return arguments;
+}
+
+ExportOptions remembered_export_options() {
+    const QSettings remembered = settings();
+    ExportOptions options;
+    const int rate = remembered.value(rate_key, options.rate).toInt();
+    if (rate >= synth::lowest_rate && rate <= synth::highest_rate)
+        options.rate = rate;
+    const QString depth = remembered.value(depth_key).toString();
+    for (const DepthName& name : depth_names)
+        if (depth == QLatin1String(name.option))
+            options.depth = name.depth;
+    bool is_number = false;
+    const double peak = remembered.value(peak_key).toDouble(&is_number);
+    if (is_number && peak <= 0 && std::isfinite(peak))
+        options.peak = std::round(peak * 100) / 100;
+    if (const auto type = format_of_extension(remembered.value(type_key).toString().toStdString()))
+        options.type = *type;
+    return options;
+}
+
+void remember_export_options(const ExportOptions& options) {
+    QSettings remembered = settings();
+    remembered.setValue(rate_key, options.rate);
+    remembered.setValue(depth_key, QLatin1String(name_of(options.depth).option));
+    remembered.setValue(peak_key, options.peak);
+    remembered.setValue(type_key, format_extension(options.type));
+}
+
+QString export_folder() {
+    const QSettings remembered = settings();
+    const QString folder = remembered.value(folder_key).toString();
+    return folder.isEmpty() ? remembered.value(sound_folder_key).toString() : folder;
+}
+
+void remember_export_folder(const QString& folder) {
+    settings().setValue(folder_key, folder);
+}
+
+ExportOptionsDialog::ExportOptionsDialog(QWidget* parent, const ExportOptions& shown,
+                                         std::optional<SoundFileType> file_type)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("export_options"));
+    setWindowTitle(QStringLiteral("Export Options"));
+    auto* form = new QFormLayout(this);
+
+    type_box_ = new QComboBox(this);
+    type_box_->setObjectName(QStringLiteral("export_type"));
+    for (const SoundFileFormat& format : sound_file_formats)
+        type_box_->addItem(format_name(format.type));
+    type_box_->setCurrentIndex(static_cast<int>(file_type.value_or(shown.type)));
+    // A file's name has chosen its format.
+    type_box_->setEnabled(!file_type);
+    form->addRow(QStringLiteral("&Format:"), type_box_);
+
+    rate_box_ = new QSpinBox(this);
+    rate_box_->setObjectName(QStringLiteral("export_rate"));
+    rate_box_->setRange(synth::lowest_rate, synth::highest_rate);
+    rate_box_->setSuffix(QStringLiteral(" Hz"));
+    rate_box_->setValue(shown.rate);
+    form->addRow(QStringLiteral("Sample &rate:"), rate_box_);
+
+    depth_box_ = new QComboBox(this);
+    depth_box_->setObjectName(QStringLiteral("export_depth"));
+    for (const DepthName& name : depth_names)
+        depth_box_->addItem(QLatin1String(name.shown));
+    depth_box_->setCurrentIndex(static_cast<int>(shown.depth));
+    form->addRow(QStringLiteral("&Bit depth:"), depth_box_);
+
+    peak_box_ = new QDoubleSpinBox(this);
+    peak_box_->setObjectName(QStringLiteral("export_peak"));
+    peak_box_->setRange(-96, 0);
+    peak_box_->setDecimals(2);
+    // With a point in every locale, as every number of ours.
+    peak_box_->setLocale(QLocale::c());
+    peak_box_->setSingleStep(0.5);
+    peak_box_->setSuffix(QStringLiteral(" dBFS"));
+    peak_box_->setValue(shown.peak);
+    form->addRow(QStringLiteral("&Level:"), peak_box_);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("export_ok"));
+    QPushButton* cancel =
+        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("export_cancel"));
+    form->addRow(buttons);
+    form->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Down the form, then OK before Cancel whichever way the desktop lays them out.
+    QWidget* order[] = {type_box_, rate_box_, depth_box_, peak_box_, ok, cancel};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(type_box_, &QComboBox::currentIndexChanged, this, &ExportOptionsDialog::offer_depths);
+    offer_depths();
+}
+
+void ExportOptionsDialog::offer_depths() {
+    const auto type = static_cast<SoundFileType>(type_box_->currentIndex());
+    depth_box_->setEnabled(type != SoundFileType::ogg);
+    auto* items = static_cast<QStandardItemModel*>(depth_box_->model());
+    const int float_row = static_cast<int>(ExportOptions::Depth::float32);
+    items->item(float_row)->setEnabled(type != SoundFileType::flac);
+    // The deepest FLAC holds.
+    if (type == SoundFileType::flac && depth_box_->currentIndex() == float_row)
+        depth_box_->setCurrentIndex(static_cast<int>(ExportOptions::Depth::pcm24));
+}
+
+ExportOptions ExportOptionsDialog::options() const {
+    return {.rate = rate_box_->value(),
+            .depth = static_cast<ExportOptions::Depth>(depth_box_->currentIndex()),
+            .peak = std::round(peak_box_->value() * 100) / 100,
+            .type = static_cast<SoundFileType>(type_box_->currentIndex())};
+}
+
+void ExportOptionsDialog::keyPressEvent(QKeyEvent* event) {
+    // A focused button has taken Return itself; nothing else answers it, nor Esc.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+} // namespace tonbrix
