@@ -12,6 +12,7 @@
 #include "ui/file_drop.h"
 #include "ui/help.h"
 #include "ui/recent_files.h"
+#include "ui/settings.h"
 
 #include <QAction>
 #include <QDir>

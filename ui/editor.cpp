@@ -16,6 +16,7 @@
 #include "ui/help.h"
 #include "ui/loop_options.h"
 #include "ui/recent_files.h"
+#include "ui/settings.h"
 #include "ui/sound_clipboard.h"
 #include "ui/sound_picture.h"
 #include "ui/stagger.h"
@@ -44,20 +45,6 @@ namespace tonbrix {
 namespace {
 
 const QString sound_filter = QStringLiteral("Sound Files (*.tnf)|*.tnf");
-
-// The sound choosers open where the user last chose a sound file, from one run to the next.
-const QString sound_folder_key = QStringLiteral("sound_folder");
-
-QString last_sound_folder() {
-    return QSettings(QStringLiteral("tonbrix"), QStringLiteral("tonbrix"))
-        .value(sound_folder_key)
-        .toString();
-}
-
-void remember_sound_folder(const QString& chosen) {
-    QSettings(QStringLiteral("tonbrix"), QStringLiteral("tonbrix"))
-        .setValue(sound_folder_key, QFileInfo(chosen).absolutePath());
-}
 
 // The desktop's keys for a command, or the common one where the desktop has none.
 QList<QKeySequence> standard_keys(QKeySequence::StandardKey command, QKeyCombination common) {

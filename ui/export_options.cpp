@@ -1,6 +1,7 @@
 #include "ui/export_options.h"
 
 #include "synth/renderer.h"
+#include "ui/settings.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -40,17 +41,10 @@ QString text_of(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QSettings settings() {
-    return QSettings(QStringLiteral("tonbrix"), QStringLiteral("tonbrix"));
-}
-
 const QString rate_key = QStringLiteral("export/rate");
 const QString depth_key = QStringLiteral("export/depth");
 const QString peak_key = QStringLiteral("export/peak");
 const QString type_key = QStringLiteral("export/type");
-const QString folder_key = QStringLiteral("export/folder");
-// Where Save and Load remember the folder of the last sound file.
-const QString sound_folder_key = QStringLiteral("sound_folder");
 
 } // namespace
 
@@ -109,16 +103,6 @@ void remember_export_options(const ExportOptions& options) {
     remembered.setValue(depth_key, QLatin1String(name_of(options.depth).option));
     remembered.setValue(peak_key, options.peak);
     remembered.setValue(type_key, format_extension(options.type));
-}
-
-QString export_folder() {
-    const QSettings remembered = settings();
-    const QString folder = remembered.value(folder_key).toString();
-    return folder.isEmpty() ? remembered.value(sound_folder_key).toString() : folder;
-}
-
-void remember_export_folder(const QString& folder) {
-    settings().setValue(folder_key, folder);
 }
 
 ExportOptionsDialog::ExportOptionsDialog(QWidget* parent, const ExportOptions& shown,

@@ -43,11 +43,6 @@ QStringList tonegen_options(const ExportOptions& options, SoundFileType type);
 ExportOptions remembered_export_options();
 void remember_export_options(const ExportOptions& options);
 
-// Where the export choosers open: the folder of the last export, else of the last sound file
-// saved or loaded; empty when there is neither.
-QString export_folder();
-void remember_export_folder(const QString& folder);
-
 // The options, asked after the chooser. Return presses only a focused button and Esc closes
 // nothing, as in every window of ours.
 class ExportOptionsDialog : public QDialog {

@@ -1,5 +1,7 @@
 #include "ui/recent_files.h"
 
+#include "ui/settings.h"
+
 #include <QFileInfo>
 #include <QSettings>
 
@@ -8,10 +10,6 @@ namespace tonbrix {
 namespace {
 
 const QString recent_files_key = QStringLiteral("recent_files");
-
-QSettings settings() {
-    return QSettings(QStringLiteral("tonbrix"), QStringLiteral("tonbrix"));
-}
 
 } // namespace
 

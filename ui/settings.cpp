@@ -1,0 +1,31 @@
+#include "ui/settings.h"
+
+#include <QFileInfo>
+
+namespace tonbrix {
+
+namespace {
+
+const QString sound_folder_key = QStringLiteral("sound_folder");
+const QString export_folder_key = QStringLiteral("export/folder");
+
+} // namespace
+
+QString last_sound_folder() {
+    return settings().value(sound_folder_key).toString();
+}
+
+void remember_sound_folder(const QString& chosen_file) {
+    settings().setValue(sound_folder_key, QFileInfo(chosen_file).absolutePath());
+}
+
+QString export_folder() {
+    const QString folder = settings().value(export_folder_key).toString();
+    return folder.isEmpty() ? last_sound_folder() : folder;
+}
+
+void remember_export_folder(const QString& folder) {
+    settings().setValue(export_folder_key, folder);
+}
+
+} // namespace tonbrix
