@@ -38,21 +38,6 @@ Decoded decode(const fs::path& path) {
     return decoded;
 }
 
-std::string shell_output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
-bool have(const char* program) {
-    return std::system(("command -v " + std::string(program) + " >/dev/null").c_str()) == 0;
-}
-
 // One note of 40 ms: an odd number of samples at 11025 Hz.
 SoundLine odd_sound() {
     SoundLine line = tune();

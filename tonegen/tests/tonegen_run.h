@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -192,6 +194,23 @@ inline std::vector<std::int16_t> render(const SoundLine& line) {
         static_cast<std::size_t>(synth::NoteSchedule(line).total_samples()));
     EXPECT_EQ(renderer.render(samples), samples.size());
     return samples;
+}
+
+// What a shell command prints on standard output.
+inline std::string shell_output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// Whether a program is installed, for a test that needs it.
+inline bool have(const char* program) {
+    return std::system(("command -v " + std::string(program) + " >/dev/null").c_str()) == 0;
 }
 
 } // namespace tonbrix::tonegen_test

@@ -643,28 +643,8 @@ TEST_F(Tonegen, ASuspendedSpeakerFallsSilentAndGoesOnWhereItStood) {
                   {0, 2 + suspended}});
 }
 
-namespace {
-
-// What a shell command prints on standard output.
-std::string output_of(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
-bool installed(const char* program) {
-    return std::system(("command -v " + std::string(program) + " >/dev/null").c_str()) == 0;
-}
-
-} // namespace
-
 TEST_F(Tonegen, NamesItselfAndTheSoundToTheSoundServer) {
-    if (!installed("pulseaudio") || !installed("pactl"))
+    if (!have("pulseaudio") || !have("pactl"))
         GTEST_SKIP() << "needs pulseaudio and pactl (scripts/setup test)";
     // A private server of our own, with nothing but a sink that discards what it plays.
     const fs::path runtime = root / "runtime";
@@ -693,7 +673,7 @@ TEST_F(Tonegen, NamesItselfAndTheSoundToTheSoundServer) {
     const pid_t pid = start({"powerup.tnf"}, {"SDL_AUDIODRIVER", at_server});
     std::string streams;
     EXPECT_TRUE(wait_for([&] {
-        streams = output_of(at_server + " pactl list sink-inputs");
+        streams = shell_output(at_server + " pactl list sink-inputs");
         return streams.find("application.name") != std::string::npos;
     })) << "no stream reached the sound server";
     EXPECT_NE(streams.find("application.name = \"TONBRIX\""), std::string::npos) << streams;
