@@ -148,6 +148,33 @@ TEST(Renderer, BlockSizesDoNotChangeTheSamples) {
     EXPECT_LE(largest_magnitude(whole), peak);
 }
 
+// Renderers taking turns with the blocks, each skipping the others', as tonegen's threads do.
+TEST(Renderer, SkippedSamplesAreThoseRenderedOtherwise) {
+    SoundLine line = sound(5, 300, 1.7, 23, 6);
+    line.loop_type = LoopType::wave;
+    const auto whole = render_all(line);
+    for (const std::int64_t block : {1, 100, 1013, 4096}) {
+        for (const int turns : {2, 3}) {
+            SCOPED_TRACE(std::to_string(block) + " samples a block, " + std::to_string(turns) +
+                         " renderers");
+            std::vector<Renderer> renderers;
+            for (int i = 0; i < turns; ++i) {
+                renderers.emplace_back(line);
+                renderers.back().skip(i * block);
+            }
+            std::vector<std::int16_t> taken;
+            std::vector<std::int16_t> part(static_cast<std::size_t>(block));
+            for (std::size_t n = 1, turn = 0; n != 0; turn = (turn + 1) % turns) {
+                n = renderers[turn].render(part);
+                taken.insert(taken.end(), part.begin(),
+                             part.begin() + static_cast<std::ptrdiff_t>(n));
+                renderers[turn].skip((turns - 1) * block);
+            }
+            EXPECT_EQ(taken, whole);
+        }
+    }
+}
+
 TEST(Renderer, SoundsWithoutSamples) {
     EXPECT_TRUE(render_all(sound(0, 440, 2, 100, 100)).empty());
     EXPECT_TRUE(render_all(sound(-1, 440, 2, 100, 100)).empty());

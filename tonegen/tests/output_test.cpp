@@ -267,6 +267,32 @@ TEST_F(Tonegen, StreamsWavToAPipeAsItWritesAFile) {
     EXPECT_EQ(said, data_bytes);
 }
 
+// A long sound is rendered by two threads where there are processors to spare, and by one
+// where there is one processor: the same bytes whatever the count.
+TEST_F(Tonegen, AnyNumberOfRenderingThreadsGivesTheSameFile) {
+    SoundLine line = tune();
+    line.num_notes = 60;
+    line.delay = 300; // 36 s, several blocks
+    write_sound("snd.tmp", line);
+    ASSERT_EQ(run({"--out", "many.wav"}).exit_code, 0);
+    one_processor = true;
+    for (const char* depth : {"16", "24"}) {
+        SCOPED_TRACE(depth);
+        const Ended alone = run({"--out", std::string("one-") + depth + ".wav", "--depth", depth});
+        ASSERT_EQ(alone.exit_code, 0) << alone.err;
+    }
+    one_processor = false;
+    ASSERT_EQ(run({"--out", "many-24.wav", "--depth", "24"}).exit_code, 0);
+    EXPECT_EQ(read_file(folder / "one-16.wav"), read_file(folder / "many.wav"));
+    EXPECT_EQ(read_file(folder / "one-24.wav"), read_file(folder / "many-24.wav"));
+    synth::Renderer renderer(line);
+    std::vector<std::int16_t> samples(
+        static_cast<std::size_t>(synth::NoteSchedule(line).total_samples()));
+    ASSERT_EQ(renderer.render(samples), samples.size());
+    EXPECT_EQ(read_file(folder / "many.wav").substr(44),
+              std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2));
+}
+
 TEST_F(Tonegen, ReadsTheSoundFromStandardInput) {
     write_file(folder / "in.tnf", format_sound_line(tune()));
     const int in = ::open((folder / "in.tnf").c_str(), O_RDONLY);

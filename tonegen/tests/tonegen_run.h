@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -111,6 +112,12 @@ protected:
             ::dup2(standard_output >= 0 ? standard_output : out, STDOUT_FILENO);
             const int in = standard_input >= 0 ? standard_input : ::open("/dev/null", O_RDONLY);
             ::dup2(in, STDIN_FILENO);
+            if (one_processor) {
+                cpu_set_t first;
+                CPU_ZERO(&first);
+                CPU_SET(0, &first);
+                ::sched_setaffinity(0, sizeof first, &first);
+            }
             ::dup2(err, STDERR_FILENO);
             const std::string program = tonbrix::testing::built_file_path("tonegen").string();
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -169,6 +176,8 @@ protected:
 
     fs::path root;
     fs::path folder;
+    // Runs tonegen as on a machine of one processor.
+    bool one_processor = false;
 };
 
 // The samples of a sound file, decoded by libsndfile, which must find it in the format given.
