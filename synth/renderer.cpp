@@ -279,4 +279,24 @@ std::size_t Renderer::render(std::span<float> block) {
     return state_->render(block);
 }
 
+void Renderer::skip(std::int64_t samples) {
+    State& s = *state_;
+    while (samples > 0 && s.note) {
+        const std::int64_t sound_end = s.note->sound_samples;
+        const std::int64_t note_end = sound_end + s.note->pause_samples;
+        const std::int64_t step = std::min(samples, note_end - s.position);
+        // The phase moves on only while the note sounds; a 32-bit phase wraps the same
+        // whether its steps are added one at a time or all at once.
+        if (s.table && s.position < sound_end) {
+            const auto sounding =
+                static_cast<std::uint64_t>(std::min(step, sound_end - s.position));
+            s.phase += static_cast<std::uint32_t>(sounding * s.increment);
+        }
+        s.position += step;
+        samples -= step;
+        if (s.position == note_end)
+            s.start_next_note();
+    }
+}
+
 } // namespace tonbrix::synth

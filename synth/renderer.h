@@ -48,6 +48,11 @@ public:
     std::size_t render(std::span<std::int16_t> block);
     std::size_t render(std::span<float> block);
 
+    // Passes over the next samples without making them, as fast as the notes go by: what
+    // follows is what it would have been. Renderers that take turns with the blocks of one
+    // sound each skip the others' blocks.
+    void skip(std::int64_t samples);
+
     bool finished() const;
 
     // All the samples the sound has, rendered or not.

@@ -7,9 +7,10 @@
 // -ltonbrix-synth (pkg-config tonbrix-synth, or CMake's find_package(TonbrixSynth) and the
 // target Tonbrix::synth).
 
-// The library's version; the shared library's SONAME carries the major one.
+// The library's version, as in tonbrix_synth_c.h, its interface for C; the shared library's
+// SONAME carries the major one.
 #define TONBRIX_SYNTH_VERSION_MAJOR 1
-#define TONBRIX_SYNTH_VERSION_MINOR 0
+#define TONBRIX_SYNTH_VERSION_MINOR 1
 #define TONBRIX_SYNTH_VERSION_PATCH 0
 
 #include <cstddef>

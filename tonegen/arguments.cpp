@@ -80,6 +80,19 @@ Status set_rate(Command& command, std::string_view text) {
     return Status::done();
 }
 
+// One of a few names; what it must be, when it is none of them.
+template <typename Value, std::size_t count>
+Status set_named(Value& value, std::string_view text,
+                 const std::array<std::pair<std::string_view, Value>, count>& names,
+                 const char* must_be) {
+    for (const auto& [name, named] : names)
+        if (text == name) {
+            value = named;
+            return Status::done();
+        }
+    return fail(std::string(must_be) + ", not \"" + std::string(text) + "\"");
+}
+
 Status set_depth(Command& command, std::string_view text) {
     constexpr std::array<std::pair<std::string_view, SampleDepth>, 4> depths{{
         {"8", SampleDepth::pcm8},
@@ -87,12 +100,7 @@ Status set_depth(Command& command, std::string_view text) {
         {"24", SampleDepth::pcm24},
         {"float", SampleDepth::float32},
     }};
-    for (const auto& [name, depth] : depths)
-        if (text == name) {
-            command.format.depth = depth;
-            return Status::done();
-        }
-    return fail("--depth must be 8, 16, 24 or float, not \"" + std::string(text) + "\"");
+    return set_named(command.format.depth, text, depths, "--depth must be 8, 16, 24 or float");
 }
 
 Status set_peak(Command& command, std::string_view text) {
@@ -131,12 +139,7 @@ Status set_notes(Command& command, std::string_view text) {
         {"beep", NotesFormat::beep},
         {"c", NotesFormat::c},
     }};
-    for (const auto& [name, format] : formats)
-        if (text == name) {
-            command.notes = format;
-            return Status::done();
-        }
-    return fail("--notes must be csv, json, beep or c, not \"" + std::string(text) + "\"");
+    return set_named(command.notes, text, formats, "--notes must be csv, json, beep or c");
 }
 
 // getopt_long's code for each long option: its index here, offset past the short options.

@@ -1,6 +1,7 @@
 #include "tonegen/tonegen.h"
 
 #include "tonegen/loaded_library.h"
+#include "tonegen/sound_server.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -214,6 +215,10 @@ Status play_quietly(synth::Renderer& renderer, const std::string& title) {
 Status play(const SoundLine& sound, const std::string& title) {
     synth::Renderer renderer(sound);
     const QuietStandardError quiet;
+    // A driver named in the environment is SDL's to find.
+    if (!std::getenv("SDL_AUDIODRIVER"))
+        if (std::optional<Status> played = play_on_sound_server(renderer, title))
+            return *played;
     return play_quietly(renderer, title);
 }
 

@@ -12,7 +12,9 @@ namespace tonbrix::tonegen {
 // its threads may outlive our use of it.
 class LoadedLibrary {
 public:
-    explicit LoadedLibrary(const char* soname) : handle_(::dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {
+    // Bound lazily: a library tree such as the sound server's client resolves its thousands of
+    // functions only as they are called, not all before the first sound.
+    explicit LoadedLibrary(const char* soname) : handle_(::dlopen(soname, RTLD_LAZY | RTLD_LOCAL)) {
         if (!handle_)
             error_ = ::dlerror();
     }

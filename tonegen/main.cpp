@@ -40,11 +40,12 @@ Result<SoundFileType> type_of(const Command& command) {
 // Every sound as NAME.EXT in the folder; the files written before a failure stay whole.
 Status write_folder(const Command& command, const std::vector<NamedSound>& sounds) {
     const SoundFileType type = command.type.value_or(SoundFileType::wav);
+    if (sounds.front().name.empty())
+        return fail("a sound read from standard input has no name to write it in a folder");
+    // A folder named by its slash is made; a failure to make it is the first file's to say.
     std::error_code made;
     std::filesystem::create_directory(command.output, made);
     for (const NamedSound& sound : sounds) {
-        if (sound.name.empty())
-            return fail("a sound read from standard input has no name to write it in a folder");
         const std::filesystem::path file =
             command.output / (sound.name + "." + std::string(format_of(type).extension));
         if (Status written = write_sound_file(file, type, sound.line, command.format); !written)

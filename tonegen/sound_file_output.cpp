@@ -7,10 +7,12 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <sched.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -22,7 +24,7 @@ namespace {
 
 // Samples a block: large writes, and few of them. libsndfile is given the blocks it always
 // had, as its Vorbis encoder's output depends on them.
-constexpr std::size_t block_samples = 65536;
+constexpr std::size_t block_samples = 262144;
 constexpr std::size_t sndfile_block_samples = 32768;
 
 bool is_standard_output(const std::filesystem::path& path) {
@@ -37,19 +39,26 @@ Status naming(const std::filesystem::path& path, Status status) {
                 status.error());
 }
 
-// Blocks rendered by one thread while another writes the blocks rendered before: for a long
-// note rendering and writing take about as long, and side by side they take half the time.
+// Blocks rendered by threads of their own while this one writes the blocks rendered before:
+// each thread has a renderer of its own and takes its turn with the blocks, skipping the
+// others', so that rendering keeps ahead of the writes.
 template <typename Sample> class RenderAhead {
 public:
-    RenderAhead(synth::Renderer& renderer, std::size_t size)
-        : renderer_(renderer), size_(size), thread_([this] { render(); }) {}
+    RenderAhead(const SoundLine& sound, synth::RenderSettings settings, std::size_t size,
+                std::size_t renderers)
+        : size_(size), slots_(renderers), blocks_(slots_, std::vector<Sample>(size)),
+          counts_(slots_), held_(slots_, empty) {
+        for (std::size_t first = 0; first < renderers; ++first)
+            threads_.emplace_back([=, this] { render(sound, settings, first, renderers); });
+    }
     ~RenderAhead() {
         {
             const std::lock_guard lock(mutex_);
             stopping_ = true;
         }
         changed_.notify_all();
-        thread_.join();
+        for (std::thread& thread : threads_)
+            thread.join();
     }
     RenderAhead(const RenderAhead&) = delete;
     RenderAhead& operator=(const RenderAhead&) = delete;
@@ -58,60 +67,69 @@ public:
     std::span<const Sample> next() {
         std::unique_lock lock(mutex_);
         if (taken_) {
+            held_[written_ % slots_] = empty;
             ++written_;
             changed_.notify_all();
         }
-        changed_.wait(lock, [&] { return rendered_ > written_; });
+        const std::size_t slot = written_ % slots_;
+        changed_.wait(lock, [&] { return held_[slot] == written_; });
         taken_ = true;
-        const std::size_t slot = written_ % slots;
         return {blocks_[slot].data(), counts_[slot]};
     }
 
 private:
-    static constexpr std::size_t slots = 4;
+    static constexpr std::size_t empty = static_cast<std::size_t>(-1);
 
-    void render() {
-        for (std::size_t count = size_; count != 0;) {
+    // Blocks first, first + turns, ... until an empty one: the end of the sound. Each thread
+    // gives one, as the block after the last samples may be anyone's.
+    void render(const SoundLine& sound, synth::RenderSettings settings, std::size_t first,
+                std::size_t turns) {
+        synth::Renderer renderer(sound, settings);
+        const auto others = static_cast<std::int64_t>((turns - 1) * size_);
+        renderer.skip(static_cast<std::int64_t>(first * size_));
+        for (std::size_t block = first;; block += turns) {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || rendered_ - written_ < slots; });
+            changed_.wait(lock, [&] { return stopping_ || block < written_ + slots_; });
             if (stopping_)
                 return;
-            const std::size_t slot = rendered_ % slots;
+            const std::size_t slot = block % slots_;
             lock.unlock();
-            count = renderer_.render(std::span<Sample>(blocks_[slot]));
+            const std::size_t count = renderer.render(std::span<Sample>(blocks_[slot]));
+            renderer.skip(others);
             lock.lock();
             counts_[slot] = count;
-            ++rendered_;
+            held_[slot] = block;
             changed_.notify_all();
+            if (count == 0)
+                return;
         }
     }
 
-    synth::Renderer& renderer_;
     std::size_t size_;
-    std::array<std::vector<Sample>, slots> blocks_{
-        std::vector<Sample>(size_), std::vector<Sample>(size_), std::vector<Sample>(size_),
-        std::vector<Sample>(size_)};
-    std::array<std::size_t, slots> counts_{};
+    std::size_t slots_;
+    std::vector<std::vector<Sample>> blocks_;
+    std::vector<std::size_t> counts_;
+    std::vector<std::size_t> held_; // the block each slot holds, or empty
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::size_t rendered_ = 0; // blocks
-    std::size_t written_ = 0;
-    bool taken_ = false; // whether the block at written_ has been handed out
+    std::size_t written_ = 0; // blocks
+    bool taken_ = false;      // whether the block at written_ has been handed out
     bool stopping_ = false;
-    std::thread thread_; // last: it starts once the rest is ready
+    std::vector<std::thread> threads_; // last: they start once the rest is ready
 };
 
 // Blocks rendered as they are asked for.
 template <typename Sample> class RenderInline {
 public:
-    RenderInline(synth::Renderer& renderer, std::size_t size) : renderer_(renderer), block_(size) {}
+    RenderInline(const SoundLine& sound, synth::RenderSettings settings, std::size_t size)
+        : renderer_(sound, settings), block_(size) {}
 
     std::span<const Sample> next() {
         return {block_.data(), renderer_.render(std::span<Sample>(block_))};
     }
 
 private:
-    synth::Renderer& renderer_;
+    synth::Renderer renderer_;
     std::vector<Sample> block_;
 };
 
@@ -127,26 +145,35 @@ Status drain(Blocks&& blocks, Sink& sink) {
     return Status::done();
 }
 
-// Renders the whole sound into a sink, a block at a time: 16-bit samples, or fractions of full
-// scale. A short sound is written before a thread to render it would have started.
-template <typename Sample, typename Sink>
-Status render_into(synth::Renderer& renderer, Sink&& sink, std::size_t size = block_samples) {
-    const auto short_sound = static_cast<std::int64_t>(2 * size);
-    if (renderer.total_samples() <= short_sound)
-        return drain<Sample>(RenderInline<Sample>(renderer, size), sink);
-    return drain<Sample>(RenderAhead<Sample>(renderer, size), sink);
+// The processors this program may run on, which taskset or a container may make fewer than the
+// machine has.
+std::size_t processors_to_use() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return static_cast<std::size_t>(CPU_COUNT(&set));
 }
 
-synth::Renderer renderer_of(const SoundLine& sound, const OutputFormat& format) {
-    return synth::Renderer(sound, {format.rate, format.peak});
+// Renders the whole sound into a sink, a block at a time: 16-bit samples, or fractions of full
+// scale. A short sound is written before a thread to render it would have started; a long one
+// is rendered by two threads where there are processors to spare (more gain nothing: waking
+// them costs what they save), one slot each.
+template <typename Sample, typename Sink>
+Status render_into(const SoundLine& sound, const OutputFormat& format, Sink&& sink,
+                   std::size_t size = block_samples) {
+    const synth::RenderSettings settings{format.rate, format.peak};
+    const auto short_sound = static_cast<std::int64_t>(2 * size);
+    if (synth::NoteSchedule(sound, format.rate).total_samples() <= short_sound)
+        return drain<Sample>(RenderInline<Sample>(sound, settings, size), sink);
+    const std::size_t renderers = std::clamp<std::size_t>(processors_to_use() - 1, 1, 2);
+    return drain<Sample>(RenderAhead<Sample>(sound, settings, size, renderers), sink);
 }
 
 // Our own writer: the header, then the samples as they are rendered.
 Status write_wav(int fd, const SoundLine& sound, const OutputFormat& format) {
-    synth::Renderer renderer = renderer_of(sound, format);
-    if (Status written =
-            write_all(fd, wav_header(format.depth, format.rate, renderer.total_samples()));
-        !written)
+    const std::int64_t total = synth::NoteSchedule(sound, format.rate).total_samples();
+    if (Status written = write_all(fd, wav_header(format.depth, format.rate, total)); !written)
         return written;
     const auto bytes_of = [](auto samples) {
         return std::string_view(reinterpret_cast<const char*>(samples.data()),
@@ -157,11 +184,11 @@ Status write_wav(int fd, const SoundLine& sound, const OutputFormat& format) {
         // Written as they lie in memory.
         const auto write_block = [&](auto samples) { return write_all(fd, bytes_of(samples)); };
         rendered = format.depth == SampleDepth::pcm16
-                       ? render_into<std::int16_t>(renderer, write_block)
-                       : render_into<float>(renderer, write_block);
+                       ? render_into<std::int16_t>(sound, format, write_block)
+                       : render_into<float>(sound, format, write_block);
     } else {
         std::string bytes;
-        rendered = render_into<float>(renderer, [&](std::span<const float> levels) {
+        rendered = render_into<float>(sound, format, [&](std::span<const float> levels) {
             bytes.clear();
             append_wav_samples(levels, format.depth, bytes);
             return write_all(fd, bytes);
@@ -169,7 +196,7 @@ Status write_wav(int fd, const SoundLine& sound, const OutputFormat& format) {
     }
     if (!rendered)
         return rendered;
-    return write_all(fd, wav_padding(format.depth, renderer.total_samples()));
+    return write_all(fd, wav_padding(format.depth, total));
 }
 
 // libsndfile and the codecs it brings in are loaded only to write FLAC or Ogg Vorbis.
@@ -267,11 +294,10 @@ Status write_through_sndfile(int fd, SoundFileType type, const SoundLine& sound,
             return Status::done();
         return Status(reason([&] { return library.strerror(sndfile); }));
     };
-    synth::Renderer renderer = renderer_of(sound, format);
     Status rendered = Status::done();
     if (format.depth == SampleDepth::pcm16) {
         rendered = render_into<std::int16_t>(
-            renderer,
+            sound, format,
             [&](std::span<const std::int16_t> samples) {
                 const auto count = static_cast<sf_count_t>(samples.size());
                 return written(library.write_short(sndfile, samples.data(), count), count);
@@ -279,7 +305,7 @@ Status write_through_sndfile(int fd, SoundFileType type, const SoundLine& sound,
             sndfile_block_samples);
     } else if (format.depth == SampleDepth::float32) {
         rendered = render_into<float>(
-            renderer,
+            sound, format,
             [&](std::span<const float> levels) {
                 const auto count = static_cast<sf_count_t>(levels.size());
                 return written(library.write_float(sndfile, levels.data(), count), count);
@@ -290,7 +316,7 @@ Status write_through_sndfile(int fd, SoundFileType type, const SoundLine& sound,
         std::vector<int> samples;
         const int bits = bits_of(format.depth);
         rendered = render_into<float>(
-            renderer,
+            sound, format,
             [&](std::span<const float> levels) {
                 samples.resize(levels.size());
                 for (std::size_t i = 0; i < levels.size(); ++i)

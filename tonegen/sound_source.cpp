@@ -2,7 +2,9 @@
 
 #include "archive/archive.h"
 #include "files/read_file.h"
-#include "tonegen/sound_text.h"
+#include "tonegen/archive_module.h"
+#include "tonegen/loaded_library.h"
+#include "tools/tool_folder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -40,16 +42,29 @@ bool is_zip(std::string_view text) {
 
 Result<NamedSound> sound_of_text(const std::string& text, const std::string& label,
                                  std::string name) {
-    if (const Status checked = check_sound_text(text); !checked)
-        return fail("not a sound: " + label + ": " + checked.error());
     const Result<SoundLine> sound = parse_sound_line(text);
     if (!sound)
         return fail("not a sound: " + label + ": " + sound.error());
     return NamedSound{std::move(name), *sound};
 }
 
-Result<std::vector<ArchiveSound>> archive_sounds(const std::filesystem::path& path) {
-    return read_archive(path);
+// Every sound of an archive, through the module that reads archives.
+Result<std::vector<NamedSound>> archive_sounds(const std::filesystem::path& path) {
+    const std::filesystem::path module =
+        ToolFolder::of_running_program().tonegen().parent_path() / archive_module_name;
+    LoadedLibrary library(module.c_str());
+    ReadArchive read = nullptr;
+    if (!library.bind(read, read_archive_symbol))
+        return fail("cannot read the archive " + path.string() + ": cannot load " +
+                    module.string() + ": " + library.error());
+    std::vector<NamedSound> sounds;
+    char error[1024];
+    const auto add = [](void* context, const char* name, const SoundLine* line) {
+        static_cast<std::vector<NamedSound>*>(context)->push_back({name, *line});
+    };
+    if (read(path.c_str(), add, &sounds, error, sizeof error) != 0)
+        return fail(error);
+    return sounds;
 }
 
 // ARCHIVE:NAME, when ARCHIVE is a file and the whole is not.
@@ -67,13 +82,13 @@ member_named(const std::string& operand) {
 
 Result<std::vector<NamedSound>> read_member(const std::filesystem::path& archive,
                                             const std::string& name) {
-    const Result<std::vector<ArchiveSound>> sounds = archive_sounds(archive);
+    const Result<std::vector<NamedSound>> sounds = archive_sounds(archive);
     if (!sounds)
         return sounds.failure();
-    for (const ArchiveSound& sound : *sounds)
+    for (const NamedSound& sound : *sounds)
         if (sound.name == name)
-            return std::vector{NamedSound{sound.name, sound.line}};
-    return fail("archive " + archive.string() + ": has no sound " + shown_name(name));
+            return std::vector{sound};
+    return fail("archive " + archive.string() + ": has no sound \"" + name + "\"");
 }
 
 } // namespace
@@ -96,15 +111,8 @@ Result<std::vector<NamedSound>> read_sounds(const std::string& operand, bool who
     const Result<std::string> text = read_small_file(path, max_archive_bytes);
     if (!text)
         return fail("cannot read the sound file: " + text.error());
-    if (is_zip(*text) && whole_archive) {
-        const Result<std::vector<ArchiveSound>> sounds = archive_sounds(path);
-        if (!sounds)
-            return sounds.failure();
-        std::vector<NamedSound> named;
-        for (const ArchiveSound& sound : *sounds)
-            named.push_back({sound.name, sound.line});
-        return named;
-    }
+    if (is_zip(*text) && whole_archive)
+        return archive_sounds(path);
     if (!is_zip(*text) && text->size() > max_sound_text)
         return fail("cannot read the sound file: " + too_large(operand));
     Result<NamedSound> sound = sound_of_text(*text, operand, path.stem().string());

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the synthesis library into a temporary prefix, moves that prefix elsewhere, and
-# builds the example against the moved copy alone, once with CMake's find_package and once
-# with pkg-config. Each build must render a sound sample for sample as tonegen does.
+# builds the examples (C++ and C) against the moved copy alone, once with CMake's find_package
+# and once with pkg-config. Each build must render a sound sample for sample as tonegen does.
 #   install_test.sh BUILD_DIR SOURCE_DIR TONEGEN
 set -euo pipefail
 build=$1 source=$2 tonegen=$3
@@ -40,11 +40,14 @@ strict=(-Wall -Wextra -Wpedantic -Werror)
 
 echo "== find_package(TonbrixSynth)"
 cmake -S "$work/examples" -B "$work/cmake-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_CXX_FLAGS="${strict[*]}" >/dev/null
+  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_CXX_FLAGS="${strict[*]}" \
+  -DCMAKE_C_FLAGS="${strict[*]}" >/dev/null
 cmake --build "$work/cmake-build" >/dev/null
-uses_installed_library "$work/cmake-build/render_sound"
-"$work/cmake-build/render_sound" "$work/sound.tnf" "$work/cmake.wav"
-same_as_tonegen "$work/cmake.wav"
+for example in render_sound render_sound_c; do
+  uses_installed_library "$work/cmake-build/$example"
+  "$work/cmake-build/$example" "$work/sound.tnf" "$work/cmake-$example.wav"
+  same_as_tonegen "$work/cmake-$example.wav"
+done
 
 echo "== pkg-config tonbrix-synth"
 pc=$(find "$prefix" -name tonbrix-synth.pc)
@@ -62,3 +65,8 @@ export LD_LIBRARY_PATH=$(pkg-config --variable=libdir tonbrix-synth)
 uses_installed_library "$work/render_sound"
 "$work/render_sound" "$work/sound.tnf" "$work/pkg-config.wav"
 same_as_tonegen "$work/pkg-config.wav"
+# The C header alone, C99, linked by the C compiler.
+cc -std=c99 "${strict[@]}" "$work/examples/render_sound.c" "${flags[@]}" -o "$work/render_sound_c"
+uses_installed_library "$work/render_sound_c"
+"$work/render_sound_c" "$work/sound.tnf" "$work/pkg-config-c.wav"
+same_as_tonegen "$work/pkg-config-c.wav"

@@ -1,5 +1,7 @@
 // The synthesis library as other programs get it: these tests link the shared library.
 #include "synth/tonbrix_synth.h"
+// Both headers in one unit: a version macro that differs between them would not compile.
+#include "synth/tonbrix_synth_c.h"
 
 #include "synth/renderer.h"
 
@@ -117,4 +119,73 @@ TEST(SynthesisLibrary, RefusesTextThatIsNotASound) {
         EXPECT_FALSE(error.empty());
         EXPECT_FALSE(tonbrix_synth::read_sound_line(text));
     }
+}
+
+TEST(SynthesisLibraryForC, StreamsWhatTheCxxInterfaceDoes) {
+    const char line[] = "3 20 5 1 0 2 0 0 3000 2\r\n";
+    char error[64] = "untouched";
+    tonbrix_synth_sound sound;
+    ASSERT_EQ(tonbrix_synth_read_sound_line(line, sizeof line - 1, &sound, error, sizeof error),
+              TONBRIX_SYNTH_OK);
+    EXPECT_STREQ(error, "untouched");
+    EXPECT_EQ(sound.loop, TONBRIX_SYNTH_LOOP_WAVE);
+    EXPECT_EQ(sound.ascending, 0);
+
+    tonbrix_synth_stream* stream = nullptr;
+    ASSERT_EQ(tonbrix_synth_stream_open(&sound, &stream, error, sizeof error), TONBRIX_SYNTH_OK);
+    tonbrix_synth::Stream expected(*tonbrix_synth::read_sound_line(line));
+    EXPECT_EQ(tonbrix_synth_stream_total_samples(stream), expected.total_samples());
+    std::vector<std::int16_t> samples;
+    std::int16_t block[997];
+    std::size_t n = 0;
+    while (tonbrix_synth_stream_read(stream, block, 997, &n, error, sizeof error) ==
+               TONBRIX_SYNTH_OK &&
+           n > 0)
+        samples.insert(samples.end(), block, block + n);
+    EXPECT_EQ(tonbrix_synth_stream_finished(stream), 1);
+    tonbrix_synth_stream_close(stream);
+    EXPECT_EQ(samples, read_all(expected, 4096));
+
+    // The defaults are the C++ interface's.
+    tonbrix_synth_sound defaults;
+    tonbrix_synth_sound_init(&defaults);
+    const tonbrix_synth::Sound cxx;
+    EXPECT_EQ(defaults.start_frequency, cxx.start_frequency);
+    EXPECT_EQ(defaults.delay_ms, cxx.delay_ms);
+    EXPECT_EQ(defaults.notes, cxx.notes);
+}
+
+TEST(SynthesisLibraryForC, SaysWhyInTheTextItIsGiven) {
+    tonbrix_synth_sound sound;
+    tonbrix_synth_sound_init(&sound);
+    char error[128];
+    const char words[] = "hello world";
+    EXPECT_EQ(tonbrix_synth_read_sound_line(words, sizeof words - 1, &sound, error, sizeof error),
+              TONBRIX_SYNTH_NOT_A_SOUND);
+    std::string why;
+    tonbrix_synth::read_sound_line(words, &why);
+    EXPECT_EQ(error, why);
+    // Cut to the size given, and ended.
+    char small[8];
+    EXPECT_EQ(tonbrix_synth_read_sound_line(words, sizeof words - 1, &sound, small, sizeof small),
+              TONBRIX_SYNTH_NOT_A_SOUND);
+    EXPECT_EQ(std::string(small), why.substr(0, 7));
+    // No error text at all is fine too.
+    EXPECT_EQ(tonbrix_synth_read_sound_line(words, sizeof words - 1, &sound, nullptr, 0),
+              TONBRIX_SYNTH_NOT_A_SOUND);
+
+    tonbrix_synth_stream* stream = nullptr;
+    sound.loop = static_cast<tonbrix_synth_loop>(7);
+    EXPECT_EQ(tonbrix_synth_stream_open(&sound, &stream, error, sizeof error),
+              TONBRIX_SYNTH_BAD_ARGUMENT);
+    EXPECT_STREQ(error, "the loop is 7, not 0 (normal), 1 (wave) or 2 (stagger)");
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(tonbrix_synth_stream_open(nullptr, &stream, error, sizeof error),
+              TONBRIX_SYNTH_BAD_ARGUMENT);
+    std::size_t written = 1;
+    std::int16_t sample = 0;
+    EXPECT_EQ(tonbrix_synth_stream_read(nullptr, &sample, 1, &written, error, sizeof error),
+              TONBRIX_SYNTH_BAD_ARGUMENT);
+    EXPECT_EQ(tonbrix_synth_stream_finished(nullptr), 1);
+    tonbrix_synth_stream_close(nullptr);
 }

@@ -43,7 +43,7 @@ int largest_magnitude(std::span<const std::int16_t> samples) {
 }
 
 // The pitch from the upward zero crossings, each placed between its two samples.
-double measured_pitch(std::span<const std::int16_t> samples) {
+double measured_pitch(std::span<const std::int16_t> samples, int rate = sample_rate) {
     std::vector<double> crossings;
     for (std::size_t k = 1; k < samples.size(); ++k)
         if (samples[k - 1] < 0 && samples[k] >= 0)
@@ -51,7 +51,7 @@ double measured_pitch(std::span<const std::int16_t> samples) {
                                 samples[k - 1] / double(samples[k - 1] - samples[k]));
     if (crossings.size() < 3)
         return 0;
-    return static_cast<double>(crossings.size() - 1) * sample_rate /
+    return static_cast<double>(crossings.size() - 1) * rate /
            (crossings.back() - crossings.front());
 }
 
@@ -146,6 +146,62 @@ TEST(Renderer, BlockSizesDoNotChangeTheSamples) {
     for (std::size_t block_size : {1u, 7u, 44u, 1000u})
         EXPECT_EQ(render_all(line, block_size), whole) << block_size;
     EXPECT_LE(largest_magnitude(whole), peak);
+}
+
+// Other rates: the same notes and times; a pitch the rate cannot sample is silent.
+TEST(Renderer, RendersAtTheRateAsked) {
+    struct Case {
+        int rate;
+        double frequency;
+        bool sounds;
+    };
+    for (const Case& c : std::vector<Case>{
+             {8000, 1500, true}, {8000, 4100, false}, {22050, 9000, true}, {96000, 15000, true}}) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, a note of " + std::to_string(c.frequency));
+        const SoundLine line = sound(2, c.frequency, 1, 250, 0);
+        Renderer renderer(line, {c.rate, 0.25});
+        std::vector<std::int16_t> samples(
+            static_cast<std::size_t>(NoteSchedule(line, c.rate).total_samples()));
+        ASSERT_EQ(samples.size(), 2 * static_cast<std::size_t>(samples_of(250, c.rate)));
+        EXPECT_EQ(renderer.render(samples), samples.size());
+        EXPECT_TRUE(renderer.finished());
+        const int largest = largest_magnitude(samples);
+        if (!c.sounds) {
+            EXPECT_EQ(largest, 0);
+            continue;
+        }
+        EXPECT_LE(largest, 8192);
+        EXPECT_GE(largest, 0.97 * 8192);
+        EXPECT_NEAR(measured_pitch(samples, c.rate), *timer_pitch(c.frequency),
+                    *timer_pitch(c.frequency) * 1e-3);
+    }
+}
+
+// Renderers taking turns with the blocks, each skipping the others', as tonegen's threads do.
+TEST(Renderer, SkippedSamplesAreThoseRenderedOtherwise) {
+    SoundLine line = sound(5, 300, 1.7, 23, 6);
+    line.loop_type = LoopType::wave;
+    const auto whole = render_all(line);
+    for (const std::int64_t block : {1, 100, 1013, 4096}) {
+        for (const int turns : {2, 3}) {
+            SCOPED_TRACE(std::to_string(block) + " samples a block, " + std::to_string(turns) +
+                         " renderers");
+            std::vector<Renderer> renderers;
+            for (int i = 0; i < turns; ++i) {
+                renderers.emplace_back(line);
+                renderers.back().skip(i * block);
+            }
+            std::vector<std::int16_t> taken;
+            std::vector<std::int16_t> part(static_cast<std::size_t>(block));
+            for (std::size_t n = 1, turn = 0; n != 0; turn = (turn + 1) % turns) {
+                n = renderers[turn].render(part);
+                taken.insert(taken.end(), part.begin(),
+                             part.begin() + static_cast<std::ptrdiff_t>(n));
+                renderers[turn].skip((turns - 1) * block);
+            }
+            EXPECT_EQ(taken, whole);
+        }
+    }
 }
 
 TEST(Renderer, SoundsWithoutSamples) {

@@ -173,7 +173,7 @@ private slots:
         QFETCH(QByteArray, magic);
         QFETCH(int, format);
         QFETCH(QString, shown_type);
-        QVERIFY(program->copy_built_file("tonegen"));
+        QVERIFY(program->copy_built_synthesizer());
         QDir(program->folder.path()).mkdir("out");
         write("out/earlier.ogg", "EARLIER");
         write("stagger.tnf", stagger_line);
@@ -251,7 +251,7 @@ private slots:
         QFETCH(double, peak);
         QFETCH(QStringList, tonegen_options);
         QFETCH(int, subtype);
-        QVERIFY(program->copy_built_file("tonegen"));
+        QVERIFY(program->copy_built_synthesizer());
         EditorWindow& form = sound_in_fields();
         program->fake.on_dialog = [&](QDialog& dialog) {
             const OptionsControls c = controls_of(dialog);
@@ -346,7 +346,7 @@ private slots:
         QFETCH(QString, said);
         if (name.startsWith("locked") && geteuid() == 0)
             QSKIP("root writes anywhere; faults.sh has a read-only file system instead");
-        QVERIFY(program->copy_built_file("tonegen"));
+        QVERIFY(program->copy_built_synthesizer());
         QDir(program->folder.path()).mkdir("out");
         QDir(program->folder.path()).mkdir("locked");
         QFile(path("locked")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -510,7 +510,7 @@ private slots:
     void progressShowsAndCancelLeavesTheEarlierFile() {
         QFETCH(QString, name);
         QFETCH(bool, earlier);
-        QVERIFY(program->copy_built_file("tonegen"));
+        QVERIFY(program->copy_built_synthesizer());
         QDir(program->folder.path()).mkdir("out");
         if (earlier)
             write("out/" + name, "EARLIER");
@@ -570,7 +570,7 @@ private slots:
         QFETCH(bool, stop);
         QFETCH(bool, close_box);
         if (stop)
-            QVERIFY(program->copy_built_file("tonegen"));
+            QVERIFY(program->copy_built_synthesizer());
         else
             held_tonegen();
         write("long.flac", "EARLIER");
@@ -623,7 +623,8 @@ private slots:
         QFETCH(int, rate);
         QFETCH(QString, extension);
         QFETCH(QStringList, tonegen_options);
-        for (const char* tool : {"tonegen", "packls", "samples.tna"})
+        QVERIFY(program->copy_built_synthesizer());
+        for (const char* tool : {"packls", "samples.tna"})
             QVERIFY(program->copy_built_file(tool));
         EditorWindow& editor = shown<EditorWindow>();
         editor.set_loop(LoopType::wave, 5);

@@ -103,7 +103,7 @@ private slots:
             program->stub_tool("tonegen", "trap '' XFSZ\nulimit -f 1\nexec '" +
                                               built_file("tonegen").toUtf8() + "' \"$@\"");
         else
-            QVERIFY(program->copy_built_file("tonegen"));
+            QVERIFY(program->copy_built_synthesizer());
         const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         EditorWindow& form = editor();
         const QString path = folder + '/' + name;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "tonegen/tonegen.h"
+
+#include <optional>
+
+namespace tonbrix::tonegen {
+
+// Plays the sound on the PulseAudio server that runs (PipeWire's too), the application named
+// TONBRIX and the stream after the title. Empty when no server is seen or it does not answer:
+// then SDL2 is asked.
+std::optional<Status> play_on_sound_server(synth::Renderer& renderer, const std::string& title);
+
+} // namespace tonbrix::tonegen
