@@ -94,6 +94,9 @@ protected:
                 int standard_input = -1) const {
         const pid_t pid = ::fork();
         if (pid == 0) {
+            // A process group of its own, as a shell's job has: the kernel discards a stop
+            // from the terminal (SIGTSTP) sent to a group that no outside parent could resume.
+            ::setpgid(0, 0);
             if (::chdir(folder.c_str()) != 0)
                 ::_exit(127);
             ::setenv("SDL_AUDIODRIVER", "disk", 1);
