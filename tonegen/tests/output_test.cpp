@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <regex>
+#include <sstream>
 
 using namespace tonbrix;
 using namespace tonbrix::tonegen_test;
@@ -473,11 +473,15 @@ TEST_F(Tonegen, WritesTheNotesAsTheScheduleHasThem) {
 
     // C: the steps in order, each note and then its pause.
     const std::string c = run({"--notes=c"}).out;
-    const std::regex step(R"(\{(\d+), (\d+)\},)");
     std::vector<std::pair<int, std::int64_t>> steps;
-    for (auto it = std::sregex_iterator(c.begin(), c.end(), step); it != std::sregex_iterator();
-         ++it)
-        steps.emplace_back(std::stoi((*it)[1]), std::stoll((*it)[2]));
+    std::istringstream lines(c);
+    for (std::string line; std::getline(lines, line);) {
+        int divisor = 0;
+        long long ms = 0;
+        char close = 0;
+        if (std::sscanf(line.c_str(), " {%d, %lld%c", &divisor, &ms, &close) == 3 && close == '}')
+            steps.emplace_back(divisor, ms);
+    }
     std::vector<std::pair<int, std::int64_t>> expected_steps;
     for (const Expected& n : notes) {
         expected_steps.emplace_back(n.divisor.value_or(0), n.length_ms);
