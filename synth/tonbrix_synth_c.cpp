@@ -35,7 +35,7 @@ tonbrix_synth_sound sound_for_c(const tonbrix_synth::Sound& sound) {
     c.delay_ms = sound.delay_ms;
     c.pause_ms = sound.pause_ms;
     c.ascending = sound.ascending ? 1 : 0;
-    c.loop = static_cast<tonbrix_synth_loop>(sound.loop);
+    c.loop = static_cast<int>(sound.loop);
     c.loop_iterations = sound.loop_iterations;
     c.stagger_iterations = sound.stagger_iterations;
     c.stagger_variance = sound.stagger_variance;

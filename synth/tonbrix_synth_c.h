@@ -48,7 +48,7 @@ typedef struct tonbrix_synth_sound {
     int16_t delay_ms;
     int16_t pause_ms;
     int ascending; /* 0 or 1 */
-    tonbrix_synth_loop loop;
+    int loop;      /* a tonbrix_synth_loop; an int, since a C program may store any number here */
     int16_t loop_iterations;
     int16_t stagger_iterations;
     double stagger_variance;

@@ -175,7 +175,7 @@ TEST(SynthesisLibraryForC, SaysWhyInTheTextItIsGiven) {
               TONBRIX_SYNTH_NOT_A_SOUND);
 
     tonbrix_synth_stream* stream = nullptr;
-    sound.loop = static_cast<tonbrix_synth_loop>(7);
+    sound.loop = 7;
     EXPECT_EQ(tonbrix_synth_stream_open(&sound, &stream, error, sizeof error),
               TONBRIX_SYNTH_BAD_ARGUMENT);
     EXPECT_STREQ(error, "the loop is 7, not 0 (normal), 1 (wave) or 2 (stagger)");
