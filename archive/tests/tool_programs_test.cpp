@@ -423,7 +423,7 @@ TEST_F(ToolPrograms, BadTextLinesAreRefusedWithTheirNumber) {
     const std::string line = archive_text_line({"x", sound(1)}).substr(2); // without "x\t"
     std::string many;
     for (int n = 1; n <= 101; ++n)
-        many += "s" + std::to_string(n) + "\t" + line + "\n";
+        many.append("s").append(std::to_string(n)).append("\t").append(line).append("\n");
     const struct {
         const char* what;
         std::string text;
