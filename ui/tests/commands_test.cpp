@@ -1,4 +1,4 @@
-// The editing commands beside the described ones: Undo and Redo, Copy and Paste Sound, Random
+// The editing commands beyond Play, Load and Save: Undo and Redo, Copy and Paste Sound, Random
 // Sound and Mutate, Stop Sound, the standard shortcuts, Open Recent and dropped files.
 #include "base/version.h"
 #include "model/sound_line.h"
@@ -792,7 +792,7 @@ private slots:
         control<QAction>(editor(), "mnuabout")->trigger();
         AboutWindow& about = windows().get<AboutWindow>();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        // The described captions stay.
+        // The captions it always had stay.
         QCOMPARE(control<QLabel>(about, "Label1")->text(),
                  QStringLiteral("TONBRIX V1\nSound effects from numbers"));
         QCOMPARE(control<QPushButton>(about, "Command1")->text(), QStringLiteral("OK"));

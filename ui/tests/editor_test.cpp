@@ -72,7 +72,7 @@ private slots:
                               ? QStringLiteral("-")
                               : item->objectName() + QLatin1Char('=') + item->text());
         }
-        // The described items first, the added ones after them behind a separator, and Exit
+        // The original items first, the added ones after them behind a separator, and Exit
         // last in the File menu.
         QCOMPARE(menus, QStringList({"&File",
                                      "mnuopen=&Load",
