@@ -311,7 +311,7 @@ void ArchiveWizard::export_all_command() {
             QStringLiteral("%1 already in \"%2\": replace %3?")
                 .arg(existing.join(QStringLiteral(", ")), into.absolutePath(),
                      existing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")),
-            QStringLiteral("Replace"), QStringLiteral("Cancel")))
+            QStringLiteral("&Replace"), QStringLiteral("&Cancel")))
         return;
     remember_export_folder(into.absolutePath());
     // Each sound with its own loop settings, as the archive holds it.

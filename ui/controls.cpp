@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QValidator>
@@ -187,6 +188,16 @@ QString refusal(const QLabel* label, const QLineEdit* field, NumberKind kind) {
 void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind) {
     warn(window, refusal(label, field, kind));
     field->setFocus();
+}
+
+bool click_focused_button(QWidget& window, const QKeyEvent& key) {
+    const bool enter =
+        (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && !key.isAutoRepeat();
+    auto* button = qobject_cast<QPushButton*>(window.focusWidget());
+    if (!enter || !button)
+        return false;
+    button->click();
+    return true;
 }
 
 } // namespace tonbrix

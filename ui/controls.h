@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+class QKeyEvent;
+
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -105,5 +107,10 @@ enum class NumberKind { whole, decimal };
 void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind);
 // What refuse_field says.
 QString refusal(const QLabel* label, const QLineEdit* field, NumberKind kind);
+
+// A focused button answers Return and Enter as well as Space, as on every desktop. Nothing
+// else does: no window has a default button, so Return in a text field does nothing. Held
+// down, it clicks once, as Space does. Returns whether the key clicked a button.
+bool click_focused_button(QWidget& window, const QKeyEvent& key);
 
 } // namespace tonbrix

@@ -1,12 +1,13 @@
 #include "ui/export_options.h"
 
 #include "synth/renderer.h"
+#include "ui/controls.h"
 #include "ui/settings.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSettings>
@@ -36,6 +37,18 @@ constexpr std::array<DepthName, 4> depth_names{{
 const DepthName& name_of(ExportOptions::Depth depth) {
     return depth_names[static_cast<std::size_t>(depth)];
 }
+
+// The level as typed: a decimal comma, as a German keyboard gives it, stands for the point
+// that every number of ours is shown with, and is never dropped.
+class LevelBox : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+    QValidator::State validate(QString& text, int& position) const override {
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+        return QDoubleSpinBox::validate(text, position);
+    }
+};
 
 QString text_of(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -135,7 +148,7 @@ ExportOptionsDialog::ExportOptionsDialog(QWidget* parent, const ExportOptions& s
     depth_box_->setCurrentIndex(static_cast<int>(shown.depth));
     form->addRow(QStringLiteral("&Bit depth:"), depth_box_);
 
-    peak_box_ = new QDoubleSpinBox(this);
+    peak_box_ = new LevelBox(this);
     peak_box_->setObjectName(QStringLiteral("export_peak"));
     peak_box_->setRange(-96, 0);
     peak_box_->setDecimals(2);
@@ -146,21 +159,26 @@ ExportOptionsDialog::ExportOptionsDialog(QWidget* parent, const ExportOptions& s
     peak_box_->setValue(shown.peak);
     form->addRow(QStringLiteral("&Level:"), peak_box_);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    // No default button here either (a button box would make OK one when shown): Return
+    // answers only the button that has the focus.
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("export_ok"));
-    QPushButton* cancel =
-        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("export_cancel"));
+    for (QPushButton* button : {ok, cancel}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
     form->addRow(buttons);
     form->setSizeConstraint(QLayout::SetFixedSize);
 
-    // Down the form, then OK before Cancel whichever way the desktop lays them out.
+    // Down the form, then OK before Cancel.
     QWidget* order[] = {type_box_, rate_box_, depth_box_, peak_box_, ok, cancel};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(type_box_, &QComboBox::currentIndexChanged, this, &ExportOptionsDialog::offer_depths);
     offer_depths();
 }
@@ -184,7 +202,9 @@ ExportOptions ExportOptionsDialog::options() const {
 }
 
 void ExportOptionsDialog::keyPressEvent(QKeyEvent* event) {
-    // A focused button has taken Return itself; nothing else answers it, nor Esc.
+    if (click_focused_button(*this, *event))
+        return;
+    // Nothing else answers Return, nor Esc.
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -185,7 +185,7 @@ void SoundExport::finish_or_stop() {
                                      "file it is writing as it was, or finish it before tonbrix "
                                      "ends?")
                           .arg(target_),
-                      QStringLiteral("Stop"), QStringLiteral("Finish"))) {
+                      QStringLiteral("&Stop"), QStringLiteral("&Finish"))) {
         cancel();
         return;
     }

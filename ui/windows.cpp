@@ -77,16 +77,8 @@ void Window::closeEvent(QCloseEvent* event) {
 }
 
 void Window::keyPressEvent(QKeyEvent* event) {
-    // A focused button answers Return and Enter as well as Space, as on every desktop. Nothing
-    // else does: no window has a default button, so Return in a text field does nothing.
-    // Held down, it clicks once, as Space does.
-    const bool enter =
-        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat();
-    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); enter && button) {
-        button->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!click_focused_button(*this, *event))
+        QWidget::keyPressEvent(event);
 }
 
 Windows::Windows()

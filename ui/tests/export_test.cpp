@@ -277,6 +277,42 @@ private slots:
 
     // The options are remembered between runs, in the settings file, and offered as the
     // format allows: FLAC holds no floating point, Ogg Vorbis no bit depth at all.
+    // The level as a person types it: a decimal comma stands for the point, never dropped
+    // (dropped, "-1,5" would be -15 dB).
+    void levelTakesADecimalComma_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("level");
+        QTest::newRow("a point") << "-1.5" << -1.5;
+        QTest::newRow("a comma") << "-1,5" << -1.5;
+        QTest::newRow("a comma and two places") << "-12,25" << -12.25;
+    }
+    void levelTakesADecimalComma() {
+        QFETCH(QString, typed);
+        QFETCH(double, level);
+        ExportOptionsDialog dialog(nullptr, ExportOptions{}, SoundFileType::wav);
+        auto* peak = control<QDoubleSpinBox>(dialog, "export_peak");
+        peak->selectAll();
+        QTest::keyClicks(peak->findChild<QLineEdit*>(), typed);
+        peak->interpretText();
+        QCOMPARE(peak->value(), level);
+    }
+
+    // No default button in the options either: Return in a field does nothing, and a focused
+    // button answers it.
+    void onlyTheFocusedButtonAnswersReturn() {
+        ExportOptionsDialog dialog(nullptr, ExportOptions{}, SoundFileType::wav);
+        dialog.show();
+        auto* ok = control<QPushButton>(dialog, "export_ok");
+        QVERIFY(!ok->isDefault() && !ok->autoDefault());
+        auto* peak = control<QDoubleSpinBox>(dialog, "export_peak");
+        peak->setFocus();
+        QTest::keyClick(peak, Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        ok->setFocus();
+        QTest::keyClick(ok, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
     void optionsAreRememberedAndFitTheFormat_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("shown_depth");
@@ -598,8 +634,8 @@ private slots:
                                  "\" is still being exported. Stop the export, leaving the "
                                  "file it is writing as it was, or finish it before tonbrix "
                                  "ends?");
-        QCOMPARE(asked.go, QStringLiteral("Stop"));
-        QCOMPARE(asked.keep, QStringLiteral("Finish"));
+        QCOMPARE(asked.go, QStringLiteral("&Stop"));
+        QCOMPARE(asked.keep, QStringLiteral("&Finish"));
         QCOMPARE(program->read(path("long.flac")),
                  stop ? QByteArray("EARLIER") : QByteArray("exported\n"));
         QCOMPARE(waited_with_dialog, !stop);
@@ -679,8 +715,8 @@ private slots:
         QCOMPARE(program->fake.choosers.back().folder, path("all")); // where the last went
         QCOMPARE(program->fake.questions.back().text,
                  names.join(", ") + " already in \"" + path("all") + "\": replace them?");
-        QCOMPARE(program->fake.questions.back().go, QStringLiteral("Replace"));
-        QCOMPARE(program->fake.questions.back().keep, QStringLiteral("Cancel"));
+        QCOMPARE(program->fake.questions.back().go, QStringLiteral("&Replace"));
+        QCOMPARE(program->fake.questions.back().keep, QStringLiteral("&Cancel"));
     }
 
     void exportAllWithoutAnArchiveSaysSo() {
