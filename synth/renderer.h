@@ -12,9 +12,10 @@
 
 namespace tonbrix::synth {
 
-// About half of full scale; no sample goes beyond it.
-inline constexpr std::int16_t peak = 16384;
-inline constexpr double standard_peak = 0.5; // of full scale
+// The loudest a sample is unless told otherwise, as a fraction of full scale, and as a 16-bit
+// sample: 16384, which no sample goes beyond.
+inline constexpr double standard_peak = 0.5;
+inline constexpr std::int16_t peak = static_cast<std::int16_t>(32768 * standard_peak);
 
 // The longest fade at each edge of a note, so that notes do not click: 2 ms.
 constexpr std::int64_t ramp_samples_at(int rate) {

@@ -81,13 +81,9 @@ public:
 // The sound server that is running, asked for first: SDL would otherwise load and try each
 // driver it knows in turn. Empty when none is seen, and SDL looks for itself.
 const char* running_sound_server() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const auto has = [&](const char* socket) {
-        return runtime && ::access((std::string(runtime) + socket).c_str(), F_OK) == 0;
-    };
-    if (has("/pipewire-0"))
+    if (in_runtime_folder("pipewire-0"))
         return "pipewire,pulseaudio,alsa";
-    if (std::getenv("PULSE_SERVER") || has("/pulse/native"))
+    if (sound_server_seen())
         return "pulseaudio,alsa";
     return nullptr;
 }

@@ -34,15 +34,16 @@ public:
     decltype(&pa_strerror) strerror = nullptr;
 };
 
-// A PulseAudio server, or PipeWire's in its place, where a client finds it.
-bool sound_server_seen() {
-    if (std::getenv("PULSE_SERVER"))
-        return true;
+} // namespace
+
+bool in_runtime_folder(const char* socket) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return runtime && ::access((std::string(runtime) + "/pulse/native").c_str(), F_OK) == 0;
+    return runtime && ::access((std::string(runtime) + "/" + socket).c_str(), F_OK) == 0;
 }
 
-} // namespace
+bool sound_server_seen() {
+    return std::getenv("PULSE_SERVER") || in_runtime_folder("pulse/native");
+}
 
 std::optional<Status> play_on_sound_server(synth::Renderer& renderer, const std::string& title) {
     if (!sound_server_seen())

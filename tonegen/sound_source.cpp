@@ -48,8 +48,9 @@ Result<NamedSound> sound_of_text(const std::string& text, const std::string& lab
     return NamedSound{std::move(name), *sound};
 }
 
-// Every sound of an archive, through the module that reads archives.
-Result<std::vector<NamedSound>> archive_sounds(const std::filesystem::path& path) {
+// Every sound of the archive read from path, through the module that reads archives.
+Result<std::vector<NamedSound>> archive_sounds(const std::filesystem::path& path,
+                                               std::string_view bytes) {
     const std::filesystem::path module =
         ToolFolder::of_running_program().tonegen().parent_path() / archive_module_name;
     LoadedLibrary library(module.c_str());
@@ -62,7 +63,7 @@ Result<std::vector<NamedSound>> archive_sounds(const std::filesystem::path& path
     const auto add = [](void* context, const char* name, const SoundLine* line) {
         static_cast<std::vector<NamedSound>*>(context)->push_back({name, *line});
     };
-    if (read(path.c_str(), add, &sounds, error, sizeof error) != 0)
+    if (read(bytes.data(), bytes.size(), path.c_str(), add, &sounds, error, sizeof error) != 0)
         return fail(error);
     return sounds;
 }
@@ -82,7 +83,10 @@ member_named(const std::string& operand) {
 
 Result<std::vector<NamedSound>> read_member(const std::filesystem::path& archive,
                                             const std::string& name) {
-    const Result<std::vector<NamedSound>> sounds = archive_sounds(archive);
+    const Result<std::string> bytes = read_small_file(archive, max_archive_bytes);
+    if (!bytes)
+        return fail("cannot read the archive " + bytes.error());
+    const Result<std::vector<NamedSound>> sounds = archive_sounds(archive, *bytes);
     if (!sounds)
         return sounds.failure();
     for (const NamedSound& sound : *sounds)
@@ -112,7 +116,7 @@ Result<std::vector<NamedSound>> read_sounds(const std::string& operand, bool who
     if (!text)
         return fail("cannot read the sound file: " + text.error());
     if (is_zip(*text) && whole_archive)
-        return archive_sounds(path);
+        return archive_sounds(path, *text);
     if (!is_zip(*text) && text->size() > max_sound_text)
         return fail("cannot read the sound file: " + too_large(operand));
     Result<NamedSound> sound = sound_of_text(*text, operand, path.stem().string());

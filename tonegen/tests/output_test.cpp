@@ -374,6 +374,22 @@ TEST_F(Tonegen, AFailedArchiveMemberLeavesTheFilesBeforeItWhole) {
     EXPECT_EQ(read_whole_file(folder / "out" / "first.wav"), read_whole_file(folder / "first.wav"));
 }
 
+// A damaged archive is refused as a whole, naming it, whether all of it or one member is asked.
+TEST_F(Tonegen, ADamagedArchiveIsRefusedNamingIt) {
+    const Result<std::string, ArchiveFailure> archive =
+        make_archive({{"first", variant(2, 900)}, {"last", tune()}});
+    ASSERT_TRUE(archive) << archive.error();
+    write_whole_file(folder / "bank.tna", archive->substr(0, archive->size() - 30));
+    const Ended whole = run({"--out", "out/", "bank.tna"});
+    EXPECT_EQ(whole.exit_code, 1);
+    EXPECT_EQ(whole.err, "tonegen: bank.tna: not a valid archive: Not a zip archive\n");
+    const Ended member = run({"--out", "first.wav", "bank.tna:first"});
+    EXPECT_EQ(member.exit_code, 1);
+    EXPECT_EQ(member.err, whole.err);
+    EXPECT_FALSE(fs::exists(folder / "first.wav"));
+    EXPECT_FALSE(fs::exists(folder / "out"));
+}
+
 namespace {
 
 // A sound with a bit of everything: a pause, notes beyond the speaker's range, a Wave loop.
