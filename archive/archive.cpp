@@ -1,5 +1,6 @@
 #include "archive/archive.h"
 
+#include "base/ascii.h"
 #include "base/quoted.h"
 #include "files/read_file.h"
 #include "tools/tool_folder.h"
@@ -154,9 +155,7 @@ bool has_sound_extension(std::string_view file_name) {
     if (file_name.size() < sound_extension.size())
         return false;
     const std::string_view end = file_name.substr(file_name.size() - sound_extension.size());
-    return std::equal(end.begin(), end.end(), sound_extension.begin(), [](char a, char b) {
-        return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
-    });
+    return equal_in_any_case(end, sound_extension);
 }
 
 Result<std::vector<ArchiveSound>> read_archive(const std::filesystem::path& path) {

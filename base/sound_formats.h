@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ascii.h"
+
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -29,18 +31,9 @@ inline constexpr const SoundFileFormat& format_of(SoundFileType type) {
 
 // The format of an extension given without its point, in any letter case.
 inline std::optional<SoundFileType> format_of_extension(std::string_view extension) {
-    for (const SoundFileFormat& format : sound_file_formats) {
-        if (format.extension.size() != extension.size())
-            continue;
-        bool same = true;
-        for (std::size_t i = 0; i < extension.size() && same; ++i) {
-            char c = extension[i];
-            same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) ==
-                   format.extension[i];
-        }
-        if (same)
+    for (const SoundFileFormat& format : sound_file_formats)
+        if (equal_in_any_case(extension, format.extension))
             return format.type;
-    }
     return std::nullopt;
 }
 

@@ -40,11 +40,18 @@ constexpr const char* usage =
     "\n"
     "Exits 0 on success. On failure it prints one line on standard error and exits 1.\n";
 
+// Every file a listing may have: flist.tmp and the member files of the largest archive.
+std::vector<std::filesystem::path> listing_files(const ToolFolder& folder) {
+    std::vector<std::filesystem::path> files{folder.flist()};
+    for (int n = 1; n <= static_cast<int>(max_archive_sounds); ++n)
+        files.push_back(folder.member(n));
+    return files;
+}
+
 // Every file of the earlier listing is a regular file or absent, so that all of it can give
 // way to the new one: a folder or a link in its place is found before anything is removed.
-Status earlier_listing_replaceable(const ToolFolder& folder) {
-    for (int n = 0; n <= static_cast<int>(max_archive_sounds); ++n) {
-        const std::filesystem::path earlier = n == 0 ? folder.flist() : folder.member(n);
+Status earlier_listing_replaceable(const std::vector<std::filesystem::path>& listing) {
+    for (const std::filesystem::path& earlier : listing) {
         struct stat status {};
         if (::lstat(earlier.c_str(), &status) != 0) {
             if (errno == ENOENT)
@@ -84,7 +91,8 @@ int list_into_tool_folder(const ToolFolder& folder) {
     const Result<std::vector<ArchiveSound>> archive = read_archive(*path);
     if (!archive)
         return report_failure(program, archive.error());
-    if (Status replaceable = earlier_listing_replaceable(folder); !replaceable)
+    const std::vector<std::filesystem::path> earlier_listing = listing_files(folder);
+    if (Status replaceable = earlier_listing_replaceable(earlier_listing); !replaceable)
         return report_failure(program, replaceable.error());
 
     std::vector<FileReplacement> members;
@@ -111,12 +119,10 @@ int list_into_tool_folder(const ToolFolder& folder) {
     // the file system write the new one out at once. A stop signal waits for the swap's end,
     // so that it finds the earlier listing or the new one.
     const StopSignalsHeld swap;
-    for (int n = 0; n <= static_cast<int>(max_archive_sounds); ++n) {
-        const std::filesystem::path earlier = n == 0 ? folder.flist() : folder.member(n);
+    for (const std::filesystem::path& earlier : earlier_listing)
         if (::unlink(earlier.c_str()) != 0 && errno != ENOENT)
             return report_failure(program, "cannot remove the earlier listing: " +
                                                describe_error(earlier, errno));
-    }
     for (FileReplacement& member : members)
         if (Status committed = member.commit(Durability::unsynced); !committed)
             return report_failure(program, "cannot write a member file: " + committed.error());

@@ -3,6 +3,7 @@
 // the given files in the given order, "packmk --from TEXT -o OUT.tna" the lines of an archive's
 // text.
 #include "archive/archive.h"
+#include "base/ascii.h"
 #include "base/quoted.h"
 #include "base/version.h"
 #include "files/folder_lock.h"
@@ -129,13 +130,6 @@ Result<std::vector<fs::path>> sound_files_in(const fs::path& folder) {
     return files;
 }
 
-std::string lower_case(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 int archive_tool_folder(const ToolFolder& folder) {
     const Result<FolderLock> lock = FolderLock::take(folder.tmp(), folder_lock_bound);
     if (!lock)
@@ -148,7 +142,7 @@ int archive_tool_folder(const ToolFolder& folder) {
         return report_failure(program, "the archive name " + shown_name(name) +
                                            " is not 1 to 8 of A-Z a-z 0-9 _ -");
     // In any case: a file system that ignores case would take it for the sample archive.
-    if (fs::path(lower_case(name) + ".tna") == folder.samples().filename())
+    if (fs::path(ascii_lower(name) + ".tna") == folder.samples().filename())
         return report_failure(program, "the archive name " + shown_name(name) +
                                            " is the sample archive's; choose another name");
     if (Status private_folder = check_private_folder(folder.data()); !private_folder)

@@ -1,5 +1,6 @@
 #include "variation/sound_variation.h"
 
+#include "base/quoted.h"
 #include "model/number_text.h"
 #include "synth/note_schedule.h"
 
@@ -74,7 +75,7 @@ Result<std::uint64_t> parse_seed(std::string_view text) {
     std::uint64_t seed = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return fail("the seed \"" + std::string(text) + "\" is not a whole number from 0 to " +
+        return fail("the seed " + quoted_value(text) + " is not a whole number from 0 to " +
                     std::to_string(std::numeric_limits<std::uint64_t>::max()));
     return seed;
 }

@@ -198,4 +198,8 @@ TEST(Seed, ReadsAWholeNumberAndNothingElse) {
             EXPECT_NE(seed.error().find(c.text), std::string::npos) << seed.error();
         }
     }
+    // The refusal is one line whatever the variable holds.
+    const Result<std::uint64_t> two_lines = parse_seed("7\nrm -rf");
+    ASSERT_FALSE(two_lines);
+    EXPECT_EQ(two_lines.error().find('\n'), std::string::npos) << two_lines.error();
 }
