@@ -320,8 +320,7 @@ void ArchiveWizard::export_all_command() {
                     QStringLiteral("--type"), format_extension(options.type)}
         << tonegen_options(options, options.type) << QStringLiteral("--") << archive_path_;
     const Status started =
-        sound_export.start(qt_path(windows().tool_folder().play_folder()), arguments,
-                           QStringLiteral("Exporting All Sounds"),
+        sound_export.start(arguments, QStringLiteral("Exporting All Sounds"),
                            QStringLiteral("Writing the %1 sounds of %2\ninto %3")
                                .arg(sound_list_->count())
                                .arg(file_name_of(archive_path_), into.absolutePath()),

@@ -362,8 +362,7 @@ void EditorWindow::export_sound() {
     }
     remember_export_folder(file.absolutePath());
     const Status started = sound_export_.start(
-        qt_path(windows().tool_folder().play_folder()), arguments,
-        QStringLiteral("Exporting Sound"),
+        arguments, QStringLiteral("Exporting Sound"),
         QStringLiteral("Writing %1\ninto %2").arg(file.fileName(), file.absolutePath()), *path);
     if (!started)
         show_tool_failure(QString::fromStdString(started.error()));
