@@ -22,7 +22,6 @@
 #include "ui/stagger.h"
 
 #include <QAction>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -32,7 +31,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 
 #include <array>
 #include <cstdlib>
@@ -324,7 +322,14 @@ void EditorWindow::exit_command() {
 }
 
 void EditorWindow::play_sound() {
-    synthesize(synthesizer_, {});
+    int play_result = 0;
+    check_fields(play_result);
+    if (play_result != 1)
+        return;
+    // It reads the play file from its working folder.
+    synthesizer_.set_working_folder(qt_path(windows().tool_folder().play_folder()));
+    if (const Status started = synthesizer_.start({}); !started)
+        show_tool_failure(QString::fromStdString(started.error()));
 }
 
 void EditorWindow::stop_sound() {
@@ -365,17 +370,6 @@ void EditorWindow::export_sound() {
         arguments, QStringLiteral("Exporting Sound"),
         QStringLiteral("Writing %1\ninto %2").arg(file.fileName(), file.absolutePath()), *path);
     if (!started)
-        show_tool_failure(QString::fromStdString(started.error()));
-}
-
-void EditorWindow::synthesize(ToolProcess& synthesizer, const QStringList& arguments) {
-    int play_result = 0;
-    check_fields(play_result);
-    if (play_result != 1)
-        return;
-    // It reads the play file from its working folder.
-    synthesizer.set_working_folder(qt_path(windows().tool_folder().play_folder()));
-    if (const Status started = synthesizer.start(arguments); !started)
         show_tool_failure(QString::fromStdString(started.error()));
 }
 

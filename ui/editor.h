@@ -96,9 +96,6 @@ private:
     void set_direction(Direction direction);
 
     void check_fields(int& play_result);
-    // Play's way: the fields tested and stored, the sound line written to snd.tmp, then the
-    // synthesizer started on it with the arguments.
-    void synthesize(ToolProcess& synthesizer, const QStringList& arguments);
     // The five fields' texts as typed.
     SoundTexts field_texts() const;
     // Writes the sound line; returns the reason when the file cannot be written.
