@@ -152,8 +152,7 @@ void ArchiveWizard::create_controls() {
     auto* edit_button = add_control<QPushButton>(place, "Command2", {3480, 7200, 975, 375});
     edit_button->setText(QStringLiteral("EDIT"));
 
-    setTabOrder(play_button, edit_button);
-    setTabOrder(edit_button, sound_list_);
+    set_tab_order({play_button, edit_button, sound_list_});
     play_button->setFocus();
 
     connect(sound_list_, &QListWidget::itemSelectionChanged, this, &ArchiveWizard::sound_selected);

@@ -156,6 +156,11 @@ std::optional<LoopType> LoopTypeOptions::selected() const {
     return std::nullopt;
 }
 
+void set_tab_order(std::initializer_list<QWidget*> order) {
+    for (auto it = order.begin(); it + 1 < order.end(); ++it)
+        QWidget::setTabOrder(*it, *(it + 1));
+}
+
 void tab_stop_on_selected(std::initializer_list<QRadioButton*> options) {
     const std::vector<QRadioButton*> group(options);
     const auto follow = [group] {

@@ -95,6 +95,9 @@ struct LoopTypeOptions {
     std::optional<LoopType> selected() const;
 };
 
+// Tab takes the keyboard through the controls in this order.
+void set_tab_order(std::initializer_list<QWidget*> order);
+
 // The keyboard enters a group of options on its selected one: Tab stops there alone, and the
 // arrows move the selection within the group.
 void tab_stop_on_selected(std::initializer_list<QRadioButton*> group);

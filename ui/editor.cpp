@@ -198,11 +198,8 @@ void EditorWindow::create_controls() {
     describe(exit_button_, exit_button_->text(), QStringLiteral("ends the program"));
     describe(sound_frame, sound_frame->title(), QStringLiteral("the values of the sound"));
 
-    QWidget* order[] = {start_frequency_field_, num_notes_field_, variance_field_,
-                        delay_field_,           pause_field_,     loop_options_button_,
-                        play_button_,           exit_button_,     ascend_option_};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(order[i], order[i + 1]);
+    set_tab_order({start_frequency_field_, num_notes_field_, variance_field_, delay_field_,
+                   pause_field_, loop_options_button_, play_button_, exit_button_, ascend_option_});
     start_frequency_field_->setFocus();
 
     connect(play_button_, &QPushButton::clicked, this, &EditorWindow::play_sound);

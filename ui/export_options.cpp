@@ -1,6 +1,7 @@
 #include "ui/export_options.h"
 
 #include "synth/renderer.h"
+#include "ui/controls.h"
 #include "ui/settings.h"
 
 #include <QComboBox>
@@ -156,9 +157,7 @@ ExportOptionsDialog::ExportOptionsDialog(QWidget* parent, const ExportOptions& s
     form->setSizeConstraint(QLayout::SetFixedSize);
 
     // Down the form, then OK before Cancel whichever way the desktop lays them out.
-    QWidget* order[] = {type_box_, rate_box_, depth_box_, peak_box_, ok, cancel};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(order[i], order[i + 1]);
+    set_tab_order({type_box_, rate_box_, depth_box_, peak_box_, ok, cancel});
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(type_box_, &QComboBox::currentIndexChanged, this, &ExportOptionsDialog::offer_depths);
