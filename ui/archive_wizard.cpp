@@ -190,13 +190,11 @@ void ArchiveWizard::create_menus() {
     connect(stop_item, &QAction::triggered, this,
             [] { windows().get<EditorWindow>().stop_sound(); });
     new FileDrop(*this, [this](const QString& path) {
-        if (!path.endsWith(QStringLiteral(".tna"), Qt::CaseInsensitive)) {
+        if (path.endsWith(QStringLiteral(".tna"), Qt::CaseInsensitive))
+            open_archive(path);
+        else
             warn(this, QStringLiteral("Only an archive (.tna) can be dropped here, not \"%1\".")
                            .arg(path));
-            return false;
-        }
-        open_archive(path);
-        return true;
     });
 
     connect(load_archive_item, &QAction::triggered, this, &ArchiveWizard::load_archive_command);

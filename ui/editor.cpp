@@ -108,7 +108,7 @@ EditorWindow::EditorWindow()
                   {3510, 2385, 5055, 4950});
     connect(&synthesizer_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
     connect(&archive_builder_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
-    new FileDrop(*this, [this](const QString& path) { return open_dropped(path); });
+    new FileDrop(*this, [this](const QString& path) { open_dropped(path); });
 }
 
 EditorWindow::~EditorWindow() {
@@ -687,20 +687,17 @@ void EditorWindow::fill_recent_menu() {
     recent_menu_->setEnabled(!files.isEmpty());
 }
 
-bool EditorWindow::open_dropped(const QString& path) {
+void EditorWindow::open_dropped(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QStringLiteral("tna")) {
+    if (suffix == QStringLiteral("tna"))
         open_in_wizard(path);
-        return true;
-    }
-    if (suffix == QStringLiteral("tnf")) {
+    else if (suffix == QStringLiteral("tnf"))
         load_sound_file(path);
-        return true;
-    }
-    warn(this, QStringLiteral("Only a sound file (.tnf) or an archive (.tna) can be dropped here, "
-                              "not \"%1\".")
-                   .arg(path));
-    return false;
+    else
+        warn(this,
+             QStringLiteral("Only a sound file (.tnf) or an archive (.tna) can be dropped here, "
+                            "not \"%1\".")
+                 .arg(path));
 }
 
 } // namespace tonbrix

@@ -123,7 +123,7 @@ private:
     void create_edit_commands(QMenu* edit);
     void fill_recent_menu();
     // A file dropped on the editor: a sound loads, an archive opens in the Archive Wizard.
-    bool open_dropped(const QString& path);
+    void open_dropped(const QString& path);
     void copy_command();
     void paste_command();
     void random_command();
