@@ -14,12 +14,18 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 
 namespace tonbrix {
+
+// A text of the libraries below the windows, which hold theirs as UTF-8.
+inline QString qt_text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The number text a field or label shows.
 template <class Number> QString shown_number(Number value) {

@@ -38,10 +38,6 @@ const DepthName& name_of(ExportOptions::Depth depth) {
     return depth_names[static_cast<std::size_t>(depth)];
 }
 
-QString text_of(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 const QString rate_key = QStringLiteral("export/rate");
 const QString depth_key = QStringLiteral("export/depth");
 const QString peak_key = QStringLiteral("export/peak");
@@ -50,11 +46,11 @@ const QString type_key = QStringLiteral("export/type");
 } // namespace
 
 QString format_name(SoundFileType type) {
-    return text_of(format_of(type).name);
+    return qt_text(format_of(type).name);
 }
 
 QString format_extension(SoundFileType type) {
-    return text_of(format_of(type).extension);
+    return qt_text(format_of(type).extension);
 }
 
 QString sound_file_filter() {
