@@ -23,13 +23,10 @@ accept_options() {
 
 # Answers the chooser with a name and the filter that many places below the first.
 export_as() {
-    local name=$1 downs=$2 chooser
+    local name=$1 downs=$2
     focus "$editor"
     keys alt+f e
-    chooser=$(wait_window '^Export Sound$')
-    focus "$chooser"
-    keys ctrl+a
-    type_text "$name"
+    type_file_name 'Export Sound' "$name" > /dev/null
     keys Tab # the file type
     for _ in $(seq "$downs"); do keys Down; done
     keys Return

@@ -49,10 +49,7 @@ answer_replace() {
     shift
     focus "$editor"
     keys alt+f e
-    chooser=$(wait_window '^Export Sound$')
-    focus "$chooser"
-    keys ctrl+a
-    type_text "$name"
+    chooser=$(type_file_name 'Export Sound' "$name")
     keys Return
     for _ in $(seq 100); do
         question=$(xdotool search --onlyvisible --name '^Export Sound$' | grep -vx "$chooser" | head -n 1) && break

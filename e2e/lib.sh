@@ -118,13 +118,20 @@ click_option_twips() {
     sleep 0.1
 }
 
-# Answers the file chooser titled $1 with the path $2, typed into its file name field.
-choose_file() {
+# Types the path $2 into the file name field of the chooser titled $1, once it is shown, and
+# gives the chooser's id.
+type_file_name() {
     local chooser
     chooser=$(wait_window "^$1\$")
     focus "$chooser"
     keys ctrl+a
     type_text "$2"
+    echo "$chooser"
+}
+
+# Answers the file chooser titled $1 with the path $2, typed into its file name field.
+choose_file() {
+    type_file_name "$1" "$2" > /dev/null
     keys Return
     wait_window_gone "^$1\$"
 }

@@ -48,7 +48,7 @@ void AboutWindow::add_project_facts() {
         label->setPalette(palette);
         return label;
     };
-    const QString version = QString::fromUtf8(project_version.data(), project_version.size());
+    const QString version = qt_text(project_version);
     auto* version_label = fact("version", {120, 1230, 1755, 255},
                                QStringLiteral("Version %1, MIT licence").arg(version));
     QFile licence(QStringLiteral(":/LICENSE"));
@@ -59,7 +59,7 @@ void AboutWindow::add_project_facts() {
     version_label->setAccessibleName(version_label->text());
     version_label->setAccessibleDescription(licence_text);
 
-    const QString homepage = QString::fromUtf8(project_homepage.data(), project_homepage.size());
+    const QString homepage = qt_text(project_homepage);
     const QString host = QUrl(homepage).host();
     auto* homepage_label =
         fact("homepage", {2970, 1230, 1770, 255},

@@ -35,8 +35,7 @@ ArchiveMakeDialog::ArchiveMakeDialog() : Window(WindowId::Form6) {
     create_button->setText(QStringLiteral("Create"));
     auto* cancel_button = add_control<QPushButton>(area(), "Command2", {1920, 1200, 1215, 375});
     cancel_button->setText(QStringLiteral("Cancel"));
-    setTabOrder(name_field_, create_button);
-    setTabOrder(create_button, cancel_button);
+    set_tab_order({name_field_, create_button, cancel_button});
     name_field_->setFocus();
 
     connect(create_button, &QPushButton::clicked, this, &ArchiveMakeDialog::create_command);

@@ -152,8 +152,7 @@ void ArchiveWizard::create_controls() {
     auto* edit_button = add_control<QPushButton>(place, "Command2", {3480, 7200, 975, 375});
     edit_button->setText(QStringLiteral("EDIT"));
 
-    setTabOrder(play_button, edit_button);
-    setTabOrder(edit_button, sound_list_);
+    set_tab_order({play_button, edit_button, sound_list_});
     play_button->setFocus();
 
     connect(sound_list_, &QListWidget::itemSelectionChanged, this, &ArchiveWizard::sound_selected);
@@ -191,13 +190,11 @@ void ArchiveWizard::create_menus() {
     connect(stop_item, &QAction::triggered, this,
             [] { windows().get<EditorWindow>().stop_sound(); });
     new FileDrop(*this, [this](const QString& path) {
-        if (!path.endsWith(QStringLiteral(".tna"), Qt::CaseInsensitive)) {
+        if (path.endsWith(QStringLiteral(".tna"), Qt::CaseInsensitive))
+            open_archive(path);
+        else
             warn(this, QStringLiteral("Only an archive (.tna) can be dropped here, not \"%1\".")
                            .arg(path));
-            return false;
-        }
-        open_archive(path);
-        return true;
     });
 
     connect(load_archive_item, &QAction::triggered, this, &ArchiveWizard::load_archive_command);
@@ -320,8 +317,7 @@ void ArchiveWizard::export_all_command() {
                     QStringLiteral("--type"), format_extension(options.type)}
         << tonegen_options(options, options.type) << QStringLiteral("--") << archive_path_;
     const Status started =
-        sound_export.start(qt_path(windows().tool_folder().play_folder()), arguments,
-                           QStringLiteral("Exporting All Sounds"),
+        sound_export.start(arguments, QStringLiteral("Exporting All Sounds"),
                            QStringLiteral("Writing the %1 sounds of %2\ninto %3")
                                .arg(sound_list_->count())
                                .arg(file_name_of(archive_path_), into.absolutePath()),

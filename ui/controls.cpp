@@ -157,6 +157,11 @@ std::optional<LoopType> LoopTypeOptions::selected() const {
     return std::nullopt;
 }
 
+void set_tab_order(std::initializer_list<QWidget*> order) {
+    for (auto it = order.begin(); it + 1 < order.end(); ++it)
+        QWidget::setTabOrder(*it, *(it + 1));
+}
+
 void tab_stop_on_selected(std::initializer_list<QRadioButton*> options) {
     const std::vector<QRadioButton*> group(options);
     const auto follow = [group] {
@@ -176,10 +181,8 @@ void tab_stop_on_selected(std::initializer_list<QRadioButton*> options) {
 }
 
 QString refusal(const QLabel* label, const QLineEdit* field, NumberKind kind) {
-    const QString rule = kind == NumberKind::whole
-                             ? QString::fromLatin1(whole_number_rule.data(),
-                                                   static_cast<qsizetype>(whole_number_rule.size()))
-                             : QStringLiteral("a number such as 440 or 0.25");
+    const QString rule = kind == NumberKind::whole ? qt_text(whole_number_rule)
+                                                   : QStringLiteral("a number such as 440 or 0.25");
     return QStringLiteral("%1 must be %2, not %3.")
         .arg(label->text(), rule,
              QString::fromStdString(quoted_value(field->text().toStdString())));

@@ -16,12 +16,18 @@ class QKeyEvent;
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 
 namespace tonbrix {
+
+// A text of the libraries below the windows, which hold theirs as UTF-8.
+inline QString qt_text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The number text a field or label shows.
 template <class Number> QString shown_number(Number value) {
@@ -96,6 +102,9 @@ struct LoopTypeOptions {
     // The selected option's loop type; nothing when none is selected.
     std::optional<LoopType> selected() const;
 };
+
+// Tab takes the keyboard through the controls in this order.
+void set_tab_order(std::initializer_list<QWidget*> order);
 
 // The keyboard enters a group of options on its selected one: Tab stops there alone, and the
 // arrows move the selection within the group.

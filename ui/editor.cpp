@@ -22,7 +22,6 @@
 #include "ui/stagger.h"
 
 #include <QAction>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -32,7 +31,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 
 #include <array>
 #include <cstdlib>
@@ -110,7 +108,7 @@ EditorWindow::EditorWindow()
                   {3510, 2385, 5055, 4950});
     connect(&synthesizer_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
     connect(&archive_builder_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
-    new FileDrop(*this, [this](const QString& path) { return open_dropped(path); });
+    new FileDrop(*this, [this](const QString& path) { open_dropped(path); });
 }
 
 EditorWindow::~EditorWindow() {
@@ -200,11 +198,8 @@ void EditorWindow::create_controls() {
     describe(exit_button_, exit_button_->text(), QStringLiteral("ends the program"));
     describe(sound_frame, sound_frame->title(), QStringLiteral("the values of the sound"));
 
-    QWidget* order[] = {start_frequency_field_, num_notes_field_, variance_field_,
-                        delay_field_,           pause_field_,     loop_options_button_,
-                        play_button_,           exit_button_,     ascend_option_};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(order[i], order[i + 1]);
+    set_tab_order({start_frequency_field_, num_notes_field_, variance_field_, delay_field_,
+                   pause_field_, loop_options_button_, play_button_, exit_button_, ascend_option_});
     start_frequency_field_->setFocus();
 
     connect(play_button_, &QPushButton::clicked, this, &EditorWindow::play_sound);
@@ -324,7 +319,14 @@ void EditorWindow::exit_command() {
 }
 
 void EditorWindow::play_sound() {
-    synthesize(synthesizer_, {});
+    int play_result = 0;
+    check_fields(play_result);
+    if (play_result != 1)
+        return;
+    // It reads the play file from its working folder.
+    synthesizer_.set_working_folder(qt_path(windows().tool_folder().play_folder()));
+    if (const Status started = synthesizer_.start({}); !started)
+        show_tool_failure(QString::fromStdString(started.error()));
 }
 
 void EditorWindow::stop_sound() {
@@ -362,21 +364,9 @@ void EditorWindow::export_sound() {
     }
     remember_export_folder(file.absolutePath());
     const Status started = sound_export_.start(
-        qt_path(windows().tool_folder().play_folder()), arguments,
-        QStringLiteral("Exporting Sound"),
+        arguments, QStringLiteral("Exporting Sound"),
         QStringLiteral("Writing %1\ninto %2").arg(file.fileName(), file.absolutePath()), *path);
     if (!started)
-        show_tool_failure(QString::fromStdString(started.error()));
-}
-
-void EditorWindow::synthesize(ToolProcess& synthesizer, const QStringList& arguments) {
-    int play_result = 0;
-    check_fields(play_result);
-    if (play_result != 1)
-        return;
-    // It reads the play file from its working folder.
-    synthesizer.set_working_folder(qt_path(windows().tool_folder().play_folder()));
-    if (const Status started = synthesizer.start(arguments); !started)
         show_tool_failure(QString::fromStdString(started.error()));
 }
 
@@ -697,20 +687,17 @@ void EditorWindow::fill_recent_menu() {
     recent_menu_->setEnabled(!files.isEmpty());
 }
 
-bool EditorWindow::open_dropped(const QString& path) {
+void EditorWindow::open_dropped(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QStringLiteral("tna")) {
+    if (suffix == QStringLiteral("tna"))
         open_in_wizard(path);
-        return true;
-    }
-    if (suffix == QStringLiteral("tnf")) {
+    else if (suffix == QStringLiteral("tnf"))
         load_sound_file(path);
-        return true;
-    }
-    warn(this, QStringLiteral("Only a sound file (.tnf) or an archive (.tna) can be dropped here, "
-                              "not \"%1\".")
-                   .arg(path));
-    return false;
+    else
+        warn(this,
+             QStringLiteral("Only a sound file (.tnf) or an archive (.tna) can be dropped here, "
+                            "not \"%1\".")
+                 .arg(path));
 }
 
 } // namespace tonbrix

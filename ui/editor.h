@@ -96,9 +96,6 @@ private:
     void set_direction(Direction direction);
 
     void check_fields(int& play_result);
-    // Play's way: the fields tested and stored, the sound line written to snd.tmp, then the
-    // synthesizer started on it with the arguments.
-    void synthesize(ToolProcess& synthesizer, const QStringList& arguments);
     // The five fields' texts as typed.
     SoundTexts field_texts() const;
     // Writes the sound line; returns the reason when the file cannot be written.
@@ -126,7 +123,7 @@ private:
     void create_edit_commands(QMenu* edit);
     void fill_recent_menu();
     // A file dropped on the editor: a sound loads, an archive opens in the Archive Wizard.
-    bool open_dropped(const QString& path);
+    void open_dropped(const QString& path);
     void copy_command();
     void paste_command();
     void random_command();

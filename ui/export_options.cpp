@@ -50,10 +50,6 @@ public:
     }
 };
 
-QString text_of(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 const QString rate_key = QStringLiteral("export/rate");
 const QString depth_key = QStringLiteral("export/depth");
 const QString peak_key = QStringLiteral("export/peak");
@@ -62,11 +58,11 @@ const QString type_key = QStringLiteral("export/type");
 } // namespace
 
 QString format_name(SoundFileType type) {
-    return text_of(format_of(type).name);
+    return qt_text(format_of(type).name);
 }
 
 QString format_extension(SoundFileType type) {
-    return text_of(format_of(type).extension);
+    return qt_text(format_of(type).extension);
 }
 
 QString sound_file_filter() {
@@ -174,9 +170,7 @@ ExportOptionsDialog::ExportOptionsDialog(QWidget* parent, const ExportOptions& s
     form->setSizeConstraint(QLayout::SetFixedSize);
 
     // Down the form, then OK before Cancel.
-    QWidget* order[] = {type_box_, rate_box_, depth_box_, peak_box_, ok, cancel};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(order[i], order[i + 1]);
+    set_tab_order({type_box_, rate_box_, depth_box_, peak_box_, ok, cancel});
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(type_box_, &QComboBox::currentIndexChanged, this, &ExportOptionsDialog::offer_depths);

@@ -63,14 +63,14 @@ bool SoundExport::refused_while_running(QWidget* parent) const {
     return true;
 }
 
-Status SoundExport::start(const QString& folder, const QStringList& arguments, const QString& title,
-                          const QString& what, const QString& target) {
+Status SoundExport::start(const QStringList& arguments, const QString& title, const QString& what,
+                          const QString& target) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return fail(std::string("cannot make a pipe for tonegen's progress: ") +
                     std::strerror(errno));
     ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
-    tonegen_.set_working_folder(folder);
+    tonegen_.set_working_folder(qt_path(windows().tool_folder().play_folder()));
     tonegen_.pass_descriptor(ends[1]);
     // First, before any "--" that ends the options.
     const Status started =

@@ -36,10 +36,10 @@ public:
     // waits for the first.
     bool refused_while_running(QWidget* parent) const;
 
-    // Starts tonegen in the folder (where it finds snd.tmp) with the arguments. `what` says in
-    // the dialog what is written, `target` names it in messages.
-    Status start(const QString& folder, const QStringList& arguments, const QString& title,
-                 const QString& what, const QString& target);
+    // Starts tonegen in the play folder (where it finds snd.tmp) with the arguments. `what`
+    // says in the dialog what is written, `target` names it in messages.
+    Status start(const QStringList& arguments, const QString& title, const QString& what,
+                 const QString& target);
 
     // Stops it; nothing when none runs.
     void cancel();

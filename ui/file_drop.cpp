@@ -10,7 +10,7 @@
 
 namespace tonbrix {
 
-FileDrop::FileDrop(QWidget& window, std::function<bool(const QString&)> open)
+FileDrop::FileDrop(QWidget& window, std::function<void(const QString&)> open)
     : QObject(&window), window_(window), open_(std::move(open)) {
     window.setAcceptDrops(true);
     // A drop on a field comes here too: the field refuses a path, which is never all digits.

@@ -13,16 +13,16 @@ namespace tonbrix {
 // refused with one message.
 class FileDrop : public QObject {
 public:
-    // `open` takes the dropped file's path and returns false, having said so, when the window
-    // does not take that kind of file.
-    FileDrop(QWidget& window, std::function<bool(const QString&)> open);
+    // `open` takes the dropped file's path, and says so itself when the window does not take
+    // that kind of file.
+    FileDrop(QWidget& window, std::function<void(const QString&)> open);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget& window_;
-    std::function<bool(const QString&)> open_;
+    std::function<void(const QString&)> open_;
 };
 
 } // namespace tonbrix

@@ -63,14 +63,8 @@ void LoopOptionsDialog::create_controls() {
     cancel_button_ = add_control<QPushButton>(place, "Command2", {1920, 3000, 1215, 375});
     cancel_button_->setText(QStringLiteral("CANCEL"));
 
-    QWidget* order[] = {iterations_field_,
-                        ok_button_,
-                        cancel_button_,
-                        loop_type_options_.wave,
-                        loop_type_options_.stagger,
-                        loop_type_options_.normal};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(order[i], order[i + 1]);
+    set_tab_order({iterations_field_, ok_button_, cancel_button_, loop_type_options_.wave,
+                   loop_type_options_.stagger, loop_type_options_.normal});
     iterations_field_->setFocus();
 
     new KeyFilter(iterations_field_, KeyFilter::digits(), [this] { ok_button_->setEnabled(true); });

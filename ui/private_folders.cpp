@@ -2,9 +2,9 @@
 
 #include "files/read_file.h"
 #include "tools/qt_path.h"
+#include "ui/settings.h"
 
 #include <QFileInfo>
-#include <QSettings>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -27,10 +27,7 @@ bool is_private_folder_of_the_user(const QByteArray& path) {
 } // namespace
 
 Result<QString> make_settings_folder() {
-    const QString folder = QFileInfo(QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                                               QStringLiteral("tonbrix"), QStringLiteral("tonbrix"))
-                                         .fileName())
-                               .absolutePath();
+    const QString folder = QFileInfo(settings().fileName()).absolutePath();
     const std::filesystem::path path = std_path(folder);
     // Its parent is the desktop's, and made as the desktop makes it.
     std::error_code error;

@@ -1,6 +1,7 @@
 #include "ui/sound_picture.h"
 
 #include "model/sound_line.h"
+#include "ui/controls.h"
 #include "ui/editor.h"
 
 #include <QFontMetricsF>
@@ -109,8 +110,7 @@ picture::Style SoundPictureView::style() const {
     // Measured as the texts are painted.
     const QFontMetricsF metrics(font_of(style));
     style.text_width = [metrics](std::string_view text) {
-        return metrics.horizontalAdvance(
-            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        return metrics.horizontalAdvance(qt_text(text));
     };
     style.ascent = metrics.ascent() / style.font_size;
     style.descent = metrics.descent() / style.font_size;

@@ -41,9 +41,7 @@ StaggerDialog::StaggerDialog() : Window(WindowId::Form3) {
     auto* cancel_button = add_control<QPushButton>(place, "Command2", {2880, 1800, 975, 375});
     cancel_button->setText(QStringLiteral("Cancel"));
 
-    setTabOrder(iterations_field_, variance_field_);
-    setTabOrder(variance_field_, ok_button);
-    setTabOrder(ok_button, cancel_button);
+    set_tab_order({iterations_field_, variance_field_, ok_button, cancel_button});
     iterations_field_->setFocus();
 
     connect(ok_button, &QPushButton::clicked, this, &StaggerDialog::ok_command);

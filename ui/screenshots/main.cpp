@@ -164,7 +164,7 @@ bool save_export_progress(const QDir& folder) {
     EditorWindow& editor = windows().get<EditorWindow>();
     const QString file = scratch.filePath(QStringLiteral("long.flac"));
     const Status started = editor.sound_export().start(
-        scratch.path(), {QStringLiteral("--out"), file, sound}, QStringLiteral("Exporting Sound"),
+        {QStringLiteral("--out"), file, sound}, QStringLiteral("Exporting Sound"),
         QStringLiteral("Writing long.flac\ninto %1").arg(QDir::homePath()), file);
     if (!started) {
         std::cerr << "screenshots: " << started.error() << '\n';
