@@ -22,11 +22,6 @@ bool is_separator(char c) {
     return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n';
 }
 
-// A ZIP file starts with a local header, or with the end record when it is empty.
-bool is_zip(std::string_view text) {
-    return text.starts_with("PK\x03\x04") || text.starts_with("PK\x05\x06");
-}
-
 // Text has no control characters but blanks and line ends; letters beyond ASCII are left to
 // the field that holds them.
 bool is_binary(std::string_view text) {
@@ -144,6 +139,10 @@ Result<SoundLine> parse_sound_line(std::string_view text) {
     if (!line && is_binary(text))
         return fail("holds binary data, not a sound line");
     return line;
+}
+
+bool is_zip(std::string_view text) {
+    return text.starts_with("PK\x03\x04") || text.starts_with("PK\x05\x06");
 }
 
 } // namespace tonbrix

@@ -51,6 +51,10 @@ std::string format_sound_line(const SoundLine& line);
 // A UTF-8 byte-order mark, which some editors put before a line: skipped by every reader.
 inline constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
+// Whether the bytes are a ZIP file, as an archive of sounds is: a local header first, or the
+// end record of an empty one.
+bool is_zip(std::string_view bytes);
+
 // The longest text a sound line can be read from; nothing we write comes near it.
 constexpr std::size_t max_sound_text = 64 * 1024;
 

@@ -36,10 +36,6 @@ Result<std::string> read_standard_input() {
     }
 }
 
-bool is_zip(std::string_view text) {
-    return text.starts_with("PK\x03\x04") || text.starts_with("PK\x05\x06");
-}
-
 Result<NamedSound> sound_of_text(const std::string& text, const std::string& label,
                                  std::string name) {
     const Result<SoundLine> sound = parse_sound_line(text);
