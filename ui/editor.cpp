@@ -17,7 +17,7 @@
 #include "ui/loop_options.h"
 #include "ui/recent_files.h"
 #include "ui/settings.h"
-#include "ui/sound_clipboard.h"
+#include "ui/sound_commands.h"
 #include "ui/sound_picture.h"
 #include "ui/stagger.h"
 
@@ -33,9 +33,7 @@
 #include <QRadioButton>
 
 #include <array>
-#include <cstdlib>
 #include <optional>
-#include <random>
 #include <utility>
 
 namespace tonbrix {
@@ -101,8 +99,27 @@ EditorWindow::EditorWindow()
       sound_export_(this), history_(new SoundHistory(
                                *this, [this] { return state(); },
                                [this](const EditorState& earlier) { show_state(earlier); })) {
-    create_menus();
+    // The sound commands mark the fields and sit in the Edit menu.
     create_controls();
+    sound_commands_ = new SoundCommands({
+        .window = *this,
+        .history = *history_,
+        .fields = {start_frequency_field_, num_notes_field_, variance_field_, delay_field_,
+                   pause_field_},
+        .captions = {start_frequency_caption_, num_notes_caption_, variance_caption_,
+                     delay_caption_, pause_caption_},
+        .direction_options = {ascend_option_, descend_option_},
+        .state = [this] { return state(); },
+        .show = [this](const QString& command,
+                       const EditorState& shown) { show_new_sound(command, shown); },
+        .typed_sound = [this] { return typed_sound(); },
+        .play_quietly =
+            [this] {
+                if (field_problem().isEmpty())
+                    play_sound();
+            },
+    });
+    create_menus();
     set_up_window(QStringLiteral("TONBRIX V1 - a sound effects editor"),
                   {.close_box = true, .minimize = true, .in_taskbar = true},
                   {3510, 2385, 5055, 4950});
@@ -546,25 +563,12 @@ void EditorWindow::create_edit_commands(QMenu* edit) {
     redo_item->setObjectName(QStringLiteral("mnuredo"));
     edit->addActions({undo_item, redo_item});
     edit->addSeparator();
-    QAction* copy_item = add_menu_item(edit, "mnucopysound", QStringLiteral("&Copy Sound"));
-    copy_item->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    QAction* paste_item = add_menu_item(edit, "mnupastesound", QStringLiteral("P&aste Sound"));
-    paste_item->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
-    edit->addSeparator();
-    QAction* random_item = add_menu_item(edit, "mnurandom", QStringLiteral("Ra&ndom Sound"));
-    random_item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    QAction* mutate_item = add_menu_item(edit, "mnumutate", QStringLiteral("&Mutate"));
-    mutate_item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    sound_commands_->add_commands(edit);
     edit->addSeparator();
     QAction* stop_item = add_menu_item(edit, "mnustop", QStringLiteral("S&top Sound"));
     stop_item->setShortcut(QKeySequence(Qt::Key_Escape));
-    for (QAction* item : {copy_item, paste_item, random_item, mutate_item, stop_item})
-        item->setShortcutContext(Qt::WindowShortcut);
-
-    connect(copy_item, &QAction::triggered, this, &EditorWindow::copy_command);
-    connect(paste_item, &QAction::triggered, this, &EditorWindow::paste_command);
-    connect(random_item, &QAction::triggered, this, &EditorWindow::random_command);
-    connect(mutate_item, &QAction::triggered, this, &EditorWindow::mutate_command);
+    stop_item->setShortcutContext(Qt::WindowShortcut);
+    sound_commands_->add_play_on_change(edit);
     connect(stop_item, &QAction::triggered, this, &EditorWindow::stop_sound);
 }
 
@@ -615,62 +619,6 @@ std::optional<SoundLine> EditorWindow::typed_sound() {
         return std::nullopt;
     }
     return *line;
-}
-
-SoundVariation& EditorWindow::variation() {
-    if (!variation_) {
-        std::optional<std::uint64_t> seed;
-        if (const char* seed_text = std::getenv("TONBRIX_RANDOM_SEED")) {
-            const Result<std::uint64_t> parsed = parse_seed(seed_text);
-            if (parsed)
-                seed = *parsed;
-            else
-                warn(this, QStringLiteral("TONBRIX_RANDOM_SEED is not used: %1.")
-                               .arg(QString::fromStdString(parsed.error())));
-        }
-        variation_.emplace(seed.value_or(std::random_device{}()));
-    }
-    return *variation_;
-}
-
-void EditorWindow::copy_command() {
-    if (typed_sound())
-        copy_sound_line(sound_line());
-}
-
-void EditorWindow::paste_command() {
-    const Result<SoundLine> pasted = pasted_sound();
-    if (!pasted) {
-        warn(this, QStringLiteral("The clipboard holds no sound line to paste: %1.")
-                       .arg(QString::fromStdString(pasted.error())));
-        return;
-    }
-    show_new_sound(QStringLiteral("Paste Sound"), state_of(*pasted));
-}
-
-void EditorWindow::random_command() {
-    show_new_sound(QStringLiteral("Random Sound"), state_of(variation().random_sound()));
-}
-
-void EditorWindow::mutate_command() {
-    const std::optional<SoundLine> typed = typed_sound();
-    if (!typed)
-        return;
-    const Result<SoundLine> mutated = variation().mutate(*typed);
-    if (!mutated) {
-        warn(this, QString::fromStdString(mutated.error()) + QLatin1Char('.'));
-        return;
-    }
-    // The loop settings stay, and so do the status line and the Stagger menu item.
-    EditorState changed = state();
-    changed.sound = sound_of(*mutated);
-    changed.texts = texts_of(*mutated);
-    show_new_sound(QStringLiteral("Mutate"), changed);
-}
-
-EditorState EditorWindow::state_of(const SoundLine& line) {
-    return {sound_of(line), texts_of(line), line.loop_iterations > 0 ? looping_on() : looping_off(),
-            line.loop_type == LoopType::stagger};
 }
 
 void EditorWindow::fill_recent_menu() {

@@ -7,7 +7,6 @@
 #include "ui/export_progress.h"
 #include "ui/sound_history.h"
 #include "ui/windows.h"
-#include "variation/sound_variation.h"
 
 #include <array>
 #include <optional>
@@ -21,6 +20,7 @@ class QRadioButton;
 
 namespace tonbrix {
 
+class SoundCommands;
 class SoundPictureWindow;
 
 // The sound editor, the program's main window: five fields, the direction, the status line
@@ -113,21 +113,13 @@ private:
     void show_state(const EditorState& state);
     // A whole new sound, shown as one undo step of the command.
     void show_new_sound(const QString& command, const EditorState& state);
-    // A sound line as the editor shows it, its loop settings in the status line and the
-    // Stagger menu item.
-    static EditorState state_of(const SoundLine& line);
     // The sound the fields and the sound object make, or nothing, having said why, when a field
     // is empty or does not convert.
     std::optional<SoundLine> typed_sound();
-    SoundVariation& variation();
     void create_edit_commands(QMenu* edit);
     void fill_recent_menu();
     // A file dropped on the editor: a sound loads, an archive opens in the Archive Wizard.
     void open_dropped(const QString& path);
-    void copy_command();
-    void paste_command();
-    void random_command();
-    void mutate_command();
 
     QLabel* start_frequency_caption_;
     QLineEdit* start_frequency_field_;
@@ -157,8 +149,8 @@ private:
     ToolProcess archive_builder_;
     SoundExport sound_export_;
     SoundHistory* history_;
-    // Made at the first Random or Mutate, from TONBRIX_RANDOM_SEED when it is set.
-    std::optional<SoundVariation> variation_;
+    // Copy, Paste, Random, Mutate, Generate, Keep and Play on Change.
+    SoundCommands* sound_commands_;
 };
 
 } // namespace tonbrix

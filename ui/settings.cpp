@@ -8,6 +8,7 @@ namespace {
 
 const QString sound_folder_key = QStringLiteral("sound_folder");
 const QString export_folder_key = QStringLiteral("export/folder");
+const QString play_on_change_key = QStringLiteral("play_on_change");
 
 } // namespace
 
@@ -26,6 +27,14 @@ QString export_folder() {
 
 void remember_export_folder(const QString& folder) {
     settings().setValue(export_folder_key, folder);
+}
+
+bool play_on_change() {
+    return settings().value(play_on_change_key, false).toBool();
+}
+
+void remember_play_on_change(bool on) {
+    settings().setValue(play_on_change_key, on);
 }
 
 } // namespace tonbrix

@@ -19,4 +19,8 @@ void remember_sound_folder(const QString& chosen_file);
 QString export_folder();
 void remember_export_folder(const QString& folder);
 
+// Edit > Play on Change, off at first.
+bool play_on_change();
+void remember_play_on_change(bool on);
+
 } // namespace tonbrix

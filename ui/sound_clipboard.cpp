@@ -33,12 +33,21 @@ Result<SoundLine> sound_of_text(const QString& text) {
     // A sound line's separators: blanks, tabs and commas.
     static const QRegularExpression separators(QStringLiteral("[ \\t,]+"));
     const qsizetype fields = line.split(separators, Qt::SkipEmptyParts).size();
-    if (fields != sound_line_fields)
-        return fail(QStringLiteral("\"%1\" has %2 fields, not the %3 of a sound line")
-                        .arg(line.left(80))
-                        .arg(fields)
-                        .arg(sound_line_fields)
-                        .toStdString());
+    if (fields != sound_line_fields) {
+        QString why = QStringLiteral("\"%1\" has %2 fields, not the %3 of a sound line")
+                          .arg(line.left(80))
+                          .arg(fields)
+                          .arg(sound_line_fields);
+        // A number written with a decimal comma, as many locales write it, is two fields: a
+        // comma between digits in a line of blanks. A line of commas alone has none.
+        static const QRegularExpression blank(QStringLiteral("[ \\t]"));
+        static const QRegularExpression decimal_comma(QStringLiteral("\\d+,\\d+"));
+        const QRegularExpressionMatch comma = decimal_comma.match(line);
+        if (line.contains(blank) && comma.hasMatch())
+            why += QStringLiteral(": a decimal comma separates fields in a sound line; write %1")
+                       .arg(comma.captured().replace(QLatin1Char(','), QLatin1Char('.')));
+        return fail(why.toStdString());
+    }
     Result<SoundLine> sound = parse_sound_line(line.toStdString());
     if (!sound)
         return fail(QStringLiteral("\"%1\": %2")

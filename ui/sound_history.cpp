@@ -157,6 +157,8 @@ void SoundHistory::record() {
     // A new step rather than one merged into the open typing step.
     if (field && steps_.count() != count)
         open_typing_ = static_cast<Step*>(const_cast<QUndoCommand*>(steps_.command(count)));
+    if (!field)
+        emit step_done();
 }
 
 void SoundHistory::end_typing() {
@@ -181,6 +183,7 @@ void SoundHistory::go(void (QUndoStack::*move)()) {
     recorded_ = capture_();
     pending_command_.clear();
     pending_field_ = nullptr;
+    emit step_done();
 }
 
 bool SoundHistory::eventFilter(QObject* watched, QEvent* event) {

@@ -60,6 +60,11 @@ public:
     QAction* undo_action() const { return undo_action_; }
     QAction* redo_action() const { return redo_action_; }
 
+signals:
+    // A change is over and recorded as a step, or a step was undone or redone. Typing is over
+    // only when its field says so (it loses the keyboard or takes Return), not here.
+    void step_done();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,13 +1,16 @@
 // The editing commands beyond Play, Load and Save: Undo and Redo, Copy and Paste Sound, Random
-// Sound and Mutate, Stop Sound, the standard shortcuts, Open Recent and dropped files.
+// Sound, Mutate, Generate, Keep When Randomising and Play on Change, Stop Sound, the standard
+// shortcuts, Open Recent and dropped files.
 #include "base/version.h"
 #include "model/sound_line.h"
 #include "ui/about.h"
 #include "ui/archive_make.h"
 #include "ui/archive_wizard.h"
+#include "ui/controls.h"
 #include "ui/editor.h"
 #include "ui/loop_options.h"
 #include "ui/recent_files.h"
+#include "ui/settings.h"
 #include "ui/sound_clipboard.h"
 #include "ui/stagger.h"
 #include "ui/tests/window_test_support.h"
@@ -16,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -443,7 +447,7 @@ private slots:
         QCOMPARE(form.sound_line(), before);
     }
 
-    void mutateRefusesWhatItCannotKeepAudible_data() {
+    void mutateRefusesFieldsThatDoNotRead_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
@@ -453,14 +457,8 @@ private slots:
         QTest::newRow("two points") << "startfreq"
                                     << "4.4.0"
                                     << "Starting Frequency";
-        QTest::newRow("inaudible") << "startfreq"
-                                   << "5"
-                                   << "note 1 at 5 Hz is outside";
-        QTest::newRow("too long") << "delay"
-                                  << "9000"
-                                  << "lasts 108.12 s";
     }
-    void mutateRefusesWhatItCannotKeepAudible() {
+    void mutateRefusesFieldsThatDoNotRead() {
         QFETCH(QString, field);
         QFETCH(QString, text);
         QFETCH(QString, message);
@@ -476,6 +474,281 @@ private slots:
                  qPrintable(program->fake.last_message()));
         QCOMPARE(shown_in(form), before);
         QCOMPARE(item_state(form, "mnuundo"), undo);
+    }
+
+    void mutateMovesASoundThatIsNotAudibleOrTooLong_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a note below the speaker") << "startfreq"
+                                                  << "5";
+        QTest::newRow("108 s long") << "delay"
+                                    << "9000";
+    }
+    void mutateMovesASoundThatIsNotAudibleOrTooLong() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        EditorWindow& form = fill_sound_fields(editor());
+        control<QLineEdit>(form, field)->setText(text);
+        settle();
+        const Result<SoundLine> was = parse_sound_line(form.sound_line());
+        QVERIFY(was);
+        control<QAction>(form, "mnumutate")->trigger();
+        QVERIFY2(program->fake.messages.empty(), qPrintable(program->fake.last_message()));
+        const Result<SoundLine> now = parse_sound_line(form.sound_line());
+        QVERIFY(now);
+        QVERIFY(*now != *was);
+        QVERIFY(std::abs(now->start_frequency - was->start_frequency) <= was->start_frequency / 4);
+        QVERIFY(std::abs(now->delay - was->delay) <= was->delay / 4);
+        QCOMPARE(item_state(form, "mnuundo"), QStringLiteral("&Undo Mutate"));
+    }
+
+    void generateByKeyMakesASoundOfTheKindAsOneUndoStep_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("command");
+        const char* items[] = {"coin", "laser",     "jump", "powerup",
+                               "hit",  "explosion", "blip", "alarm"};
+        for (std::size_t i = 0; i < sound_kinds.size(); ++i) {
+            const QString name = qt_text(ranges_of(sound_kinds[i]).name);
+            QTest::newRow(qPrintable(name))
+                << int(i) << QStringLiteral("mnugenerate%1").arg(items[i])
+                << QStringLiteral("Generate ") + name;
+        }
+    }
+    void generateByKeyMakesASoundOfTheKindAsOneUndoStep() {
+        QFETCH(int, kind);
+        QFETCH(QString, item);
+        QFETCH(QString, command);
+        std::string first_line;
+        for (int run = 0; run < 2; ++run) {
+            // A fresh program: the seed starts again, and the same sound comes.
+            if (run == 1)
+                program = std::make_unique<ProgramFixture>();
+            EditorWindow& form = fill_sound_fields(editor());
+            settle();
+            auto* delay = control<QLineEdit>(form, "delay");
+            delay->setFocus();
+            // Ctrl+1 to Ctrl+8, reaching the command from a field.
+            QTest::keyClick(delay, Qt::Key(Qt::Key_1 + kind), Qt::ControlModifier);
+            settle();
+            QVERIFY2(program->fake.messages.empty(), qPrintable(program->fake.last_message()));
+            QCOMPARE(control<QAction>(form, item)->shortcut(),
+                     QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + kind)));
+            const Result<SoundLine> made = parse_sound_line(form.sound_line());
+            QVERIFY(made);
+            QVERIFY2(is_of_kind(sound_kinds[std::size_t(kind)], *made), form.sound_line().c_str());
+            QVERIFY(check_plays_well(*made, ranges_of(sound_kinds[std::size_t(kind)]).low_notes
+                                                ? low_small_speaker_notes
+                                                : small_speaker_notes));
+            QCOMPARE(control<QLabel>(form, "Label6")->text(), made->loop_iterations > 0
+                                                                  ? EditorWindow::looping_on()
+                                                                  : EditorWindow::looping_off());
+            QCOMPARE(item_state(form, "mnuundo"), QStringLiteral("&Undo ") + command);
+            if (run == 0)
+                first_line = form.sound_line();
+            else
+                QCOMPARE(form.sound_line(), first_line);
+            control<QAction>(form, "mnuundo")->trigger();
+            QCOMPARE(control<QLineEdit>(form, "startfreq")->text(), QStringLiteral("440"));
+        }
+    }
+
+    void keptValuesStayAsTypedThroughRandomGenerateAndMutate() {
+        EditorWindow& form = fill_sound_fields(editor());
+        auto* frequency = control<QLineEdit>(form, "startfreq");
+        frequency->setText(QStringLiteral("440.0"));
+        settle();
+        const QString undo = item_state(form, "mnuundo");
+        const QString description = frequency->accessibleDescription();
+        QAction* keep = control<QAction>(form, "mnukeepstartfreq");
+        QAction* mark = control<QAction>(form, "mnukeepstartfreqmark");
+        QVERIFY(keep->isCheckable() && !keep->isChecked());
+        QVERIFY(!mark->isVisible());
+
+        // The field's context menu holds the same items as Edit > Keep When Randomising.
+        QContextMenuEvent menu_event(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                     frequency->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(frequency, &menu_event);
+        auto* context_menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(context_menu);
+        QMenu* keep_menu = nullptr;
+        for (QAction* item : context_menu->actions())
+            if (item->menu() && item->menu()->objectName() == QStringLiteral("mnukeep"))
+                keep_menu = item->menu();
+        QVERIFY(keep_menu);
+        QCOMPARE(keep_menu->actions().size(), 7);
+        QVERIFY(keep_menu->actions().contains(keep));
+        keep->trigger();
+        context_menu->close();
+
+        QVERIFY(keep->isChecked());
+        QVERIFY(mark->isVisible());
+        QVERIFY(frequency->accessibleDescription().startsWith(QStringLiteral("kept")));
+        QVERIFY(frequency->accessibleDescription().contains(description));
+        QCOMPARE(control<QLabel>(form, "Label2")->text(), QStringLiteral("Starting Frequency"));
+        settle();
+        // Keeping is no step.
+        QCOMPARE(item_state(form, "mnuundo"), undo);
+        control<QAction>(form, "mnukeepdirection")->trigger();
+        control<QRadioButton>(form, "Option2")->click();
+        settle();
+
+        const struct {
+            const char* item;
+            const char* command;
+        } commands[] = {{"mnurandom", "Random Sound"},
+                        {"mnugeneratealarm", "Generate Alarm"},
+                        {"mnumutate", "Mutate"},
+                        {"mnugeneratecoin", "Generate Coin"}};
+        std::set<QString> delays;
+        for (const auto& command : commands) {
+            control<QAction>(form, command.item)->trigger();
+            settle();
+            QVERIFY2(program->fake.messages.empty(), qPrintable(program->fake.last_message()));
+            QCOMPARE(item_state(form, "mnuundo"), QStringLiteral("&Undo ") + command.command);
+            QCOMPARE(frequency->text(), QStringLiteral("440.0"));
+            QVERIFY(control<QRadioButton>(form, "Option2")->isChecked());
+            delays.insert(control<QLineEdit>(form, "delay")->text());
+        }
+        QVERIFY(delays.size() > 1);
+
+        // A click on the mark lets the value go.
+        mark->trigger();
+        QVERIFY(!keep->isChecked());
+        QVERIFY(!mark->isVisible());
+        QCOMPARE(frequency->accessibleDescription(), description);
+        control<QAction>(form, "mnurandom")->trigger();
+        QVERIFY(frequency->text() != QStringLiteral("440.0"));
+    }
+
+    void keptValuesThatLeaveNothingToMakeAreSaidOnce_data() {
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("message");
+        const QStringList five{"mnukeepstartfreq", "mnukeepnumnotes", "mnukeepvarfactor",
+                               "mnukeepdelay", "mnukeeppause"};
+        QTest::newRow("everything")
+            << (five + QStringList{"mnukeepdirection", "mnukeeploop"}) << "mnurandom"
+            << "Random Sound has nothing to change: every value is kept.";
+        QTest::newRow("the five for Mutate")
+            << five << "mnumutate"
+            << "Mutate has nothing to change: all five values it moves are kept.";
+        QTest::newRow("a frequency a coin cannot use")
+            << QStringList{"mnukeepstartfreq", "mnukeepnumnotes"} << "mnugeneratecoin"
+            << "Generate Coin cannot keep Starting Frequency 5 and Number of Notes 12: no Coin "
+               "sound (two or three quick high notes rising) has every note from 100 to 10000 "
+               "Hz and a length of 0.1 to 3 s.";
+        QTest::newRow("an empty kept field") << QStringList{"mnukeepdelay"} << "mnugeneratelaser"
+                                             << "Generate Laser keeps Delay, and it is empty.";
+    }
+    void keptValuesThatLeaveNothingToMakeAreSaidOnce() {
+        QFETCH(QStringList, kept);
+        QFETCH(QString, item);
+        QFETCH(QString, message);
+        EditorWindow& form = fill_sound_fields(editor());
+        control<QLineEdit>(form, "startfreq")->setText(QStringLiteral("5"));
+        if (QTest::currentDataTag() == QByteArray("an empty kept field"))
+            control<QLineEdit>(form, "delay")->clear();
+        for (const QString& name : kept)
+            control<QAction>(form, qPrintable(name))->trigger();
+        settle();
+        const Shown before = shown_in(form);
+        const QString undo = item_state(form, "mnuundo");
+        control<QAction>(form, qPrintable(item))->trigger();
+        settle();
+        QCOMPARE(program->fake.messages.size(), std::size_t(1));
+        QCOMPARE(program->fake.last_message(), message);
+        QCOMPARE(shown_in(form), before);
+        QCOMPARE(item_state(form, "mnuundo"), undo);
+    }
+
+    void playOnChangeIsOffAtFirstAndRemembered() {
+        EditorWindow& form = editor();
+        QAction* item = control<QAction>(form, "mnuplayonchange");
+        QVERIFY(item->isCheckable());
+        QVERIFY(!item->isChecked());
+        item->trigger();
+        QVERIFY(item->isChecked());
+        QCOMPARE(settings().value(QStringLiteral("play_on_change")).toBool(), true);
+        // The next run of the editor starts with it on.
+        windows().unload<EditorWindow>();
+        QCOMPARE(program->ends, 1);
+        QVERIFY(control<QAction>(editor(), "mnuplayonchange")->isChecked());
+    }
+
+    void playOnChangePlaysEveryFinishedChangeOnce_data() {
+        QTest::addColumn<Change>("kind");
+        QTest::newRow("load") << Change::load;
+        QTest::newRow("paste") << Change::paste;
+        QTest::newRow("random") << Change::random;
+        QTest::newRow("mutate") << Change::mutate;
+        QTest::newRow("loop options") << Change::loop_options;
+        QTest::newRow("direction") << Change::direction;
+    }
+    void playOnChangePlaysEveryFinishedChangeOnce() {
+        QFETCH(Change, kind);
+        program->stub_tool(QStringLiteral("tonegen"));
+        load(sound_file(QStringLiteral("start.tnf"), looping_stagger));
+        EditorWindow& form = editor();
+        settle();
+        // Off: nothing plays.
+        QCOMPARE(program->runs_of("tonegen").size(), 0);
+        control<QAction>(form, "mnuplayonchange")->trigger();
+        change(kind);
+        QTRY_COMPARE(program->runs_of("tonegen").size(), 1);
+        // Once: the step that records it plays nothing more.
+        settle();
+        QCOMPARE(program->runs_of("tonegen").size(), 1);
+        // What plays is the sound as changed.
+        QCOMPARE(program->read(program->work_path(QStringLiteral("snd.tmp"))),
+                 QByteArray::fromStdString(form.sound_line()));
+        control<QAction>(form, "mnuundo")->trigger();
+        QTRY_COMPARE(program->runs_of("tonegen").size(), 2);
+        control<QAction>(form, "mnuredo")->trigger();
+        QTRY_COMPARE(program->runs_of("tonegen").size(), 3);
+        control<QAction>(form, "mnugenerateblip")->trigger();
+        QTRY_COMPARE(program->runs_of("tonegen").size(), 4);
+        QVERIFY2(program->fake.messages.empty(), qPrintable(program->fake.last_message()));
+    }
+
+    void playOnChangePlaysAFieldEditWhenItEnds() {
+        program->stub_tool(QStringLiteral("tonegen"));
+        EditorWindow& form = fill_sound_fields(editor());
+        control<QAction>(form, "mnuplayonchange")->trigger();
+        settle();
+        auto* delay = control<QLineEdit>(form, "delay");
+        auto* pause = control<QLineEdit>(form, "pause");
+        delay->setFocus();
+        QTest::keyClicks(delay, QStringLiteral("5"));
+        settle();
+        // Still typing: nothing yet.
+        QCOMPARE(program->runs_of("tonegen").size(), 0);
+        // Return ends the edit and does nothing else: no button is clicked, the field keeps the
+        // keyboard.
+        QTest::keyClick(delay, Qt::Key_Return);
+        QTRY_COMPARE(program->runs_of("tonegen").size(), 1);
+        QVERIFY(delay->hasFocus());
+        QVERIFY(windows().is_visible<EditorWindow>());
+        // Return again with nothing changed plays nothing more.
+        QTest::keyClick(delay, Qt::Key_Return);
+        settle();
+        QCOMPARE(program->runs_of("tonegen").size(), 1);
+        // Losing the keyboard ends it too.
+        QTest::keyClicks(delay, QStringLiteral("1"));
+        QTest::keyClick(delay, Qt::Key_Tab);
+        QVERIFY(pause->hasFocus());
+        QTRY_COMPARE(program->runs_of("tonegen").size(), 2);
+        // An edit that leaves the field empty or unconvertible plays nothing and says nothing.
+        pause->selectAll();
+        QTest::keyClick(pause, Qt::Key_Delete);
+        QTest::keyClick(pause, Qt::Key_Return);
+        auto* frequency = control<QLineEdit>(form, "startfreq");
+        frequency->setFocus();
+        QTest::keyClicks(frequency, QStringLiteral(".5.5"));
+        QTest::keyClick(frequency, Qt::Key_Tab);
+        settle();
+        QCOMPARE(program->runs_of("tonegen").size(), 2);
+        QVERIFY2(program->fake.messages.empty(), qPrintable(program->fake.last_message()));
     }
 
     void copySoundPutsItsLineOnTheClipboardAsTextAndOurs() {
@@ -562,6 +835,26 @@ private slots:
         QCOMPARE(program->fake.messages.front().icon, Dialogs::Icon::exclamation);
         QCOMPARE(shown_in(form), before);
         QCOMPARE(item_state(form, "mnuundo"), undo);
+    }
+
+    void pasteOfDecimalCommasSaysHowToWriteTheNumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("decimal commas")
+            << "6 40 10 0 0 0 0 0 200,5 1,25"
+            << "\"6 40 10 0 0 0 0 0 200,5 1,25\" has 12 fields, not the 10 of a sound line: a "
+               "decimal comma separates fields in a sound line; write 200.5";
+        // Commas that separate the fields are no decimal commas.
+        QTest::newRow("nine fields by commas")
+            << "6,40,10,0,0,0,0,0,880"
+            << "\"6,40,10,0,0,0,0,0,880\" has 9 fields, not the 10 of a sound line";
+    }
+    void pasteOfDecimalCommasSaysHowToWriteTheNumber() {
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        const Result<SoundLine> read = sound_of_text(text);
+        QVERIFY(!read);
+        QCOMPARE(qt_text(read.error()), reason);
     }
 
     void pasteTakesOurTypeBeforeTheText() {

@@ -97,8 +97,11 @@ private slots:
                                      "-",
                                      "mnurandom=Ra&ndom Sound",
                                      "mnumutate=&Mutate",
+                                     "=&Generate",
+                                     "=&Keep When Randomising",
                                      "-",
                                      "mnustop=S&top Sound",
+                                     "mnuplayonchange=Play on &Change",
                                      "&Help",
                                      "mnuhlp=&Help",
                                      "mnuabout=&About"}));
