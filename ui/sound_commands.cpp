@@ -158,7 +158,6 @@ void SoundCommands::add_commands(QMenu* edit) {
                                   QString::fromLatin1(keep_item_texts[i].text));
         item->setCheckable(true);
         connect(item, &QAction::toggled, this, [this, value](bool on) { show_kept(value, on); });
-        keep_items_[i] = item;
         if (i < lock_marks_.size())
             connect(lock_marks_[i], &QAction::triggered, item, [item] { item->setChecked(false); });
     }
@@ -173,7 +172,7 @@ void SoundCommands::add_commands(QMenu* edit) {
 
 void SoundCommands::add_play_on_change(QMenu* edit) {
     play_on_change_item_ =
-        menu_item(editor_.window, edit, "mnuplayonchange", QStringLiteral("Play on &Change"));
+        menu_item(editor_.window, edit, "mnuplayonchange", QStringLiteral("Play on C&hange"));
     play_on_change_item_->setCheckable(true);
     play_on_change_item_->setChecked(play_on_change());
     finished_ = editor_.state();
@@ -277,24 +276,28 @@ void SoundCommands::random_command() {
     const QString command = QStringLiteral("Random Sound");
     const std::optional<SoundLine> current = kept_sound(command);
     if (current)
-        show_made(command, variation().random_sound(*current, kept_), kept_.all());
+        show_made(command, variation().random_sound(*current, kept_), kept_.all(),
+                  kept_.has(SoundValue::loop));
 }
 
 void SoundCommands::generate_command(SoundKind kind) {
     const QString command = QStringLiteral("Generate ") + qt_text(ranges_of(kind).name);
     const std::optional<SoundLine> current = kept_sound(command);
     if (current)
-        show_made(command, variation().generate(kind, *current, kept_), kept_.all());
+        show_made(command, variation().generate(kind, *current, kept_), kept_.all(),
+                  kept_.has(SoundValue::loop));
 }
 
 void SoundCommands::mutate_command() {
     const std::optional<SoundLine> typed = editor_.typed_sound();
     if (typed)
-        show_made(QStringLiteral("Mutate"), variation().mutate(*typed, kept_), kept_.all_typed());
+        // It moves the typed values alone: the loop settings stay as they are shown.
+        show_made(QStringLiteral("Mutate"), variation().mutate(*typed, kept_), kept_.all_typed(),
+                  true);
 }
 
 void SoundCommands::show_made(const QString& command, const Result<SoundLine>& made,
-                              bool nothing_to_change) {
+                              bool nothing_to_change, bool loop_stays) {
     if (!made) {
         const QString reason = qt_text(made.error());
         warn(&editor_.window,
@@ -305,8 +308,7 @@ void SoundCommands::show_made(const QString& command, const Result<SoundLine>& m
     }
     const EditorState now = editor_.state();
     EditorState next = state_of(*made);
-    // Mutate moves the typed values alone: the loop settings stay as they are shown.
-    if (kept_.has(SoundValue::loop) || command == QStringLiteral("Mutate")) {
+    if (loop_stays) {
         next.looping_status = now.looping_status;
         next.stagger_menu = now.stagger_menu;
     }

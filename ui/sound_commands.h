@@ -62,9 +62,10 @@ private:
     // The sound as it stands, its kept fields read; nothing, having said why, when a kept field
     // is empty or does not convert.
     std::optional<SoundLine> kept_sound(const QString& command);
-    // The new sound shown, the kept fields' texts and loop settings as they were; or the
-    // command's refusal said.
-    void show_made(const QString& command, const Result<SoundLine>& made, bool nothing_to_change);
+    // The new sound shown, the kept fields' texts as they were, and the status line and the
+    // Stagger item too when the loop settings stay; or the command's refusal said.
+    void show_made(const QString& command, const Result<SoundLine>& made, bool nothing_to_change,
+                   bool loop_stays);
     // "Starting Frequency 440 and the loop setting", as the fields show them.
     QString kept_list() const;
     void show_kept(SoundValue value, bool kept);
@@ -72,7 +73,6 @@ private:
     void finished_change();
 
     Editor editor_;
-    std::array<QAction*, sound_values.size()> keep_items_{};
     std::array<QAction*, 5> lock_marks_{};
     QMenu* keep_menu_ = nullptr;
     QAction* play_on_change_item_ = nullptr;

@@ -926,6 +926,8 @@ private slots:
         row("editor", "mnupastesound", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
         row("editor", "mnurandom", QKeySequence(Qt::CTRL | Qt::Key_R));
         row("editor", "mnumutate", QKeySequence(Qt::CTRL | Qt::Key_M));
+        row("editor", "mnugeneratecoin", QKeySequence(Qt::CTRL | Qt::Key_1));
+        row("editor", "mnugeneratealarm", QKeySequence(Qt::CTRL | Qt::Key_8));
         row("editor", "mnustop", QKeySequence(Qt::Key_Escape));
         row("wizard", "mnuloadarch", QKeySequence(Qt::CTRL | Qt::Key_O));
         row("wizard", "mnucreate", QKeySequence(Qt::CTRL | Qt::Key_N));

@@ -101,7 +101,7 @@ private slots:
                                      "=&Keep When Randomising",
                                      "-",
                                      "mnustop=S&top Sound",
-                                     "mnuplayonchange=Play on &Change",
+                                     "mnuplayonchange=Play on C&hange",
                                      "&Help",
                                      "mnuhlp=&Help",
                                      "mnuabout=&About"}));
