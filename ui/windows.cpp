@@ -1,6 +1,7 @@
 #include "ui/windows.h"
 
 #include "ui/controls.h"
+#include "ui/title_bar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +34,20 @@ void Window::set_up_window(const QString& caption, Border border, Twips place) {
         flags |= Qt::WindowCloseButtonHint;
     if (border.minimize)
         flags |= Qt::WindowMinimizeButtonHint;
+    // Where the toolkit's own title bar would offer maximise, a fixed window draws its own.
+    const bool own_title_bar = !border.sizable && TitleBar::wanted();
+    if (own_title_bar) {
+        // Alone: with a button hint Qt would give the window a frame again.
+        flags = (flags & Qt::WindowType_Mask) | Qt::FramelessWindowHint;
+        title_bar_ = new TitleBar(*this, border.minimize, border.close_box);
+        // Above the menu bar, which therefore lies in the layout as any widget does.
+        auto* box = static_cast<QVBoxLayout*>(layout());
+        if (menu_bar_) {
+            box->setMenuBar(nullptr);
+            box->insertWidget(0, menu_bar_);
+        }
+        box->insertWidget(0, title_bar_);
+    }
     setWindowFlags(flags);
     const QRect pixel_place = pixels(place);
     if (border.sizable) {
@@ -41,7 +56,11 @@ void Window::set_up_window(const QString& caption, Border border, Twips place) {
                pixel_place.height() + (menu_bar_ ? menu_bar_->sizeHint().height() : 0));
     } else {
         area_->setFixedSize(pixel_place.size());
-        layout()->setSizeConstraint(QLayout::SetFixedSize);
+        // A compositor may maximise any window, and ends a client whose window then keeps
+        // another size: there the window may grow, its controls keeping their places, until
+        // changeEvent has it back at its own size.
+        layout()->setSizeConstraint(own_title_bar ? QLayout::SetMinimumSize
+                                                  : QLayout::SetFixedSize);
     }
     move(pixel_place.topLeft());
 }
@@ -50,7 +69,10 @@ QMenuBar* Window::menu_bar() {
     if (!menu_bar_) {
         menu_bar_ = new QMenuBar(this);
         menu_bar_->setNativeMenuBar(false);
-        layout()->setMenuBar(menu_bar_);
+        if (title_bar_)
+            static_cast<QVBoxLayout*>(layout())->insertWidget(1, menu_bar_);
+        else
+            layout()->setMenuBar(menu_bar_);
     }
     return menu_bar_;
 }
@@ -74,6 +96,15 @@ void Window::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (close_box_ && isEnabled())
         windows().unload(id_);
+}
+
+void Window::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // No window of ours is maximised or shown full screen: one the window system made so
+    // returns to its size, once the window system has finished making it so.
+    static constexpr Qt::WindowStates refused = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & refused))
+        QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~refused); });
 }
 
 void Window::keyPressEvent(QKeyEvent* event) {

@@ -51,6 +51,7 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class Windows;
@@ -58,6 +59,7 @@ private:
     WindowId id_;
     QWidget* area_;
     QMenuBar* menu_bar_ = nullptr;
+    QWidget* title_bar_ = nullptr; // drawn by the window itself where it must be
     bool close_box_ = false;
     QPointer<QWidget> focus_before_disabled_;
     // The window that had the keyboard when this one was shown: it takes it back.

@@ -1,0 +1,65 @@
+#include "ui/title_bar.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolButton>
+#include <QWindow>
+
+namespace tonbrix {
+
+TitleBar::TitleBar(QWidget& window, bool minimize, bool close_box)
+    : QWidget(&window), caption_(new QLabel(window.windowTitle(), this)) {
+    setObjectName(QStringLiteral("title_bar"));
+    caption_->setAlignment(Qt::AlignCenter);
+    QFont bold = caption_->font();
+    bold.setBold(true);
+    caption_->setFont(bold);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 3, 3, 3);
+    layout->setSpacing(2);
+    layout->addWidget(caption_, 1);
+    connect(&window, &QWidget::windowTitleChanged, caption_, &QLabel::setText);
+    if (minimize)
+        connect(
+            add_button("minimize_button", QStringLiteral("Minimise"), QStyle::SP_TitleBarMinButton),
+            &QToolButton::clicked, &window, &QWidget::showMinimized);
+    if (close_box)
+        connect(add_button("close_button", QStringLiteral("Close"), QStyle::SP_TitleBarCloseButton),
+                &QToolButton::clicked, &window, &QWidget::close);
+    setFixedHeight(qMax(caption_->sizeHint().height(), 16) + 12);
+}
+
+bool TitleBar::wanted() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+QToolButton* TitleBar::add_button(const char* name, const QString& text, int icon) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
+    button->setToolTip(text);
+    button->setAccessibleName(text);
+    button->setAutoRaise(true);
+    // The keyboard stays with the window's controls, as with a title bar drawn elsewhere.
+    button->setFocusPolicy(Qt::NoFocus);
+    layout()->addWidget(button);
+    return button;
+}
+
+void TitleBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && window()->windowHandle())
+        window()->windowHandle()->startSystemMove();
+}
+
+void TitleBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(rect().bottomLeft(), rect().bottomRight());
+}
+
+} // namespace tonbrix

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+namespace tonbrix {
+
+// A window's own title bar, for a platform where the toolkit would draw one with buttons the
+// window must not have (a Wayland compositor without title bars of its own: there Qt's always
+// offers maximise). It shows the window's title and only the buttons its border gives; a
+// press elsewhere on it moves the window, as the compositor moves it.
+class TitleBar : public QWidget {
+    Q_OBJECT
+public:
+    TitleBar(QWidget& window, bool minimize, bool close_box);
+
+    // Whether windows of this run draw their own title bar.
+    static bool wanted();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QToolButton* add_button(const char* name, const QString& text, int icon);
+
+    QLabel* caption_;
+};
+
+} // namespace tonbrix
