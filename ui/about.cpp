@@ -36,8 +36,8 @@ AboutWindow::AboutWindow() : Window(WindowId::Form5) {
                   {3660, 4395, 4800, 1515});
 }
 
-// The version and the licence left of OK, the homepage right of it, below the title, in light
-// text on the dark picture.
+// The version and the licence left of OK, the homepage (when there is one) right of it, below
+// the title, in light text on the dark picture.
 void AboutWindow::add_project_facts() {
     const auto fact = [this](const char* name, Twips place, const QString& text) {
         auto* label = add_control<QLabel>(area(), name, place);
@@ -59,6 +59,9 @@ void AboutWindow::add_project_facts() {
     version_label->setAccessibleName(version_label->text());
     version_label->setAccessibleDescription(licence_text);
 
+    // A link only to an address that exists: none until the project has one.
+    if (project_homepage.empty())
+        return;
     const QString homepage = qt_text(project_homepage);
     const QString host = QUrl(homepage).host();
     auto* homepage_label =

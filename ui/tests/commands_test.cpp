@@ -1082,7 +1082,7 @@ private slots:
         }
     }
 
-    void aboutShowsTheVersionTheLicenceAndTheHomepage() {
+    void aboutShowsTheVersionTheLicenceAndTheHomepageItHas() {
         editor();
         control<QAction>(editor(), "mnuabout")->trigger();
         AboutWindow& about = windows().get<AboutWindow>();
@@ -1101,19 +1101,25 @@ private slots:
         QCOMPARE(version->toolTip(), licence.trimmed());
         // Each fact is seen whole.
         QVERIFY(version->sizeHint().width() <= version->width());
-        auto* homepage = control<QLabel>(about, "homepage");
-        QVERIFY(homepage->sizeHint().width() <= homepage->width());
-
-        LinkCatcher browser;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
-        QTest::mouseClick(homepage, Qt::LeftButton, {}, QPoint(4, homepage->height() / 2));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        // The homepage the package's metainfo names.
+        // The homepage the package's metainfo names, the one place that names it; none yet,
+        // and then no link at all.
         const QString metainfo = QString::fromUtf8(read_whole_file(
             QStringLiteral(TONBRIX_SOURCE_DIR "/packaging/org.tonbrix.tonbrix.metainfo.xml")));
         const QRegularExpression named(QStringLiteral("<url type=\"homepage\">([^<]+)</url>"));
         const QString expected = named.match(metainfo).captured(1);
-        QVERIFY(!expected.isEmpty());
+        auto* homepage = about.findChild<QLabel*>(QStringLiteral("homepage"));
+        if (expected.isEmpty()) {
+            QVERIFY(!homepage);
+            for (const QLabel* label : about.findChildren<QLabel*>())
+                QVERIFY2(!label->text().contains(QStringLiteral("://")), qPrintable(label->text()));
+            return;
+        }
+        QVERIFY(homepage);
+        QVERIFY(homepage->sizeHint().width() <= homepage->width());
+        LinkCatcher browser;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+        QTest::mouseClick(homepage, Qt::LeftButton, {}, QPoint(4, homepage->height() / 2));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QCOMPARE(browser.opened, QList<QUrl>{QUrl(expected)});
         QCOMPARE(homepage->text().contains(QUrl(expected).host()), true);
     }

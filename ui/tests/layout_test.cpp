@@ -86,7 +86,6 @@ constexpr Place about_places[] = {
     {"Command1", nullptr, 1920, 1080, 975, 375},
     // Added below the title, beside OK.
     {"version", nullptr, 120, 1230, 1755, 255},
-    {"homepage", nullptr, 2970, 1230, 1770, 255},
 };
 
 // The prompt is given 4215 twips, which would run past the window's edge at 4230: it keeps
