@@ -198,6 +198,9 @@ TEST_F(ToolPrograms, TerminalFormsKeepTheGivenOrderAndTouchNoExchangeFile) {
         const ToolRun help = run(program, {"--help"});
         EXPECT_EQ(help.exit_code, 0);
         EXPECT_TRUE(help.out.starts_with("usage: " + name + "\n")) << help.out;
+        // Where the tool folder is, portable and installed.
+        EXPECT_NE(help.out.find("the folder that holds " + name), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("~/.local/share/tonbrix/"), std::string::npos) << help.out;
         const ToolRun version = run(program, {"--version"});
         EXPECT_EQ(version.exit_code, 0);
         EXPECT_EQ(version.out, name + " (TONBRIX) " + std::string(project_version) + "\n");
