@@ -3,14 +3,25 @@
 #include "tonegen/progress.h"
 
 #include "base/version.h"
+#include "tools/tool_folder.h"
 #include "tools/tool_program.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 using namespace tonbrix;
 using namespace tonbrix::tonegen;
 
 namespace {
+
+// A name as one line: control bytes become blanks, so that a mixer's list stays a list.
+std::string one_line(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }, ' ');
+    return text;
+}
 
 // --out names a folder by its trailing slash, or by being one.
 bool names_folder(const Command& command) {
@@ -54,6 +65,19 @@ Status write_folder(const Command& command, const std::vector<NamedSound>& sound
     return Status::done();
 }
 
+// The name a sound mixer shows for the stream: the one the editor gives its play file, the
+// file's own name or the archive member's, else one of ours; never the play file's.
+std::string stream_title(const Command& command, const NamedSound& sound) {
+    if (const char* given = std::getenv(sound_name_variable); given && *given)
+        return one_line(given);
+    const std::filesystem::path operand = command.sound;
+    if (command.sound == "-" || operand.filename() == play_file)
+        return "TONBRIX sound";
+    if (operand.stem() == sound.name)
+        return one_line(operand.filename().string());
+    return sound.name.empty() ? "TONBRIX sound" : sound.name;
+}
+
 Status perform(const Command& command, const NamedSound& sound) {
     switch (command.action) {
     case Action::speaker:
@@ -70,7 +94,7 @@ Status perform(const Command& command, const NamedSound& sound) {
         return write_sound_file(command.output, *type, sound.line, command.format);
     }
     default:
-        return play(sound.line, std::filesystem::path(command.sound).filename().string());
+        return play(sound.line, stream_title(command, sound));
     }
 }
 

@@ -78,6 +78,17 @@ Failure failure(const QString& reason) {
 
 } // namespace
 
+void ToolProcess::set_environment_variable(const QString& name, const QString& value) {
+    QProcessEnvironment environment = process_->processEnvironment();
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
+    if (value.isEmpty())
+        environment.remove(name);
+    else
+        environment.insert(name, value);
+    process_->setProcessEnvironment(environment);
+}
+
 Status ToolProcess::start(const QStringList& arguments) {
     if (interruption_ == Interruption::never && running())
         return failure(

@@ -34,6 +34,9 @@ public:
     const QString& program() const { return program_; }
     // The working folder of the runs to come; empty for the editor's own.
     void set_working_folder(const QString& folder) { process_->setWorkingDirectory(folder); }
+    // A variable of the runs' environment, which is otherwise the editor's; an empty value
+    // leaves the variable out.
+    void set_environment_variable(const QString& name, const QString& value);
 
     // Starts the program. With wait set it returns once the program has ended or the bound
     // has passed (the program is then stopped), with the reason of a failure; otherwise it

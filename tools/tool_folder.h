@@ -72,6 +72,9 @@ private:
 
 // The play file's name, in the synthesizer's working folder.
 inline const std::filesystem::path play_file{"snd.tmp"};
+// The name of the sound in the play file, which the editor gives the synthesizer in its
+// environment (its arguments stay none), for a sound mixer to show.
+inline constexpr const char* sound_name_variable = "TONBRIX_SOUND_NAME";
 
 // How long a tool waits for another run on its tool folder: far longer than a run takes.
 inline constexpr std::chrono::seconds folder_lock_bound{3};

@@ -396,6 +396,7 @@ bool ArchiveWizard::copy_to_editor(Mode mode) {
     // The editor's Stagger menu is enabled for a Stagger sound, and otherwise left as it is.
     if (loop_type_options_.stagger->isChecked())
         editor.enable_stagger_menu(true);
+    editor.set_sound_name(selected.first()->text());
     if (mode == Mode::edit)
         windows().show<EditorWindow>();
     return true;

@@ -342,6 +342,7 @@ void EditorWindow::play_sound() {
         return;
     // It reads the play file from its working folder.
     synthesizer_.set_working_folder(qt_path(windows().tool_folder().play_folder()));
+    synthesizer_.set_environment_variable(QString::fromLatin1(sound_name_variable), sound_name_);
     if (const Status started = synthesizer_.start({}); !started)
         show_tool_failure(QString::fromStdString(started.error()));
 }
@@ -462,8 +463,10 @@ void EditorWindow::save_command() {
     if (const Status written = write_sound(*path, Durability::synced, Origin::chosen); !written)
         warn(this, QStringLiteral("Cannot save the sound file %1.")
                        .arg(QString::fromStdString(written.error())));
-    else
+    else {
         RecentFiles::add(*path);
+        sound_name_ = QFileInfo(*path).fileName();
+    }
 }
 
 void EditorWindow::load_command() {
@@ -485,6 +488,7 @@ void EditorWindow::load_sound_file(const QString& path) {
         return;
     }
     RecentFiles::add(path);
+    sound_name_ = QFileInfo(path).fileName();
     const SoundLine& line = *read;
     set_sound(sound_of(line));
     // Loading says "Looping On" without the blanks that lead every other status text: the
@@ -595,6 +599,8 @@ void EditorWindow::show_state(const EditorState& state) {
 }
 
 void EditorWindow::show_new_sound(const QString& command, const EditorState& state) {
+    // A new sound has no name of its own.
+    sound_name_.clear();
     history_->begin(command);
     show_state(state);
     history_->record();

@@ -55,6 +55,9 @@ public:
     void play_sound();
     // Stops at once the sound Play started; nothing when none plays.
     void stop_sound();
+    // The name the user knows the sound by (a loaded file's, an archive member's), which a
+    // sound mixer shows while it plays; empty for one without.
+    void set_sound_name(const QString& name) { sound_name_ = name; }
 
     // A file named on the command line: an archive (.tna) opens in the Archive Wizard, any
     // other file is loaded as File > Load loads a sound.
@@ -145,6 +148,7 @@ private:
     // Not one of the registry's windows: a tool window of the editor's, made when first asked for.
     QPointer<SoundPictureWindow> sound_picture_;
     bool complete_ = false;
+    QString sound_name_;
     ToolProcess synthesizer_;
     ToolProcess archive_builder_;
     SoundExport sound_export_;

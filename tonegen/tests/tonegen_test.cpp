@@ -673,18 +673,39 @@ TEST_F(Tonegen, NamesItselfAndTheSoundToTheSoundServer) {
     line.num_notes = 10;
     line.delay = 1000;
     write_sound("powerup.tnf", line);
+    write_sound("snd.tmp", line);
     const std::string at_server = "XDG_RUNTIME_DIR=" + runtime.string();
-    // SDL finds the server by itself: nothing in the environment names a driver.
-    const pid_t pid = start({"powerup.tnf"}, {"SDL_AUDIODRIVER", at_server});
-    std::string streams;
-    EXPECT_TRUE(wait_for([&] {
-        streams = shell_output(at_server + " pactl list sink-inputs");
-        return streams.find("application.name") != std::string::npos;
-    })) << "no stream reached the sound server";
-    EXPECT_NE(streams.find("application.name = \"TONBRIX\""), std::string::npos) << streams;
-    EXPECT_NE(streams.find("media.name = \"powerup.tnf\""), std::string::npos) << streams;
-    ::kill(pid, SIGTERM);
-    EXPECT_EQ(finish(pid).signal, SIGTERM);
+    // The stream is named after the sound the user knows, never after the play file or "-";
+    // the editor names its play file's sound in the environment.
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string given_name;
+        std::string stream;
+    };
+    const Case cases[] = {
+        {{"powerup.tnf"}, "", "powerup.tnf"},
+        {{}, "", "TONBRIX sound"},
+        {{"-"}, "", "TONBRIX sound"},
+        {{}, "coin\nsound.tnf", "coin sound.tnf"},
+    };
+    for (const Case& c : cases) {
+        // SDL finds the server by itself: nothing in the environment names a driver.
+        std::vector<std::string> environment{"SDL_AUDIODRIVER", at_server};
+        environment.push_back(c.given_name.empty() ? "TONBRIX_SOUND_NAME"
+                                                   : "TONBRIX_SOUND_NAME=" + c.given_name);
+        const int sound_in = ::open((folder / "powerup.tnf").c_str(), O_RDONLY);
+        const pid_t pid = start(c.arguments, environment, -1, sound_in);
+        ::close(sound_in);
+        std::string streams;
+        EXPECT_TRUE(wait_for([&] {
+            streams = shell_output(at_server + " pactl list sink-inputs");
+            return streams.find("media.name = \"" + c.stream + "\"") != std::string::npos;
+        })) << (c.arguments.empty() ? "snd.tmp" : c.arguments[0])
+            << ": " << streams;
+        EXPECT_NE(streams.find("application.name = \"TONBRIX\""), std::string::npos) << streams;
+        ::kill(pid, SIGTERM);
+        EXPECT_EQ(finish(pid).signal, SIGTERM);
+    }
     ::kill(server, SIGTERM);
     ::waitpid(server, nullptr, 0);
 }

@@ -579,6 +579,37 @@ private slots:
         left.removeAll(QFileInfo(path).fileName());
         QCOMPARE(left, QStringList()); // no half-written temporary stays behind
     }
+
+    // The synthesizer is told the name a sound mixer shows, in its environment alone: the
+    // loaded or saved file's, none for a new sound.
+    void playNamesTheSoundForTheMixer() {
+        program->stub_tool(QStringLiteral("tonegen"),
+                           "printf '%s|%s\\n' \"${TONBRIX_SOUND_NAME-unset}\" \"$#\" >> "
+                           "\"$(dirname \"$0\")/names\"");
+        const auto names_heard = [&] {
+            return QString::fromUtf8(
+                       program->read(program->folder.filePath(QStringLiteral("names"))))
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        };
+        EditorWindow& form = editor();
+        const auto play = [&](int runs) {
+            QTest::mouseClick(control<QPushButton>(form, "Command1"), Qt::LeftButton);
+            QTRY_COMPARE(names_heard().size(), runs);
+        };
+        const QString coin = program->work_path(QStringLiteral("coin sound.tnf"));
+        QFile file(coin);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(line(0, 1, 0));
+        file.close();
+        load(coin);
+        QVERIFY(program->fake.messages.empty());
+        play(1);
+        save(program->work_path(QStringLiteral("saved.tnf")));
+        play(2);
+        control<QAction>(form, "mnurandom")->trigger();
+        play(3);
+        QCOMPARE(names_heard(), (QStringList{"coin sound.tnf|0", "saved.tnf|0", "unset|0"}));
+    }
 };
 
 QTEST_MAIN(LoadSaveTest)
