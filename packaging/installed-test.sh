@@ -3,8 +3,10 @@
 # no write access to the tree: the command line, the window's class against the menu entry's,
 # File > Samples and Play through SDL's disk driver, Create Archive from the user's arc/ into
 # the user's data folder, the editor started on that archive, and Play heard through a
-# PulseAudio server of the user's own, as SDL finds it on a desktop.
-#   installed-test.sh EXTRACTED_USR FOLDER_WITH_THREE_SOUNDS PACKAGE_VERSION
+# PulseAudio server of the user's own, as SDL finds it on a desktop; the editor on a Wayland
+# compositor; and the examples built against the synthesis library with pkg-config and with
+# CMake, their samples the same as tonegen's.
+#   installed-test.sh EXTRACTED_USR FOLDER_WITH_THREE_SOUNDS_AND_EXAMPLES PACKAGE_VERSION
 usr=$1
 sounds=$2
 version=$3
@@ -75,6 +77,51 @@ focus "$editor"
 keys alt+f x
 expect_editor_ended "File > Exit"
 [ ! -e "$HOME/snd.tmp" ] || fail "snd.tmp was left in the home folder"
+
+# Programs of the user's built against the synthesis library, in C and C++, by pkg-config and
+# by CMake's find_package; each writes the samples tonegen writes.
+library_folder=$(dirname "$(find "$usr/lib" -name libtonbrix-synth.so)")
+export PKG_CONFIG_PATH="$library_folder/pkgconfig"
+examples="$work/examples"
+mkdir "$examples"
+cc -std=c99 -Wall -Werror "$sounds/examples/render_sound.c" -o "$examples/c_by_pkg_config" \
+    $(pkg-config --cflags --libs tonbrix-synth) || fail "the C example does not build with pkg-config"
+c++ -std=c++17 -Wall -Werror "$sounds/examples/render_sound.cpp" -o "$examples/cpp_by_pkg_config" \
+    $(pkg-config --cflags --libs tonbrix-synth) || fail "the C++ example does not build with pkg-config"
+cmake -S "$sounds/examples" -B "$examples/cmake" -DCMAKE_PREFIX_PATH="$usr" > "$examples/cmake.log" &&
+    cmake --build "$examples/cmake" >> "$examples/cmake.log" ||
+    fail "the examples do not build with CMake: $(cat "$examples/cmake.log")"
+"$usr/bin/tonegen" --out "$examples/tonegen.wav" "$sounds/laser.tnf"
+for program in c_by_pkg_config cpp_by_pkg_config cmake/render_sound cmake/render_sound_c; do
+    LD_LIBRARY_PATH="$library_folder" "$examples/$program" "$sounds/laser.tnf" "$examples/out.wav" > /dev/null ||
+        fail "$program failed"
+    cmp "$examples/out.wav" "$examples/tonegen.wav" || fail "$program's samples are not tonegen's"
+done
+
+# The editor on a Wayland compositor alone, no X server named: it starts, finds Qt's Wayland
+# plugin (which the package recommends) and says nothing.
+weston_runtime="$work/wayland"
+mkdir -m 700 "$weston_runtime"
+XDG_RUNTIME_DIR="$weston_runtime" weston --backend=headless-backend.so --socket=wayland-test \
+    --idle-time=0 --log="$work/weston.log" > /dev/null 2>&1 &
+weston_pid=$!
+trap 'kill $weston_pid 2> /dev/null || true; finish' EXIT
+for _ in $(seq 100); do
+    [ -S "$weston_runtime/wayland-test" ] && break
+    sleep 0.05
+done
+[ -S "$weston_runtime/wayland-test" ] || fail "weston did not start: $(cat "$work/weston.log")"
+XDG_RUNTIME_DIR="$weston_runtime" WAYLAND_DISPLAY=wayland-test QT_QPA_PLATFORM=wayland \
+    env -u DISPLAY "$usr/bin/tonbrix" 2> "$work/wayland.stderr" &
+wayland_editor=$!
+sleep 2
+kill -0 "$wayland_editor" 2> /dev/null ||
+    fail "the editor ended on Wayland: $(cat "$work/wayland.stderr")"
+[ -d "$weston_runtime/tonbrix" ] || fail "the editor on Wayland made no exchange folder"
+kill "$wayland_editor" "$weston_pid"
+wait "$wayland_editor" "$weston_pid" 2> /dev/null || true
+[ ! -s "$work/wayland.stderr" ] || fail "the editor on Wayland printed: $(cat "$work/wayland.stderr")"
+
 changed=$(find "$usr" -newer "$work/start")
 [ -z "$changed" ] || fail "the installed tree changed: $changed"
 
