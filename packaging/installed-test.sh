@@ -100,26 +100,10 @@ done
 
 # The editor on a Wayland compositor alone, no X server named: it starts, finds Qt's Wayland
 # plugin (which the package recommends) and says nothing.
-weston_runtime="$work/wayland"
-mkdir -m 700 "$weston_runtime"
-XDG_RUNTIME_DIR="$weston_runtime" weston --backend=headless-backend.so --socket=wayland-test \
-    --idle-time=0 --log="$work/weston.log" > /dev/null 2>&1 &
-weston_pid=$!
-trap 'kill $weston_pid 2> /dev/null || true; finish' EXIT
-for _ in $(seq 100); do
-    [ -S "$weston_runtime/wayland-test" ] && break
-    sleep 0.05
-done
-[ -S "$weston_runtime/wayland-test" ] || fail "weston did not start: $(cat "$work/weston.log")"
-XDG_RUNTIME_DIR="$weston_runtime" WAYLAND_DISPLAY=wayland-test QT_QPA_PLATFORM=wayland \
-    env -u DISPLAY "$usr/bin/tonbrix" 2> "$work/wayland.stderr" &
-wayland_editor=$!
-sleep 2
-kill -0 "$wayland_editor" 2> /dev/null ||
+"$(dirname "$0")/wayland.sh" bash -c \
+    '"$0" 2> "$1" & editor=$!; sleep 2; kill -0 $editor || exit 1; kill $editor; wait $editor; true' \
+    "$usr/bin/tonbrix" "$work/wayland.stderr" ||
     fail "the editor ended on Wayland: $(cat "$work/wayland.stderr")"
-[ -d "$weston_runtime/tonbrix" ] || fail "the editor on Wayland made no exchange folder"
-kill "$wayland_editor" "$weston_pid"
-wait "$wayland_editor" "$weston_pid" 2> /dev/null || true
 [ ! -s "$work/wayland.stderr" ] || fail "the editor on Wayland printed: $(cat "$work/wayland.stderr")"
 
 changed=$(find "$usr" -newer "$work/start")

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs a test program on a Wayland compositor of its own: weston, headless, in a private
+# Runs a program on a Wayland compositor of its own: weston, headless, in a private
 # runtime folder. weston and Qt's Wayland plugin come from scripts/setup.
 #   wayland.sh TEST_PROGRAM [ARGUMENT...]
 set -euo pipefail
