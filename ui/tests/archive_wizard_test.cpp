@@ -290,11 +290,13 @@ private slots:
 
     // The sample laser's variance 1.07 is shown and played as written in any locale: this
     // binary runs again under a decimal-comma one.
-    void sampleLaserIsShownAndPlayedAsWritten() {
+    void sampleLaserIsShownAndPlayedAsWrittenAndNamed() {
         if (qgetenv("LC_ALL") == "de_DE.UTF-8") // else that run proves nothing
             QCOMPARE(std::localeconv()->decimal_point, ",");
         real_tool(QStringLiteral("packls"));
-        program->stub_tool(QStringLiteral("tonegen"));
+        // It notes the name it is told to give the stream.
+        program->stub_tool(QStringLiteral("tonegen"),
+                           "printf '%s' \"$TONBRIX_SOUND_NAME\" > \"$(dirname \"$0\")/stream\"");
         QVERIFY(program->copy_built_file("samples.tna"));
         control<QAction>(editor(), "mnusamples")->trigger();
         ArchiveWizard& form = windows().get<ArchiveWizard>();
@@ -310,6 +312,9 @@ private slots:
         const QByteArray played = program->read(program->work_path("snd.tmp"));
         QVERIFY2(played.endsWith(" 3000          1.07\r\n"), played.constData());
         QVERIFY(program->fake.messages.empty());
+        // The stream is named after the archive's sound.
+        QTRY_COMPARE(program->read(program->folder.filePath(QStringLiteral("stream"))),
+                     QByteArray("laser"));
     }
 
     // A failed listing says why and keeps the list, the count and the archive's name: an
