@@ -17,7 +17,7 @@ using namespace tonbrix::testing;
 namespace {
 
 using Shower = Window& (*)();
-template <class W> Window& shown() {
+template <class W> Window& opened() {
     windows().show<W>();
     return windows().get<W>();
 }
@@ -56,13 +56,13 @@ private slots:
     void titleBarsHaveTheDescribedButtons_data() {
         QTest::addColumn<Shower>("show");
         QTest::addColumn<QStringList>("buttons");
-        QTest::newRow("editor") << Shower(&shown<EditorWindow>)
+        QTest::newRow("editor") << Shower(&opened<EditorWindow>)
                                 << QStringList{"minimize_button", "close_button"};
-        QTest::newRow("Loop Options") << Shower(&shown<LoopOptionsDialog>) << QStringList{};
-        QTest::newRow("Stagger") << Shower(&shown<StaggerDialog>) << QStringList{};
-        QTest::newRow("About") << Shower(&shown<AboutWindow>) << QStringList{};
+        QTest::newRow("Loop Options") << Shower(&opened<LoopOptionsDialog>) << QStringList{};
+        QTest::newRow("Stagger") << Shower(&opened<StaggerDialog>) << QStringList{};
+        QTest::newRow("About") << Shower(&opened<AboutWindow>) << QStringList{};
         QTest::newRow("Archive Wizard")
-            << Shower(&shown<ArchiveWizard>) << QStringList{"close_button"};
+            << Shower(&opened<ArchiveWizard>) << QStringList{"close_button"};
     }
     void titleBarsHaveTheDescribedButtons() {
         QFETCH(Shower, show);
@@ -80,10 +80,24 @@ private slots:
         QCOMPARE(found, buttons);
     }
 
+    // The buttons do what the window system's would: close as the close box does.
+    void theTitleBarsCloseButtonClosesAsTheCloseBoxDoes() {
+        Window& wizard = opened<ArchiveWizard>();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        QTest::mouseClick(wizard.findChild<QToolButton*>(QStringLiteral("close_button")),
+                          Qt::LeftButton);
+        QVERIFY(!windows().is_present<ArchiveWizard>());
+        Window& editor = opened<EditorWindow>();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QTest::mouseClick(editor.findChild<QToolButton*>(QStringLiteral("close_button")),
+                          Qt::LeftButton);
+        QCOMPARE(program->ends, 1);
+    }
+
     void aMaximiseRequestLeavesTheWindowAsItWas_data() {
         QTest::addColumn<Shower>("show");
-        QTest::newRow("editor") << Shower(&shown<EditorWindow>);
-        QTest::newRow("Loop Options") << Shower(&shown<LoopOptionsDialog>);
+        QTest::newRow("editor") << Shower(&opened<EditorWindow>);
+        QTest::newRow("Loop Options") << Shower(&opened<LoopOptionsDialog>);
     }
     void aMaximiseRequestLeavesTheWindowAsItWas() {
         QFETCH(Shower, show);
