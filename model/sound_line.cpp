@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 
 namespace tonbrix {
 
@@ -81,7 +83,27 @@ std::string format_sound_line(const SoundTexts& texts, const SoundEffect& sound)
 
 namespace {
 
+// The fields of the text, up to the ten of a sound line.
+std::size_t count_fields(std::string_view text) {
+    std::size_t count = 0;
+    bool in_field = false;
+    for (const char c : text) {
+        if (is_separator(c))
+            in_field = false;
+        else if (!std::exchange(in_field, true) && ++count == field_names.size())
+            break;
+    }
+    return count;
+}
+
+Failure too_few_fields(std::size_t count) {
+    return fail(count == 0 ? std::string("the line is empty, not a sound line of 10 fields")
+                           : "the line has " + std::to_string(count) +
+                                 (count == 1 ? " field" : " fields") + ", not 10");
+}
+
 Result<SoundLine> read_fields(std::string_view text) {
+    const std::size_t count = count_fields(text);
     SoundLine line;
     // Loop type and direction are read as the Integers they are in the file, any value kept.
     Integer loop_type = 0;
@@ -100,7 +122,7 @@ Result<SoundLine> read_fields(std::string_view text) {
         while (pos < text.size() && is_separator(text[pos]))
             ++pos;
         if (pos == text.size())
-            return fail(std::string("the line ends before its ") + field_names[field] + " field");
+            return too_few_fields(count);
         const std::size_t start = pos;
         while (pos < text.size() && !is_separator(text[pos]))
             ++pos;
@@ -117,6 +139,10 @@ Result<SoundLine> read_fields(std::string_view text) {
             if (ok)
                 *doubles[field - integers.size()] = *value;
         }
+        // A line short of a field (saved with a field empty) has its later fields moved up:
+        // a number in the wrong place is not the fault, the missing field is.
+        if (!ok && count < field_names.size() && text_to_double(token))
+            return too_few_fields(count);
         if (!ok)
             return fail(std::string("the ") + field_names[field] + " field " + quoted_value(token) +
                         " is not " +

@@ -68,11 +68,12 @@ constexpr std::size_t max_sound_line = 1024;
 constexpr std::size_t max_typed_text = 160;
 
 // Reads the ten fields in order, separated by any run of blanks, tabs, commas or line
-// ends, after a byte-order mark if there is one. Fails on a field that is not a number, an
-// Integer field that is fractional or out of range, or text that ends before the tenth field,
-// saying which field; but text that is no line at all is named for what it is: "is an
-// archive: ...", "holds binary data, not a sound line". What follows the tenth field is not
-// read.
+// ends, after a byte-order mark if there is one. Fails on a field that is not a number, or an
+// Integer field that is fractional or out of range, saying which field; on text of fewer than
+// ten fields it says how many it has, also where one of its numbers lies in an Integer's
+// place (a field saved empty has moved the rest up); but text that is no line at all is named for
+// what it is: "is an archive: ...", "holds binary data, not a sound line". What follows the tenth
+// field is not read.
 Result<SoundLine> parse_sound_line(std::string_view text);
 
 } // namespace tonbrix

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string_view>
+#include <utility>
 
 namespace tonbrix {
 
@@ -156,6 +158,13 @@ void ArchiveWizard::create_controls() {
     play_button->setFocus();
 
     connect(sound_list_, &QListWidget::itemSelectionChanged, this, &ArchiveWizard::sound_selected);
+    // Every click shows its sound, also one on the sound selected already, which changes no
+    // selection: the member file is read again and the marker written again.
+    sound_list_->viewport()->installEventFilter(this);
+    connect(sound_list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (!std::exchange(selection_shown_by_press_, false) && item->isSelected())
+            sound_selected();
+    });
     // Its first click has selected the sound; one that could not be shown is not played.
     connect(sound_list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         if (item->isSelected())
@@ -326,7 +335,15 @@ void ArchiveWizard::export_all_command() {
         warn(this, QString::fromStdString(started.error()));
 }
 
+bool ArchiveWizard::eventFilter(QObject* watched, QEvent* event) {
+    // A press that selects another sound shows it there; its click need not show it again.
+    if (watched == sound_list_->viewport() && event->type() == QEvent::MouseButtonPress)
+        selection_shown_by_press_ = false;
+    return Window::eventFilter(watched, event);
+}
+
 void ArchiveWizard::sound_selected() {
+    selection_shown_by_press_ = true;
     const QList<QListWidgetItem*> selected = sound_list_->selectedItems();
     if (selected.isEmpty() || show_listed_sound(sound_list_->row(selected.first())))
         return;
@@ -377,11 +394,11 @@ bool ArchiveWizard::show_listed_sound(int row) {
     return true;
 }
 
-bool ArchiveWizard::copy_to_editor(Mode mode) {
+void ArchiveWizard::copy_to_editor(Mode mode) {
     const QList<QListWidgetItem*> selected = sound_list_->selectedItems();
     if (selected.isEmpty() || selected.first()->text().isEmpty()) {
         warn(this, QStringLiteral("Make sure you have an archive loaded and a sound selected."));
-        return false;
+        return;
     }
     EditorWindow& editor = windows().get<EditorWindow>();
     editor.show_sound({start_frequency_label_->text().toStdString(),
@@ -399,13 +416,12 @@ bool ArchiveWizard::copy_to_editor(Mode mode) {
     editor.set_sound_name(selected.first()->text());
     if (mode == Mode::edit)
         windows().show<EditorWindow>();
-    return true;
 }
 
 void ArchiveWizard::play_command() {
-    // With nothing selected the message is all: the editor's own sound is not played instead.
-    if (copy_to_editor(Mode::play))
-        windows().get<EditorWindow>().play_sound();
+    // With nothing selected the message is shown, and then the editor plays its own sound.
+    copy_to_editor(Mode::play);
+    windows().get<EditorWindow>().play_sound();
 }
 
 void ArchiveWizard::tick() {

@@ -46,11 +46,15 @@ private:
     void sound_selected();
     // Shows the sound of the list's row; says why and changes nothing when it cannot be read.
     bool show_listed_sound(int row);
-    // Returns false, having said so, when no sound is selected.
-    bool copy_to_editor(Mode mode);
+    // Says so when no sound is selected, and copies nothing.
+    void copy_to_editor(Mode mode);
     void play_command();
     void tick();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     QLabel* archive_name_label_;
     QLabel* sound_name_label_;
     QListWidget* sound_list_;
@@ -72,6 +76,9 @@ private:
 
     // The list row whose sound the labels show, -1 when it is not in the list.
     int shown_row_ = -1;
+    // Whether the list's selection changed, and so showed its sound, since the mouse was last
+    // pressed on it.
+    bool selection_shown_by_press_ = false;
 };
 
 } // namespace tonbrix

@@ -182,7 +182,9 @@ void tab_stop_on_selected(std::initializer_list<QRadioButton*> options) {
 
 QString refusal(const QLabel* label, const QLineEdit* field, NumberKind kind) {
     const QString rule = kind == NumberKind::whole ? qt_text(whole_number_rule)
-                                                   : QStringLiteral("a number such as 440 or 0.25");
+                         : kind == NumberKind::digits
+                             ? QStringLiteral("a whole number from 0 to 32767")
+                             : QStringLiteral("a number such as 440 or 0.25");
     return QStringLiteral("%1 must be %2, not %3.")
         .arg(label->text(), rule,
              QString::fromStdString(quoted_value(field->text().toStdString())));

@@ -111,8 +111,10 @@ void set_tab_order(std::initializer_list<QWidget*> order);
 void tab_stop_on_selected(std::initializer_list<QRadioButton*> group);
 
 // Refuses a field's text that does not convert: says what the field, named by its label, must
-// be and what it holds, and puts the focus in it.
-enum class NumberKind { whole, decimal };
+// be and what it holds, and puts the focus in it. A field that takes only digits says so by
+// the range it takes typed (0 to 32767), though it holds any whole number a sound line
+// carries, set from code.
+enum class NumberKind { whole, digits, decimal };
 void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind);
 // What refuse_field says.
 QString refusal(const QLabel* label, const QLineEdit* field, NumberKind kind);

@@ -77,17 +77,17 @@ struct EditorWindow::NumberField {
 };
 
 // Each read as the sound line reads it back: the number of notes, the delay and the pause as
-// whole numbers of the Integer range.
+// whole numbers of the Integer range, though typed they take only digits.
 std::array<EditorWindow::NumberField, 5> EditorWindow::number_fields() const {
     return {{{start_frequency_field_, start_frequency_caption_, NumberKind::decimal,
               [](SoundEffect& sound, double value) { sound.start_frequency = value; }},
-             {num_notes_field_, num_notes_caption_, NumberKind::whole,
+             {num_notes_field_, num_notes_caption_, NumberKind::digits,
               [](SoundEffect& sound, double value) { sound.num_notes = Integer(value); }},
              {variance_field_, variance_caption_, NumberKind::decimal,
               [](SoundEffect& sound, double value) { sound.variance = value; }},
-             {delay_field_, delay_caption_, NumberKind::whole,
+             {delay_field_, delay_caption_, NumberKind::digits,
               [](SoundEffect& sound, double value) { sound.delay = value; }},
-             {pause_field_, pause_caption_, NumberKind::whole,
+             {pause_field_, pause_caption_, NumberKind::digits,
               [](SoundEffect& sound, double value) { sound.pause = value; }}}};
 }
 
@@ -476,10 +476,10 @@ void EditorWindow::load_command() {
     if (!path)
         return;
     remember_sound_folder(*path);
-    load_sound_file(*path);
+    load_sound_file(*path, LoadedBy::load_menu);
 }
 
-void EditorWindow::load_sound_file(const QString& path) {
+void EditorWindow::load_sound_file(const QString& path, LoadedBy loaded_by) {
     history_->begin(QStringLiteral("Load"));
     const Result<SoundLine> read = read_sound(std_path(path));
     if (!read) {
@@ -496,7 +496,11 @@ void EditorWindow::load_sound_file(const QString& path) {
     looping_status_label_->setText(line.loop_iterations > 0 ? QStringLiteral("Looping On")
                                                             : looping_off());
     show_sound(texts_of(line), line.direction);
+    const bool wizard_enabled =
+        windows().is_present<ArchiveWizard>() && windows().get<ArchiveWizard>().isEnabled();
     windows().get<LoopOptionsDialog>().show_loop(line.loop_type, line.loop_iterations);
+    if (loaded_by == LoadedBy::other && wizard_enabled)
+        windows().set_enabled<ArchiveWizard>(true);
     windows().get<StaggerDialog>().show_stagger(line.stagger_iterations, line.stagger_variance);
 }
 
@@ -548,7 +552,7 @@ void EditorWindow::open_file(const QString& path) {
     if (path.endsWith(QStringLiteral(".tna"), Qt::CaseInsensitive))
         open_in_wizard(path);
     else
-        load_sound_file(path);
+        load_sound_file(path, LoadedBy::other);
 }
 
 Status EditorWindow::start_archive_builder() {
@@ -646,7 +650,7 @@ void EditorWindow::open_dropped(const QString& path) {
     if (suffix == QStringLiteral("tna"))
         open_in_wizard(path);
     else if (suffix == QStringLiteral("tnf"))
-        load_sound_file(path);
+        load_sound_file(path, LoadedBy::other);
     else
         warn(this,
              QStringLiteral("Only a sound file (.tnf) or an archive (.tna) can be dropped here, "

@@ -59,8 +59,9 @@ public:
     // sound mixer shows while it plays; empty for one without.
     void set_sound_name(const QString& name) { sound_name_ = name; }
 
-    // A file named on the command line: an archive (.tna) opens in the Archive Wizard, any
-    // other file is loaded as File > Load loads a sound.
+    // A file named on the command line or in Open Recent: an archive (.tna) opens in the
+    // Archive Wizard, any other file is loaded as File > Load loads a sound, but for the
+    // wizard, which stays enabled.
     void open_file(const QString& path);
     // Tests the fields as Play does, asks for a sound file (WAV, FLAC or Ogg Vorbis) and its
     // options, and has the synthesizer write there what Play would play. The editor does not
@@ -105,7 +106,12 @@ private:
     Status write_sound(const QString& path, Durability durability, Origin origin);
     void save_command();
     void load_command();
-    void load_sound_file(const QString& path);
+    // File > Load prepares the hidden Loop Options through its wizard branch, which disables a
+    // visible Archive Wizard until the next of Loop Options, Stagger or About closes. Open
+    // Recent, a drop and the command line are ours, not File > Load: they keep the wizard
+    // enabled.
+    enum class LoadedBy { load_menu, other };
+    void load_sound_file(const QString& path, LoadedBy loaded_by);
     void open_in_wizard(const QString& archive);
     void exit_command();
     void samples_command();

@@ -219,7 +219,7 @@ void LoopOptionsDialog::iterations_changed(const QString& text) {
 void LoopOptionsDialog::ok_command() {
     const auto value = iterations();
     if (!value) {
-        refuse_field(this, iterations_caption_, iterations_field_, NumberKind::whole);
+        refuse_field(this, iterations_caption_, iterations_field_, NumberKind::digits);
         return;
     }
     // With no option selected the sound keeps its loop type.

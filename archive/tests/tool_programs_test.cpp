@@ -444,7 +444,7 @@ TEST_F(ToolPrograms, BadTextLinesAreRefusedWithTheirNumber) {
         {"a name twice", good + good + "siren\t" + line + "\n" + good,
          "line 2: the sound name \"laser\" appears twice"},
         {"a short line", good + "siren\t10 5 2\n",
-         "line 2: not a sound line: the line ends before its loop type field"},
+         "line 2: not a sound line: the line has 3 fields, not 10"},
         {"a field not a number", good + good.substr(0, good.size() - 2) + "x\n",
          "line 2: not a sound line: the variance factor field"},
         {"binary data", good + std::string("bin\t10\0 5\n", 10),

@@ -65,7 +65,8 @@ TEST(SoundLine, ReadFailures) {
     };
     const std::string ellipsis = "\xE2\x80\xA6";
     const Case cases[] = {
-        {"", "ends before its number of notes"},
+        {"", "the line is empty, not a sound line of 10 fields"},
+        {"10", "the line has 1 field, not 10"},
         // A quoted value is whole up to 24 characters, and visibly cut beyond.
         {"10 10.000000000000000001 2 0 1 0 0 0 440 2",
          "the delay field \"10.000000000000000001\" is not a whole number from -32768 to 32767"},
@@ -73,7 +74,11 @@ TEST(SoundLine, ReadFailures) {
          "the pause field \"" + std::string(23, '9') + ellipsis + "\" is not a whole number"},
         {"10 5 2 0 1 0 0 0 440 " + std::string(30, 'x'),
          "the variance factor field \"" + std::string(23, 'x') + ellipsis + "\" is not a number"},
-        {"10 5 2 0 1 0 0 0 440", "ends before its variance factor"},
+        {"10 5 2 0 1 0 0 0 440", "the line has 9 fields, not 10"},
+        // A short line whose number lands in a whole number's place is named for being short;
+        // a field that is no number at all is named, short or not.
+        {"10 5 2.5 0", "the line has 4 fields, not 10"},
+        {"10 5 x 0", "the pause field \"x\" is not a whole number"},
         {"10 5 2 0 1 0 0 0 440 x", "variance factor field \"x\" is not a number"},
         {"40000 5 2 0 1 0 0 0 440 2", "number of notes field \"40000\""},
         {"10 5.5 2 0 1 0 0 0 440 2", "delay field"},
@@ -130,13 +135,18 @@ TEST(SoundLine, AByteOrderMarkIsSkipped) {
               std::string::npos); // half a mark is the field's
 }
 
-TEST(SoundLine, EmptyDelayShiftsTheFieldsAndFailsAtTheEnd) {
-    Example example;
-    example.texts.delay.clear();
-    const auto read = parse_sound_line(example.line());
-    EXPECT_FALSE(read);
-    EXPECT_NE(read.error().find("ends before its variance factor"), std::string::npos)
-        << read.error();
+// Saved with an empty field, a line has nine fields: the fields after it have moved up, and
+// one of them would fail as another's (".5" as the stagger iterations), blaming a good field.
+TEST(SoundLine, AnEmptyFieldLeavesNineFields) {
+    for (std::string SoundTexts::*field : {&SoundTexts::num_notes, &SoundTexts::delay,
+                                           &SoundTexts::pause, &SoundTexts::start_frequency}) {
+        Example example;
+        example.sound.stagger_variance = 0.5; // written ".5"
+        (example.texts.*field).clear();
+        const auto read = parse_sound_line(example.line());
+        ASSERT_FALSE(read) << example.line();
+        EXPECT_EQ(read.error(), "the line has 9 fields, not 10") << example.line();
+    }
 }
 
 TEST(SoundLine, NumbersOutsideTheLoopTypesAndDirectionsAreKept) {

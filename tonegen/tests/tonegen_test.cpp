@@ -82,7 +82,7 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
          {"--wav", "out.wav", "short.tnf"},
          {},
          1,
-         "tonegen: not a sound: short.tnf: the line ends before its loop type field\n"},
+         "tonegen: not a sound: short.tnf: the line has 3 fields, not 10\n"},
         {"a fraction",
          {"fraction.tnf"},
          {},

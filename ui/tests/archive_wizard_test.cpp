@@ -480,20 +480,24 @@ private slots:
         QVERIFY(!QFile::exists(program->work_path("snd.tmp")));
     }
 
+    // With no sound selected each says so and copies nothing; PLAY then plays the editor's own
+    // sound.
     void commandsNeedASelectedSound_data() {
         QTest::addColumn<QString>("command");
-        QTest::newRow("EDIT") << "Command2";
-        QTest::newRow("Edit > Sound") << "mnueditsound";
-        QTest::newRow("PLAY") << "Command1";
-        QTest::newRow("Edit > Play > Selected") << "mnuplayselected";
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("EDIT") << "Command2" << false;
+        QTest::newRow("Edit > Sound") << "mnueditsound" << false;
+        QTest::newRow("PLAY") << "Command1" << true;
+        QTest::newRow("Edit > Play > Selected") << "mnuplayselected" << true;
     }
     void commandsNeedASelectedSound() {
         QFETCH(QString, command);
+        QFETCH(bool, plays);
         real_tool(QStringLiteral("packls"));
         program->stub_tool(QStringLiteral("tonegen"));
         ArchiveWizard& form = wizard();
-        EditorWindow& edit = windows().get<EditorWindow>();
-        control<QLineEdit>(edit, "startfreq")->setText(QStringLiteral("99"));
+        EditorWindow& edit = fill_sound_fields(windows().get<EditorWindow>());
+        const std::string typed = edit.sound_line();
         load(form, make_archive(QStringLiteral("one.tna"), {siren}));
         if (auto* button = form.findChild<QPushButton*>(command))
             QTest::mouseClick(button, Qt::LeftButton);
@@ -503,11 +507,40 @@ private slots:
         QCOMPARE(program->fake.last_message(),
                  QStringLiteral("Make sure you have an archive loaded and a sound selected."));
         QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
-        QCOMPARE(control<QLineEdit>(edit, "startfreq")->text(), QStringLiteral("99"));
-        QVERIFY(control<QLineEdit>(edit, "numnotes")->text().isEmpty());
+        QCOMPARE(edit.sound_line(), typed);
         QCOMPARE(control<QLabel>(edit, "Label6")->text(), EditorWindow::looping_off());
-        QTest::qWait(100);
-        QVERIFY(program->runs_of("tonegen").isEmpty());
+        if (plays) {
+            QCOMPARE(program->read(program->work_path("snd.tmp")),
+                     QByteArray(edit.sound_line().c_str()));
+            QTRY_COMPARE(program->runs_of("tonegen").size(), 1);
+        } else {
+            QTest::qWait(100);
+            QVERIFY(program->runs_of("tonegen").isEmpty());
+            QVERIFY(!QFile::exists(program->work_path("snd.tmp")));
+        }
+    }
+
+    // Each click runs the steps again, also one on the sound already selected: the marker is
+    // written and the member file read again.
+    void everyClickShowsTheSound() {
+        real_tool(QStringLiteral("packls"));
+        ArchiveWizard& form = wizard();
+        load(form, make_archive(QStringLiteral("two.tna"), {laser, siren}));
+        click_row(form, 0);
+        QCOMPARE(control<QLabel>(form, "Label13")->text(), QStringLiteral("440.5"));
+        QVERIFY(QFile::remove(tool_path("tmp/tmp")));
+        testing::write_whole_file(tool_path("tmp/1"), coin.line + "\r\n");
+
+        click_row(form, 0);
+        QCOMPARE(program->read(tool_path("tmp/tmp")), QByteArray("tmp\r\n"));
+        QCOMPARE(control<QLabel>(form, "Label13")->text(), QStringLiteral("1200"));
+        QCOMPARE(control<QLabel>(form, "Label21")->text(), QStringLiteral("laser"));
+
+        // A click that changes the selection shows its sound once: one message, not two.
+        QFile::remove(tool_path("tmp/2"));
+        click_row(form, 1);
+        QCOMPARE(program->fake.messages.size(), 1u);
+        QCOMPARE(control<QLabel>(form, "Label21")->text(), QStringLiteral("laser"));
     }
 
     void editCopiesTheShownSound_data() {

@@ -1082,6 +1082,37 @@ private slots:
         }
     }
 
+    // File > Load beside a visible Archive Wizard leaves it disabled, as described; Open Recent
+    // and a drop are no File > Load, and leave it as they found it.
+    void openRecentAndDropsKeepTheWizardEnabled_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("File > Load") << "load";
+        QTest::newRow("Open Recent") << "recent";
+        QTest::newRow("a drop on the editor") << "drop";
+    }
+    void openRecentAndDropsKeepTheWizardEnabled() {
+        QFETCH(QString, way);
+        const QString path = sound_file(QStringLiteral("plain.tnf"), plain_descending);
+        EditorWindow& form = editor();
+        RecentFiles::add(path);
+        ArchiveWizard& wizard = shown<ArchiveWizard>();
+        if (way == QStringLiteral("load")) {
+            program->fake.file_answers.push_back(path);
+            control<QAction>(form, "mnuopen")->trigger();
+        } else if (way == QStringLiteral("recent")) {
+            QMetaObject::invokeMethod(control<QMenu>(form, "mnufile"), "aboutToShow");
+            control<QAction>(form, "mnurecent1")->trigger();
+        } else {
+            drop_files(form, {path});
+        }
+        QVERIFY2(program->fake.messages.empty(), qPrintable(program->fake.last_message()));
+        QCOMPARE(control<QLineEdit>(form, "startfreq")->text(), QStringLiteral("880.25"));
+        QVERIFY(windows().is_present<LoopOptionsDialog>() &&
+                !windows().is_visible<LoopOptionsDialog>());
+        QCOMPARE(wizard.isEnabled(), way != QStringLiteral("load"));
+        QVERIFY(form.isEnabled());
+    }
+
     void aboutShowsTheVersionTheLicenceAndTheHomepageItHas() {
         editor();
         control<QAction>(editor(), "mnuabout")->trigger();

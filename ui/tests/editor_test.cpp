@@ -352,7 +352,7 @@ private slots:
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("message");
-        const QString whole = QStringLiteral(" must be a whole number from -32768 to 32767, not ");
+        const QString whole = QStringLiteral(" must be a whole number from 0 to 32767, not ");
         QTest::newRow("two points") << QStringList{"1.2.3", "5", "2", "5", "5"} << "startfreq"
                                     << "Starting Frequency must be a number such as 440 or 0.25, "
                                        "not \"1.2.3\".";

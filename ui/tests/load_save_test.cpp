@@ -225,24 +225,41 @@ private slots:
         QVERIFY(!loop_options.isEnabled());
     }
 
+    // Load says why, where a Load that cannot read its file would end without a word: a field
+    // saved empty leaves the line a field short, which is what it names, not the field that
+    // moved into another's place (a stagger variance of 0.5 into the stagger iterations).
+    void saveWithEmptyFieldsIsRefusedOnLoad_data() {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("three empty")
+            << QStringList{"300", "4", "", "", ""} << "the line has 7 fields, not 10";
+        QTest::newRow("the pause empty")
+            << QStringList{"300", "4", "2", "50", ""} << "the line has 9 fields, not 10";
+        QTest::newRow("the starting frequency empty")
+            << QStringList{"", "4", "2", "50", "10"} << "the line has 9 fields, not 10";
+    }
     void saveWithEmptyFieldsIsRefusedOnLoad() {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, reason);
         EditorWindow& form = editor();
-        control<QLineEdit>(form, "startfreq")->setText(QStringLiteral("300"));
-        control<QLineEdit>(form, "numnotes")->setText(QStringLiteral("4"));
+        form.set_stagger(2, 0.5);
+        const char* names[] = {"startfreq", "numnotes", "varfactor", "delay", "pause"};
+        for (int i = 0; i < 5; ++i)
+            control<QLineEdit>(form, names[i])->setText(fields[i]);
         const QString path = program->work_path("gaps.tnf");
         save(path);
         QVERIFY(program->fake.messages.empty());
         QVERIFY(QFile::exists(path));
 
         form.set_loop(form.sound().loop_type, 6);
+        control<QLineEdit>(form, "numnotes")->setText(QStringLiteral("7"));
         load(path);
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
-        QVERIFY2(program->fake.last_message().startsWith(
-                     QStringLiteral("Cannot load the sound file \"%1\": ").arg(path)),
-                 qPrintable(program->fake.last_message()));
+        QCOMPARE(program->fake.last_message(),
+                 QStringLiteral("Cannot load the sound file \"%1\": %2.").arg(path, reason));
         QCOMPARE(form.sound().loop_iterations, Integer{6});
-        QCOMPARE(control<QLineEdit>(form, "startfreq")->text(), QStringLiteral("300"));
+        QCOMPARE(control<QLineEdit>(form, "numnotes")->text(), QStringLiteral("7"));
         QVERIFY(!windows().is_present<LoopOptionsDialog>());
     }
 
@@ -314,7 +331,7 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        const QString whole = QStringLiteral(" must be a whole number from -32768 to 32767, not ");
+        const QString whole = QStringLiteral(" must be a whole number from 0 to 32767, not ");
         QTest::newRow("a blank in the number of notes") << "numnotes"
                                                         << "1 2"
                                                         << "Number of Notes" + whole + "\"1 2\".";
@@ -461,18 +478,24 @@ private slots:
             QVERIFY2(control<QLineEdit>(form, name)->cursorPosition() == 0, name);
     }
 
-    // Delay and pause are the sound line's whole numbers: Play, Save and Load refuse the same
-    // values saying the same range.
-    void delayAndPauseSayOneRangeWhereverRefused_data() {
+    // Play and Save refuse a delay or pause saying what the field takes typed, its digits;
+    // Load refuses one saying the sound line's range, which negative numbers are in.
+    void delayAndPauseSayTheirRangeWhereverRefused_data() {
         QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("range");
         for (const char* way : {"Play", "Save", "Load"})
             for (const char* field : {"delay", "pause"})
-                QTest::addRow("%s, %s", way, field) << way << field;
+                QTest::addRow("%s, %s", way, field)
+                    << way << field
+                    << (QLatin1String(way) == QLatin1String("Load")
+                            ? QStringLiteral("a whole number from -32768 to 32767")
+                            : QStringLiteral("must be a whole number from 0 to 32767"));
     }
-    void delayAndPauseSayOneRangeWhereverRefused() {
+    void delayAndPauseSayTheirRangeWhereverRefused() {
         QFETCH(QString, way);
         QFETCH(QString, field);
+        QFETCH(QString, range);
         program->stub_tool(QStringLiteral("tonegen"));
         EditorWindow& form = fill_sound_fields(editor());
         control<QLineEdit>(form, field)->setText(QStringLiteral("40000"));
@@ -488,8 +511,7 @@ private slots:
         }
         QCOMPARE(program->fake.messages.size(), 1u);
         const QString message = program->fake.last_message();
-        QVERIFY2(message.contains(QStringLiteral("\"40000\"")) &&
-                     message.contains(QStringLiteral("a whole number from -32768 to 32767")),
+        QVERIFY2(message.contains(QStringLiteral("\"40000\"")) && message.contains(range),
                  qPrintable(message));
     }
 

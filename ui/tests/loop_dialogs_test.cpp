@@ -219,7 +219,7 @@ private slots:
         QCOMPARE(program->fake.messages.size(), 1u);
         QCOMPARE(program->fake.messages.back().icon, Dialogs::Icon::exclamation);
         QCOMPARE(program->fake.last_message(),
-                 QStringLiteral("Number of Iterations must be a whole number from -32768 to 32767, "
+                 QStringLiteral("Number of Iterations must be a whole number from 0 to 32767, "
                                 "not \"%1\".")
                      .arg(text));
         QVERIFY(dialog.isVisible());

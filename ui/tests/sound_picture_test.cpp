@@ -196,7 +196,7 @@ private slots:
         QTest::newRow("delay, a fraction")
             << "delay"
             << "1.5"
-            << "Delay must be a whole number from -32768 to 32767, not \"1.5\".";
+            << "Delay must be a whole number from 0 to 32767, not \"1.5\".";
         QTest::newRow("pause, empty") << "pause"
                                       << ""
                                       << "Pause is empty";
