@@ -62,6 +62,8 @@ QRadioButton* display_option(QWidget* parent, const char* name, const QString& t
 QGroupBox* frame(QWidget* parent, const char* name, const QString& title, Twips place) {
     auto* control = add_control<QGroupBox>(parent, name, place);
     control->setTitle(title);
+    // Its own name: a screen reader would name a frame in another by the outer one's title.
+    control->setAccessibleName(title);
     control->setFont(ms_sans_serif(8.25, true));
     return control;
 }
@@ -97,11 +99,14 @@ ArchiveWizard::ArchiveWizard()
 
 void ArchiveWizard::create_controls() {
     QWidget* place = area();
-    label(place, "Label22", QStringLiteral("Editing Archive"), {240, 600, 1695, 255}, true);
+    auto* archive_caption =
+        label(place, "Label22", QStringLiteral("Editing Archive"), {240, 600, 1695, 255}, true);
     archive_name_label_ = label(place, "Label23", {}, {1800, 600, 2175, 255}, true);
-    label(place, "Label20", QStringLiteral("Current Sound:"), {240, 960, 1455, 255}, true);
+    auto* sound_caption =
+        label(place, "Label20", QStringLiteral("Current Sound:"), {240, 960, 1455, 255}, true);
     sound_name_label_ = label(place, "Label21", {}, {1920, 960, 2175, 255});
     sound_list_ = add_control<QListWidget>(place, "List1", {4080, 240, 2655, 1035});
+    sound_list_->setAccessibleName(QStringLiteral("Sounds in the archive"));
     sound_list_->setSelectionMode(QAbstractItemView::SingleSelection);
     auto* sound_count_caption = label(
         place, "Label11", QStringLiteral("Number of Sounds In Archive"), {4080, 1320, 2175, 255});
@@ -118,8 +123,10 @@ void ArchiveWizard::create_controls() {
     const QString zero = QStringLiteral("0");
     const auto row = [&](const char* caption_id, const char* text, QLabel*& value,
                          const char* value_id, int top) {
-        label(main_values_frame, caption_id, QString::fromLatin1(text), {120, top, 1560, 255});
+        QLabel* caption =
+            label(main_values_frame, caption_id, QString::fromLatin1(text), {120, top, 1560, 255});
         value = label(main_values_frame, value_id, zero, {1680, top, 1215, 255});
+        captioned_values_.push_back({caption, value});
     };
     row("Label2", "Starting Frequency", start_frequency_label_, "Label13", 360);
     row("Label9", "Delay", delay_label_, "Label14", 600);
@@ -141,13 +148,29 @@ void ArchiveWizard::create_controls() {
     loop_type_options_.normal =
         display_option(loop_frame, "Option3", QStringLiteral("Normal"), {240, 1080, 1335, 255});
     loop_type_options_.normal->setChecked(true);
-    label(loop_frame, "Label1", QStringLiteral("Number of Iterations"), {240, 1560, 1935, 255});
+    auto* loop_iterations_caption =
+        label(loop_frame, "Label1", QStringLiteral("Number of Iterations"), {240, 1560, 1935, 255});
     loop_iterations_label_ = label(loop_frame, "Label4", zero, {2280, 1560, 615, 255});
     label(loop_frame, "Label7", QStringLiteral("Stagger Options"), {3240, 360, 1935, 255});
-    label(loop_frame, "Label6", QStringLiteral("Number of Iterations"), {3240, 720, 1935, 255});
+    auto* stagger_iterations_caption =
+        label(loop_frame, "Label6", QStringLiteral("Number of Iterations"), {3240, 720, 1935, 255});
     stagger_iterations_label_ = label(loop_frame, "Label18", zero, {5280, 720, 615, 255});
-    label(loop_frame, "Label5", QStringLiteral("Variance Factor"), {3240, 1080, 1935, 255});
+    auto* stagger_variance_caption =
+        label(loop_frame, "Label5", QStringLiteral("Variance Factor"), {3240, 1080, 1935, 255});
     stagger_variance_label_ = label(loop_frame, "Label19", zero, {5280, 1080, 615, 255});
+    // The stagger values are read as such: two captions read as the loop's.
+    captioned_values_.push_back({loop_iterations_caption, loop_iterations_label_});
+    captioned_values_.push_back(
+        {stagger_iterations_caption, stagger_iterations_label_, QStringLiteral("Stagger ")});
+    captioned_values_.push_back(
+        {stagger_variance_caption, stagger_variance_label_, QStringLiteral("Stagger ")});
+    captioned_values_.push_back({archive_caption, archive_name_label_});
+    captioned_values_.push_back({sound_caption, sound_name_label_});
+    captioned_values_.push_back({sound_count_caption, sound_count_label_});
+    // Each value is labelled by its caption.
+    for (const CaptionedValue& captioned : captioned_values_)
+        captioned.caption->setBuddy(captioned.value);
+    name_values();
 
     auto* play_button = add_control<QPushButton>(place, "Command1", {2295, 7200, 975, 375});
     play_button->setText(QStringLiteral("PLAY"));
@@ -230,8 +253,22 @@ bool ArchiveWizard::open_archive(const QString& path) {
         return false;
     RecentFiles::add(path);
     archive_name_label_->setText(file_name_of(path));
+    name_values();
     archive_path_ = path;
     return true;
+}
+
+void ArchiveWizard::name_values() {
+    for (const CaptionedValue& captioned : captioned_values_) {
+        // The caption's words without the colon that some end with.
+        QString caption = captioned.caption->text().simplified();
+        if (caption.endsWith(QLatin1Char(':')))
+            caption.chop(1);
+        captioned.value->setAccessibleName(
+            QStringLiteral("%1%2 %3")
+                .arg(captioned.context, caption, captioned.value->text())
+                .trimmed());
+    }
 }
 
 LoopType ArchiveWizard::shown_loop_type() const {
@@ -266,6 +303,7 @@ bool ArchiveWizard::list_archive(const QString& path) {
     for (const std::string& sound_name : list.names)
         sound_list_->addItem(QString::fromStdString(sound_name));
     sound_count_label_->setText(shown_number(static_cast<Integer>(list.names.size())));
+    name_values();
     if (!list.complete)
         warn(this,
              QStringLiteral("The list of sounds in %1 ends without \"%2\": it was cut short after "
@@ -391,6 +429,7 @@ bool ArchiveWizard::show_listed_sound(int row) {
     }
     sound_name_label_->setText(name);
     shown_row_ = row;
+    name_values();
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include "ui/controls.h"
 #include "ui/windows.h"
 
+#include <vector>
+
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -70,6 +72,15 @@ private:
     QLabel* loop_iterations_label_;
     QLabel* stagger_iterations_label_;
     QLabel* stagger_variance_label_;
+
+    // A screen reader reads each value after its caption: "Starting Frequency 350".
+    struct CaptionedValue {
+        QLabel* caption;
+        QLabel* value;
+        QString context = {}; // before the caption, where two captions read alike
+    };
+    std::vector<CaptionedValue> captioned_values_;
+    void name_values();
 
     ToolProcess lister_;
     QString archive_path_; // of the archive listed; empty before the first

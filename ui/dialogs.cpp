@@ -5,10 +5,12 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
+#include <QTreeView>
 
 namespace tonbrix {
 
@@ -78,6 +80,15 @@ public:
             };
             take_extension();
             QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, take_extension);
+        }
+        // The details' columns as wide as what they show ("248 KiB", a type, a date), the
+        // name taking the rest.
+        if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            QHeaderView* header = details->header();
+            header->setStretchLastSection(false);
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
+            for (int column = 1; column < header->count(); ++column)
+                header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
         }
         // Where it is asked to, and never where another chooser last looked.
         dialog.setDirectory(chooser.folder.isEmpty() ? QDir::currentPath() : chooser.folder);

@@ -1,6 +1,7 @@
 #include "ui/export_options.h"
 
 #include "synth/renderer.h"
+#include "ui/accessible.h"
 #include "ui/controls.h"
 #include "ui/settings.h"
 
@@ -121,7 +122,7 @@ ExportOptionsDialog::ExportOptionsDialog(QWidget* parent, const ExportOptions& s
     setWindowTitle(QStringLiteral("Export Options"));
     auto* form = new QFormLayout(this);
 
-    type_box_ = new QComboBox(this);
+    type_box_ = new NamedComboBox(this, QStringLiteral("Format"));
     type_box_->setObjectName(QStringLiteral("export_type"));
     for (const SoundFileFormat& format : sound_file_formats)
         type_box_->addItem(format_name(format.type));
@@ -137,7 +138,7 @@ ExportOptionsDialog::ExportOptionsDialog(QWidget* parent, const ExportOptions& s
     rate_box_->setValue(shown.rate);
     form->addRow(QStringLiteral("Sample &rate:"), rate_box_);
 
-    depth_box_ = new QComboBox(this);
+    depth_box_ = new NamedComboBox(this, QStringLiteral("Bit depth"));
     depth_box_->setObjectName(QStringLiteral("export_depth"));
     for (const DepthName& name : depth_names)
         depth_box_->addItem(QLatin1String(name.shown));
@@ -168,6 +169,8 @@ ExportOptionsDialog::ExportOptionsDialog(QWidget* parent, const ExportOptions& s
     }
     form->addRow(buttons);
     form->setSizeConstraint(QLayout::SetFixedSize);
+    // Wide enough for the window manager to show its whole title.
+    setMinimumWidth(title_bar_width(windowTitle()));
 
     // Down the form, then OK before Cancel.
     set_tab_order({type_box_, rate_box_, depth_box_, peak_box_, ok, cancel});

@@ -1,5 +1,6 @@
 #include "ui/export_progress.h"
 
+#include "ui/accessible.h"
 #include "ui/dialogs.h"
 #include "ui/windows.h"
 
@@ -134,6 +135,7 @@ void SoundExport::show_dialog() {
     dialog_ = new QProgressDialog(window_);
     dialog_->setObjectName(QStringLiteral("export_progress"));
     dialog_->setWindowTitle(title_);
+    dialog_->setMinimumWidth(title_bar_width(title_));
     dialog_->setLabelText(what_);
     auto* cancel_button = new QPushButton(QStringLiteral("Cancel"), dialog_);
     cancel_button->setObjectName(QStringLiteral("export_progress_cancel"));

@@ -5,11 +5,14 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSvgRenderer>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <array>
@@ -83,25 +86,51 @@ struct HotspotPlace {
     const char* name;
     Twips place;
     const char* store_page; // none: the title, which brings the cover back
+    const char* topic;      // the sidebar's label under it
 };
 
 // Each lies over the sidebar's label of its topic.
 constexpr std::array<HotspotPlace, 14> hotspot_places{{
-    {"Image3", {465, 105, 3240, 540}, nullptr},     // TONBRIX HELP
-    {"Image7", {0, 1065, 1095, 495}, "Image1"},     // TONBRIX
-    {"Image4", {60, 1785, 2115, 300}, "Image7"},    // ARCHIVE WIZARD
-    {"Image2", {375, 3555, 1935, 210}, "Image5"},   // Starting frequency
-    {"Image8", {360, 3855, 1935, 210}, "Image3"},   // Number of notes
-    {"Image10", {375, 4110, 1815, 240}, "Image2"},  // Variance Factor
-    {"Image9", {375, 4410, 975, 210}, "Image11"},   // Delay
-    {"Image13", {360, 4695, 975, 225}, "Image12"},  // Pause
-    {"Image14", {420, 4980, 840, 225}, "Image23"},  // Ascend
-    {"Image15", {405, 5265, 900, 255}, "Image23"},  // Descend
-    {"Image16", {390, 6390, 2115, 225}, "Image22"}, // Number of iterations
-    {"Image17", {390, 6645, 675, 255}, "Image22"},  // Wave
-    {"Image18", {405, 6945, 810, 270}, "Image6"},   // Stagger
-    {"Image19", {390, 7260, 870, 240}, "Image22"},  // Normal
+    {"Image3", {465, 105, 3240, 540}, nullptr, "TONBRIX HELP"},
+    {"Image7", {0, 1065, 1095, 495}, "Image1", "TONBRIX"},
+    {"Image4", {60, 1785, 2115, 300}, "Image7", "ARCHIVE WIZARD"},
+    {"Image2", {375, 3555, 1935, 210}, "Image5", "Starting frequency"},
+    {"Image8", {360, 3855, 1935, 210}, "Image3", "Number of notes"},
+    {"Image10", {375, 4110, 1815, 240}, "Image2", "Variance Factor"},
+    {"Image9", {375, 4410, 975, 210}, "Image11", "Delay"},
+    {"Image13", {360, 4695, 975, 225}, "Image12", "Pause"},
+    {"Image14", {420, 4980, 840, 225}, "Image23", "Ascend"},
+    {"Image15", {405, 5265, 900, 255}, "Image23", "Descend"},
+    {"Image16", {390, 6390, 2115, 225}, "Image22", "Number of iterations"},
+    {"Image17", {390, 6645, 675, 255}, "Image22", "Wave"},
+    {"Image18", {405, 6945, 810, 270}, "Image6", "Stagger"},
+    {"Image19", {390, 7260, 870, 240}, "Image22", "Normal"},
 }};
+
+// The lines of a page's text in their order, its example's diagram left out.
+QStringList page_lines(const QString& path) {
+    QFile file(path);
+    QStringList lines;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("help: cannot read the page %s", qUtf8Printable(path));
+        return lines;
+    }
+    QXmlStreamReader page(&file);
+    int diagram_depth = 0; // inside the diagram's group, how deep
+    while (!page.atEnd()) {
+        page.readNext();
+        if (page.isStartElement()) {
+            if (diagram_depth > 0 ||
+                page.attributes().value(QLatin1String("id")) == QLatin1String("diagram"))
+                ++diagram_depth;
+            else if (page.name() == QLatin1String("text"))
+                lines << page.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+        } else if (page.isEndElement() && diagram_depth > 0) {
+            --diagram_depth;
+        }
+    }
+    return lines;
+}
 
 constexpr std::array<const char*, 10> store_pages{"Image1",  "Image7",  "Image5",  "Image3",
                                                   "Image2",  "Image11", "Image12", "Image23",
@@ -136,6 +165,42 @@ void Picture::paintEvent(QPaintEvent*) {
     }
 }
 
+Hotspot::Hotspot(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void Hotspot::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+        !event->isAutoRepeat()) {
+        press();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Hotspot::focusInEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    marked_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void Hotspot::focusOutEvent(QFocusEvent* event) {
+    marked_ = false;
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void Hotspot::paintEvent(QPaintEvent*) {
+    if (!marked_ || !hasFocus())
+        return;
+    QPainter painter(this);
+    QPen dots(palette().color(QPalette::Highlight), 1, Qt::DotLine);
+    painter.setPen(dots);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void Hotspot::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         pressed_ = true;
@@ -167,15 +232,24 @@ HelpWindow::HelpWindow() : Window(WindowId::Form7) {
     sidebar_picture->set_picture(svg_picture(QStringLiteral(":/assets/help/sidebar.svg")));
 
     const QCursor key = key_pointer();
+    QWidget* previous = nullptr;
     for (const HotspotPlace& hotspot_place : hotspot_places) {
         auto* hotspot =
             add_control<Hotspot>(frame_picture, hotspot_place.name, hotspot_place.place);
         hotspot->setCursor(key);
+        hotspot->setAccessibleName(QString::fromLatin1(hotspot_place.topic));
+        hotspot->setAccessibleDescription(hotspot_place.store_page
+                                              ? QStringLiteral("shows its page")
+                                              : QStringLiteral("shows the cover"));
+        // Down the sidebar.
+        if (previous)
+            setTabOrder(previous, hotspot);
+        previous = hotspot;
         connect(hotspot, &Hotspot::clicked, this, [this, store_page = hotspot_place.store_page] {
             if (store_page)
                 show_page(QString::fromLatin1(store_page));
             else
-                cover_picture_->show();
+                show_cover();
         });
     }
 
@@ -186,35 +260,64 @@ HelpWindow::HelpWindow() : Window(WindowId::Form7) {
     cover_picture_ = add_control<Picture>(page_area, "Picture3", {-45, -15, 5955, 6495});
     cover_picture_->set_background(Qt::black);
     cover_picture_->set_picture(svg_picture(QStringLiteral(":/assets/help/cover.svg")));
+    cover_picture_->setAccessibleName(QStringLiteral("TONBRIX HELP"));
+    cover_picture_->setAccessibleDescription(
+        QStringLiteral("the cover; each topic beside it shows its page"));
     auto* cover_art_picture =
         add_control<Picture>(cover_picture_, "Image21", {960, 3000, 4320, 3030});
     cover_art_picture->set_picture(svg_picture(QStringLiteral(":/assets/help/cover_art.svg")),
                                    Picture::Fit::stretch);
 
     set_up_window(QStringLiteral("TONBRIX HELP"), {.close_box = true}, {1005, 405, 9030, 8070});
+    // As the close box does.
+    auto* close_keys = new QShortcut(QKeySequence::Close, this);
+    connect(close_keys, &QShortcut::activated, this, &QWidget::close);
+    show_cover();
+}
+
+void HelpWindow::show_cover() {
+    cover_picture_->show();
+    // Unseen under the cover, and so not read either.
+    page_picture_->hide();
 }
 
 void HelpWindow::show_page(const QString& store_page) {
     cover_picture_->hide();
+    const HelpPageStore& store = windows().get<HelpPageStore>();
     // The page area cuts off what a long page has below its edge.
-    page_picture_->set_picture(windows().get<HelpPageStore>().page(store_page),
-                               Picture::Fit::auto_size);
+    page_picture_->set_picture(store.page(store_page), Picture::Fit::auto_size);
+    const HelpPageStore::PageText text = store.page_text(store_page);
+    page_picture_->setAccessibleName(text.heading);
+    page_picture_->setAccessibleDescription(text.text);
+    page_picture_->show();
 }
 
 HelpPageStore::HelpPageStore() : Window(WindowId::Form8) {
     for (const char* name : store_pages) {
         auto* image = add_control<Picture>(area(), name, {0, 0, 0, 0});
-        image->set_picture(
-            svg_picture(QStringLiteral(":/assets/help/page_%1.svg").arg(QLatin1String(name))),
-            Picture::Fit::auto_size);
+        const QString path = QStringLiteral(":/assets/help/page_%1.svg").arg(QLatin1String(name));
+        image->set_picture(svg_picture(path), Picture::Fit::auto_size);
+        QStringList lines = page_lines(path);
+        image->setAccessibleName(lines.isEmpty() ? QString() : lines.takeFirst());
+        image->setAccessibleDescription(lines.join(QLatin1Char(' ')));
     }
 }
 
-QPixmap HelpPageStore::page(const QString& name) const {
+const Picture& HelpPageStore::page_image(const QString& name) const {
     const auto* image = area()->findChild<Picture*>(name, Qt::FindDirectChildrenOnly);
     if (!image)
         qFatal("help: no page %s in the store", qUtf8Printable(name));
-    return image->picture();
+    return *image;
+}
+
+QPixmap HelpPageStore::page(const QString& name) const {
+    return page_image(name).picture();
+}
+
+// Kept as the store image's own name and description.
+HelpPageStore::PageText HelpPageStore::page_text(const QString& name) const {
+    const Picture& image = page_image(name);
+    return {image.accessibleName(), image.accessibleDescription()};
 }
 
 } // namespace tonbrix

@@ -35,11 +35,15 @@ private:
     Fit fit_ = Fit::natural;
 };
 
-// An invisible rectangle that takes left clicks.
+// An invisible rectangle that takes left clicks. Tab reaches it as a link, marked while it
+// has the keyboard, and Return or Space press it as a click does; the mouse does not take
+// the keyboard to it.
 class Hotspot : public QWidget {
     Q_OBJECT
 public:
-    explicit Hotspot(QWidget* parent) : QWidget(parent) {}
+    explicit Hotspot(QWidget* parent);
+
+    void press() { emit clicked(); }
 
 signals:
     void clicked();
@@ -47,9 +51,14 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool pressed_ = false;
+    bool marked_ = false; // reached by the keyboard
 };
 
 // The help window: a sidebar of topics beside a page area showing the cover or one page.
@@ -62,6 +71,7 @@ public:
     HelpWindow();
 
 private:
+    void show_cover();
     void show_page(const QString& store_page);
 
     Picture* page_picture_;  // the page shown
@@ -78,6 +88,15 @@ public:
     HelpPageStore();
 
     QPixmap page(const QString& name) const;
+    // What a screen reader reads of a page: its heading, and the text below it.
+    struct PageText {
+        QString heading;
+        QString text;
+    };
+    PageText page_text(const QString& name) const;
+
+private:
+    const Picture& page_image(const QString& name) const;
 };
 
 } // namespace tonbrix

@@ -1,5 +1,6 @@
 #include "ui/sound_picture.h"
 
+#include "model/number_text.h"
 #include "model/sound_line.h"
 #include "ui/controls.h"
 #include "ui/editor.h"
@@ -7,9 +8,12 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace tonbrix {
 
@@ -89,17 +93,31 @@ QRect frame_beside(const QRect& owner, QSize size, const QRect& available) {
 SoundPictureView::SoundPictureView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("picture"));
     setMinimumSize(240, 120);
+    setAccessibleName(QStringLiteral("Sound Picture"));
 }
 
 void SoundPictureView::show_bars(picture::Bars bars) {
     bars_ = std::move(bars);
     drawn_ = true;
     problem_.clear();
+    // What the picture shows, for a screen reader: to the millisecond, as the fields give it.
+    const auto notes = bars_.note_count;
+    const QString seconds =
+        QString::fromStdString(number_text(std::round(bars_.duration * 1000) / 1000));
+    const QString counted = QStringLiteral("%1 %2").arg(notes).arg(
+        notes == 1 ? QStringLiteral("note") : QStringLiteral("notes"));
+    setAccessibleDescription(std::cmp_less(bars_.bars.size(), notes)
+                                 ? QStringLiteral("%1; the first %2 shown take %3 seconds")
+                                       .arg(counted)
+                                       .arg(bars_.bars.size())
+                                       .arg(seconds)
+                                 : QStringLiteral("%1, %2 seconds long").arg(counted, seconds));
     update();
 }
 
 void SoundPictureView::show_problem(const QString& problem) {
     problem_ = problem;
+    setAccessibleDescription(problem);
     update();
 }
 
@@ -156,6 +174,8 @@ SoundPictureWindow::SoundPictureWindow(EditorWindow& editor)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
     connect(&editor, &EditorWindow::sound_changed, this, &SoundPictureWindow::follow_editor);
+    auto* close_keys = new QShortcut(QKeySequence::Close, this);
+    connect(close_keys, &QShortcut::activated, this, &QWidget::close);
     place_beside_editor();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/windows.h"
 
+#include "ui/accessible.h"
 #include "ui/controls.h"
 #include "ui/title_bar.h"
 
@@ -16,6 +17,7 @@
 namespace tonbrix {
 
 Window::Window(WindowId id) : QWidget(nullptr), id_(id), area_(new QWidget(this)) {
+    install_accessible_kinds();
     area_->setObjectName(QStringLiteral("area"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
