@@ -120,7 +120,8 @@ EditorWindow::EditorWindow()
             },
     });
     create_menus();
-    set_up_window(QStringLiteral("TONBRIX V1 - a sound effects editor"),
+    // A credit short enough for a title bar as wide as the window.
+    set_up_window(QStringLiteral("TONBRIX V1 - sound effects"),
                   {.close_box = true, .minimize = true, .in_taskbar = true},
                   {3510, 2385, 5055, 4950});
     connect(&synthesizer_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);

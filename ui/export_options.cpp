@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpacerItem>
 #include <QSpinBox>
 #include <QStandardItemModel>
 
@@ -168,9 +169,9 @@ ExportOptionsDialog::ExportOptionsDialog(QWidget* parent, const ExportOptions& s
         buttons->addWidget(button);
     }
     form->addRow(buttons);
-    form->setSizeConstraint(QLayout::SetFixedSize);
     // Wide enough for the window manager to show its whole title.
-    setMinimumWidth(title_bar_width(windowTitle()));
+    form->addItem(new QSpacerItem(title_bar_width(windowTitle()), 0));
+    form->setSizeConstraint(QLayout::SetFixedSize);
 
     // Down the form, then OK before Cancel.
     set_tab_order({type_box_, rate_box_, depth_box_, peak_box_, ok, cancel});

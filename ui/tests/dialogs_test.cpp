@@ -8,12 +8,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <deque>
 #include <functional>
@@ -145,6 +149,57 @@ private slots:
         }});
         static_cast<void>(dialogs().choose_file(nullptr, {.title = QStringLiteral("Load")}));
         QCOMPARE(opened, QDir::currentPath());
+    }
+
+    // The details show each column whole: a size, a type and a date are not cut to "248…KiB".
+    void choosersColumnsShowTheirTexts() {
+        // Whatever size of face the desktop gives: the columns follow what they show.
+        const QFont face = QApplication::font();
+        QFont larger = face;
+        larger.setPointSizeF(face.pointSizeF() * 1.5);
+        QApplication::setFont(larger);
+        const auto restore = qScopeGuard([&face] { QApplication::setFont(face); });
+        QTemporaryDir sounds;
+        testing::write_whole_file(sounds.filePath(QStringLiteral("a sound of some length.wav")),
+                                  QByteArray(253952, 'x'));
+        QStringList shown;
+        QStringList cut;
+        Answers answers({[&](QWidget& chooser) {
+            // Answered whatever it finds, so that no failure leaves it open.
+            const auto close = qScopeGuard([&chooser] { static_cast<QDialog&>(chooser).reject(); });
+            auto* details = chooser.findChild<QTreeView*>(QStringLiteral("treeView"));
+            if (!details)
+                return;
+            // As narrow as a window manager may make it.
+            chooser.resize(chooser.minimumSizeHint());
+            const QModelIndex file = details->model()->index(0, 0, details->rootIndex());
+            // The model fills in the file's details a moment after its name.
+            if (!QTest::qWaitFor([&] {
+                    return details->model()->rowCount(details->rootIndex()) == 1 &&
+                           !file.siblingAtColumn(1).data().toString().isEmpty();
+                }))
+                return;
+            QTest::qWait(100);
+            // As an item view lays a text out: a margin either side.
+            const int margin =
+                details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1;
+            for (int column = 1; column < details->header()->count(); ++column) {
+                const QString text = file.siblingAtColumn(column).data().toString();
+                shown << text;
+                if (details->header()->sectionSize(column) <
+                    details->fontMetrics().horizontalAdvance(text) + 2 * margin)
+                    cut << text;
+            }
+        }});
+        static_cast<void>(dialogs().choose_file(nullptr, {.title = QStringLiteral("Export Sound"),
+                                                          .filter = sound_files,
+                                                          .save = true,
+                                                          .folder = sounds.path(),
+                                                          .confirm_overwrite = true}));
+        QCOMPARE(answers.left(), 0u);
+        QCOMPARE(shown.size(), 3); // the size, the type and the date
+        QVERIFY2(shown.first().contains(QStringLiteral("KiB")), qPrintable(shown.first()));
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("cut: ") + cut.join(", ")));
     }
 
     // The folder chooser gives an existing folder.

@@ -557,6 +557,7 @@ private slots:
         QTRY_VERIFY(progress_dialog_of(form) && progress_dialog_of(form)->isVisible());
         QProgressDialog& dialog = *progress_dialog_of(form);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Exporting Sound"));
+        QVERIFY(title_fits(dialog));
         QCOMPARE(dialog.labelText(), "Writing " + name + "\ninto " + path("out"));
         QCOMPARE(dialog.windowModality(), Qt::NonModal);
         QTRY_VERIFY(dialog.value() > 0);

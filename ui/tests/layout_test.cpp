@@ -6,10 +6,13 @@
 #include "ui/archive_wizard.h"
 #include "ui/controls.h"
 #include "ui/editor.h"
+#include "ui/export_options.h"
+#include "ui/help.h"
 #include "ui/loop_options.h"
 #include "ui/stagger.h"
 #include "ui/tests/window_test_support.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -247,10 +250,52 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     }
 
-    // The prompt's words, wrapped at its width, all lie inside it and inside the window.
+    // Every window is wide enough for the window manager to show its title whole.
+    void titlesFit_data() {
+        QTest::addColumn<Loader>("load");
+        QTest::newRow("editor") << Loader(&loaded<EditorWindow>);
+        QTest::newRow("loop options") << Loader(&loaded<LoopOptionsDialog>);
+        QTest::newRow("stagger") << Loader(&loaded<StaggerDialog>);
+        QTest::newRow("archive wizard") << Loader(&loaded<ArchiveWizard>);
+        QTest::newRow("about") << Loader(&loaded<AboutWindow>);
+        QTest::newRow("archive make") << Loader(&loaded<ArchiveMakeDialog>);
+        QTest::newRow("help") << Loader(&loaded<HelpWindow>);
+    }
+    void titlesFit() {
+        QFETCH(Loader, load);
+        shown<EditorWindow>(); // help closes itself without it
+        Window& window = load();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(title_fits(window));
+    }
+    void titlesOfAddedWindowsFit() {
+        for (const std::optional<SoundFileType> type :
+             {std::optional<SoundFileType>(SoundFileType::wav), std::optional<SoundFileType>()}) {
+            ExportOptionsDialog options(nullptr, ExportOptions{}, type);
+            options.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&options));
+            QVERIFY(title_fits(options));
+        }
+        EditorWindow& editor = shown<EditorWindow>();
+        control<QAction>(editor, "mnupicture")->trigger();
+        auto* picture = editor.findChild<QWidget*>(QStringLiteral("SoundPicture"));
+        QVERIFY(picture && QTest::qWaitForWindowExposed(picture));
+        QVERIFY(title_fits(*picture));
+    }
+
+    // The prompt's words, wrapped at its width, all lie inside it and inside the window. The
+    // prompt keeps a place of its own only while its design's, 240,240 4215x375, cannot show it:
+    // that place runs past the window's right edge, which would cut the line's end.
     void archiveMakePromptFits() {
         ArchiveMakeDialog& dialog = shown<ArchiveMakeDialog>();
         const QLabel* prompt = control<QLabel>(dialog, "Label1");
+        const int room = dialog.area()->width() - pixels({240, 240, 4215, 375}).left();
+        const int line = prompt->fontMetrics().horizontalAdvance(prompt->text());
+        QVERIFY2(line > room, qPrintable(QStringLiteral("the prompt's %1 pixels fit the %2 the "
+                                                        "design leaves: place it as designed")
+                                             .arg(line)
+                                             .arg(room)));
         QVERIFY(dialog.area()->rect().contains(in_area(dialog, prompt)));
         const QRect words = prompt->fontMetrics().boundingRect(
             prompt->contentsRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,

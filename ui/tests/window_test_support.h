@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QSettings>
 #include <QStringList>
@@ -102,6 +104,21 @@ inline void require_asked_locale() {
     if (std::string_view(point) != ",")
         QFAIL(qPrintable(QStringLiteral("the locale %1 has the decimal point \"%2\", not a comma")
                              .arg(QString::fromLocal8Bit(locale), QString::fromLocal8Bit(point))));
+}
+
+// Whether a window shows its whole title under a window manager: the title in a bold face of
+// 11 points, as title bars draw it, beside a close, a minimise and a maximise button of 24
+// pixels each, with margins of 8 pixels.
+inline bool title_fits(const QWidget& window) {
+    QFont face = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    face.setBold(true);
+    face.setPointSize(11);
+    const int needed = QFontMetrics(face).horizontalAdvance(window.windowTitle()) + 3 * 24 + 2 * 8;
+    if (window.width() >= needed)
+        return true;
+    qWarning("the window titled \"%s\" is %d pixels wide; its title needs %d",
+             qUtf8Printable(window.windowTitle()), window.width(), needed);
+    return false;
 }
 
 // A file of the tool folder the build lays out, as a path Qt takes.
