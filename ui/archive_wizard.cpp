@@ -296,11 +296,13 @@ void ArchiveWizard::export_all_command() {
     const ExportOptions options = options_dialog.options();
     remember_export_options(options);
     const QString suffix = QLatin1Char('.') + format_extension(options.type);
-    // As a save chooser asks before it replaces a file.
+    // As a save chooser asks before it replaces a file; a link counts as there even when it
+    // leads nowhere (the synthesizer then refuses it).
     const QDir into(*folder);
     QStringList existing;
     for (int row = 0; row < sound_list_->count(); ++row)
-        if (const QString name = sound_list_->item(row)->text() + suffix; into.exists(name))
+        if (const QString name = sound_list_->item(row)->text() + suffix;
+            QFileInfo(into, name).exists() || QFileInfo(into, name).isSymLink())
             existing << name;
     if (!existing.isEmpty() &&
         !dialogs().ask(

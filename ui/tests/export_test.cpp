@@ -4,6 +4,7 @@
 #include "ui/archive_wizard.h"
 #include "ui/editor.h"
 #include "ui/export_options.h"
+#include "ui/settings.h"
 #include "ui/tests/window_test_support.h"
 
 #include <QAction>
@@ -356,7 +357,7 @@ private slots:
         QCOMPARE(opened[1].depth_enabled, depth_enabled);
         QCOMPARE(opened[1].float_offered, float_offered);
         QCOMPARE(opened[1].peak, -3.25);
-        const QSettings settings(QStringLiteral("tonbrix"), QStringLiteral("tonbrix"));
+        const QSettings settings(settings_file(), QSettings::IniFormat);
         QCOMPARE(settings.value("export/rate").toInt(), 48000);
         QCOMPARE(settings.value("export/depth").toString(), QStringLiteral("float"));
         // The second was cancelled: it changed nothing, and ran nothing.
