@@ -178,9 +178,11 @@ TEST_F(TempFolder, NamedFilesFollowNoSymlinkInAnyFolder) {
     EXPECT_FALSE(fs::exists(dir / "made"));
 
     EXPECT_TRUE(check_named_file(shared / "low.wav"));
-    ASSERT_TRUE(write_file_atomically(shared / "low.wav", "a", Durability::unsynced, Origin::named));
+    ASSERT_TRUE(
+        write_file_atomically(shared / "low.wav", "a", Durability::unsynced, Origin::named));
     EXPECT_TRUE(check_named_file(shared / "low.wav"));
-    ASSERT_TRUE(write_file_atomically(shared / "low.wav", "b", Durability::unsynced, Origin::named));
+    ASSERT_TRUE(
+        write_file_atomically(shared / "low.wav", "b", Durability::unsynced, Origin::named));
     EXPECT_EQ(read_whole_file(shared / "low.wav"), "b");
 }
 
@@ -225,10 +227,10 @@ TEST_F(TempFolder, AChosenFilesLinkIsFollowedOnlyAsTheKernelWould) {
         for (const char* name : {"bank.tna", "dangling.tna"}) {
             const fs::path link = shared / name;
             const Status written = write_file_atomically(link, "later");
-            EXPECT_EQ(written.error(),
-                      c.followed ? std::string()
-                                 : link.string() + ": a symbolic link of another user's in a "
-                                                   "folder others may write in, not followed");
+            EXPECT_EQ(written.error(), c.followed ? std::string()
+                                                  : link.string() +
+                                                        ": a symbolic link of another user's in a "
+                                                        "folder others may write in, not followed");
             EXPECT_TRUE(fs::is_symlink(link));
         }
         EXPECT_EQ(read_whole_file(target), c.followed ? "later" : "earlier");

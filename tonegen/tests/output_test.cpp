@@ -9,10 +9,10 @@
 #include <sndfile.h>
 
 #include <cmath>
-#include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace tonbrix;
 using namespace tonbrix::tonegen_test;
@@ -398,8 +398,8 @@ TEST_F(Tonegen, AnArchiveIntoAFolderFollowsNoLinkThere) {
         plant(folder / "out" / "last.wav");
         const Ended ended = run({"--out", "out/", "bank.tna"});
         EXPECT_EQ(ended.exit_code, 1);
-        EXPECT_EQ(ended.err,
-                  "tonegen: cannot write the WAV file: out/last.wav: " + kind + ", not a regular file\n");
+        EXPECT_EQ(ended.err, "tonegen: cannot write the WAV file: out/last.wav: " + kind +
+                                 ", not a regular file\n");
         EXPECT_FALSE(fs::exists(folder / "out" / "first.wav"));
         EXPECT_EQ(read_whole_file(folder / "mine.txt"), "private");
         EXPECT_FALSE(fs::exists(folder / "made.wav"));

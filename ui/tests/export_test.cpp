@@ -718,6 +718,25 @@ private slots:
                  names.join(", ") + " already in \"" + path("all") + "\": replace them?");
         QCOMPARE(program->fake.questions.back().go, QStringLiteral("&Replace"));
         QCOMPARE(program->fake.questions.back().keep, QStringLiteral("&Cancel"));
+
+        // A link there is asked about though it leads nowhere; replaced, the synthesizer
+        // refuses it before it writes any file, and its one line is shown.
+        const QString link = path("all/" + names[0]);
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::link(path("made"), link));
+        write("all/" + names[1], "MINE");
+        program->fake.file_answers = {path("all")};
+        program->fake.question_answers = {true};
+        control<QAction>(wizard, "mnuexportall")->trigger();
+        QTRY_VERIFY(!editor.sound_export().running());
+        QCOMPARE(program->fake.questions.size(), 3u);
+        QCOMPARE(program->fake.questions.back().text,
+                 names.join(", ") + " already in \"" + path("all") + "\": replace them?");
+        QVERIFY2(program->fake.last_message().contains(link +
+                                                       ": is a symbolic link, not a regular file"),
+                 qPrintable(program->fake.last_message()));
+        QVERIFY(!QFile::exists(path("made")));
+        QCOMPARE(program->read(path("all/" + names[1])), QByteArray("MINE"));
     }
 
     void exportAllWithoutAnArchiveSaysSo() {
