@@ -245,7 +245,7 @@ bool ArchiveWizard::list_archive(const QString& path) {
         warn(this, QString::fromStdString(listed.error()));
         return false;
     }
-    const Result<std::string> read = read_small_file(folder.flist(), max_sound_list_bytes);
+    const Result<std::string> read = read_own_file(folder.flist(), max_sound_list_bytes);
     if (!read) {
         warn(this, QStringLiteral("packls left no list of sounds: %1")
                        .arg(QString::fromStdString(read.error())));

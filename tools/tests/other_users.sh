@@ -15,6 +15,9 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 77
 fi
 
+unshare --mount --propagation private -- true ||
+    fail "cannot make a mount namespace to hide /proc in (unshare --mount)"
+
 work=$(mktemp -d)
 victim=tbxv$$ planter=tbxp$$
 cleanup() {

@@ -326,6 +326,8 @@ private slots:
         QTest::newRow("cannot start") << "missing" << false << "cannot start the archive lister ";
         QTest::newRow("not an archive") << "garbage" << false << "packls: ";
         QTest::newRow("no list written") << "silent" << false << "packls left no list of sounds: ";
+        QTest::newRow("a link in the list's place")
+            << "linked" << false << "packls left no list of sounds: ";
         QTest::newRow("samples missing") << "no samples" << true << "packls: ";
     }
     void listerFailuresKeepTheList() {
@@ -347,6 +349,12 @@ private slots:
             QFile::copy(three, next);
             program->stub_tool(QStringLiteral("packls"),
                                "rm -f \"$(dirname \"$0\")/tmp/flist.tmp\"");
+        }
+        if (fault == "linked") {
+            QFile::copy(three, next);
+            testing::write_whole_file(tool_path("list.source"), "planted\r\ndendofit\r\n");
+            program->stub_tool(QStringLiteral("packls"),
+                               "cd \"$(dirname \"$0\")\" && ln -sf ../list.source tmp/flist.tmp");
         }
         if (samples)
             control<QAction>(editor(), "mnusamples")->trigger();
