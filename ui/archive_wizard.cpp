@@ -352,7 +352,7 @@ bool ArchiveWizard::show_listed_sound(int row) {
         return false;
     }
     const std::filesystem::path member = folder.member(row + 1);
-    const Result<SoundLine> read = read_sound(member);
+    const Result<SoundLine> read = read_own_sound(member);
     if (!read) {
         warn(this, QStringLiteral("Cannot read the sound %1 from %2: %3")
                        .arg(name, qt_path(member), QString::fromStdString(read.error())));

@@ -451,6 +451,8 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("missing") << QByteArray() << QString::fromLocal8Bit(std::strerror(ENOENT));
         QTest::newRow("not a sound line") << QByteArray("10 5 x\r\n") << "";
+        QTest::newRow("a link to a sound elsewhere")
+            << QByteArray("->") << "is a symbolic link, not a regular file";
     }
     void unreadableMemberKeepsTheShownSound() {
         QFETCH(QByteArray, member);
@@ -462,7 +464,10 @@ private slots:
         click_row(form, 0);
         const QStringList shown = shown_values(form);
         QFile::remove(tool_path("tmp/2"));
-        if (!member.isEmpty())
+        if (member == "->")
+            QVERIFY(QFile::copy(tool_path("tmp/1"), tool_path("elsewhere.tnf")) &&
+                    QFile::link(tool_path("elsewhere.tnf"), tool_path("tmp/2")));
+        else if (!member.isEmpty())
             testing::write_whole_file(tool_path("tmp/2"), member);
 
         click_row(form, 1);
