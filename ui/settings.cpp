@@ -118,11 +118,11 @@ void remember_export_folder(const QString& folder) {
 }
 
 bool play_on_change() {
-    return settings().value(play_on_change_key, false).toBool();
+    return setting(play_on_change_key, false).toBool();
 }
 
 void remember_play_on_change(bool on) {
-    settings().setValue(play_on_change_key, on);
+    keep_setting(play_on_change_key, on);
 }
 
 } // namespace tonbrix
