@@ -92,7 +92,7 @@ void stop_using_settings_file(const std::string& reason) {
     if (unused_because)
         return;
     unused_because = reason;
-    QTimer::singleShot(0, qApp, say_settings_unused);
+    QTimer::singleShot(0, QCoreApplication::instance(), say_settings_unused);
 }
 
 void start_settings_session() {
