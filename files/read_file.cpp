@@ -27,11 +27,19 @@ std::string describe_not_regular(const std::filesystem::path& path, unsigned mod
     return path.string() + ": is " + kind + ", not a regular file";
 }
 
-Result<std::string> read_small_file(const std::filesystem::path& path, std::size_t max_bytes) {
+namespace {
+
+Result<std::string> read_opened(const std::filesystem::path& path, std::size_t max_bytes,
+                                int flags) {
     // O_NONBLOCK: opening a FIFO or a device must not wait for a writer or a carrier.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return Failure{describe_error(path, errno)};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat link {};
+        if ((flags & O_NOFOLLOW) && error == ELOOP && ::lstat(path.c_str(), &link) == 0)
+            return Failure{describe_not_regular(path, link.st_mode)};
+        return Failure{describe_error(path, error)};
+    }
     const auto fail = [&](std::string error) {
         ::close(fd);
         return Failure{std::move(error)};
@@ -66,6 +74,16 @@ Result<std::string> read_small_file(const std::filesystem::path& path, std::size
     ::close(fd);
     text.resize(size);
     return text;
+}
+
+} // namespace
+
+Result<std::string> read_small_file(const std::filesystem::path& path, std::size_t max_bytes) {
+    return read_opened(path, max_bytes, 0);
+}
+
+Result<std::string> read_own_file(const std::filesystem::path& path, std::size_t max_bytes) {
+    return read_opened(path, max_bytes, O_NOFOLLOW);
 }
 
 } // namespace tonbrix

@@ -15,6 +15,10 @@ namespace tonbrix {
 // says "PATH: reason".
 Result<std::string> read_small_file(const std::filesystem::path& path, std::size_t max_bytes);
 
+// The same for a file of the program's own (an exchange file): never read through a symbolic
+// link, which is refused as any file that is not regular.
+Result<std::string> read_own_file(const std::filesystem::path& path, std::size_t max_bytes);
+
 // "PATH: reason" for a failed system call on a path.
 std::string describe_error(const std::filesystem::path& path, int errno_value);
 

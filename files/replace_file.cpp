@@ -49,8 +49,26 @@ extern "C" void remove_temporaries_and_end(int number) {
     std::raise(number);
 }
 
-// Follows symlinks to the file they name, and gives its status (ENOENT: a file to make).
-std::filesystem::path followed(std::filesystem::path path, struct stat& status, int& error) {
+// Whether the link (of that status) may be followed: in a folder that others may write in,
+// only a link of the user's or of the folder owner's, as the kernel's protected_symlinks rule
+// has it for sticky world-writable folders.
+Status check_followable(const std::filesystem::path& link, const struct stat& link_status) {
+    const std::filesystem::path folder = link.has_parent_path() ? link.parent_path() : ".";
+    struct stat folder_status {};
+    if (::stat(folder.c_str(), &folder_status) != 0)
+        return Failure{describe_error(folder, errno)};
+    if (!(folder_status.st_mode & (S_IWGRP | S_IWOTH)) || link_status.st_uid == ::geteuid() ||
+        link_status.st_uid == folder_status.st_uid)
+        return Status::done();
+    return Failure{link.string() +
+                   ": a symbolic link of another user's in a folder others may write in, "
+                   "not followed"};
+}
+
+// Follows symlinks to the file they name, where they may be followed, and gives its status,
+// or the errno of a failed lstat in error (ENOENT: a file to make).
+Result<std::filesystem::path> followed(std::filesystem::path path, struct stat& status,
+                                       int& error) {
     for (int hops = 0; hops < 40; ++hops) {
         if (::lstat(path.c_str(), &status) != 0) {
             error = errno;
@@ -58,16 +76,15 @@ std::filesystem::path followed(std::filesystem::path path, struct stat& status, 
         }
         if (!S_ISLNK(status.st_mode))
             return path;
+        if (Status followable = check_followable(path, status); !followable)
+            return followable.failure();
         std::error_code code;
         const std::filesystem::path target = std::filesystem::read_symlink(path, code);
-        if (code) {
-            error = code.value();
-            return path;
-        }
+        if (code)
+            return Failure{describe_error(path, code.value())};
         path = target.is_absolute() ? target : path.parent_path() / target;
     }
-    error = ELOOP;
-    return path;
+    return Failure{describe_error(path, ELOOP)};
 }
 
 // Whether the folder open as fd is the user's alone.
@@ -105,8 +122,17 @@ std::string unique_suffix(unsigned attempt) {
 FileReplacement::FileReplacement(const std::filesystem::path& path, Origin origin) {
     struct stat existing {};
     int error = 0;
-    // A file of our own is taken as named; a link planted in its place is refused below.
-    target_ = origin == Origin::own ? path : followed(path, existing, error);
+    // A file the program names is taken as named; a link planted in its place is refused
+    // below.
+    target_ = path;
+    if (origin == Origin::chosen) {
+        Result<std::filesystem::path> target = followed(path, existing, error);
+        if (!target) {
+            error_ = target.error();
+            return;
+        }
+        target_ = *target;
+    }
     if (error && error != ENOENT) {
         fail(error);
         return;
@@ -118,11 +144,12 @@ FileReplacement::FileReplacement(const std::filesystem::path& path, Origin origi
         fail(errno);
         return;
     }
-    if (origin == Origin::own) {
+    if (origin == Origin::own)
         if (Status private_folder = check_folder(folder_fd_, folder); !private_folder) {
             error_ = private_folder.error();
             return;
         }
+    if (origin != Origin::chosen) {
         error =
             ::fstatat(folder_fd_, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
         if (error && error != ENOENT) {
@@ -289,6 +316,15 @@ Status check_private_folder(const std::filesystem::path& folder) {
     Status checked = check_folder(fd, folder);
     ::close(fd);
     return checked;
+}
+
+Status check_named_file(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return errno == ENOENT ? Status::done() : Failure{describe_error(path, errno)};
+    if (!S_ISREG(status.st_mode))
+        return Failure{describe_not_regular(path, status.st_mode)};
+    return Status::done();
 }
 
 StopSignalsHeld::StopSignalsHeld() {

@@ -15,8 +15,13 @@ namespace tonbrix {
 // is complete does it take the file's place (through PATH.XXXXXX and a rename where a file
 // is there), so a reader sees the earlier file or the new one, never half of one.
 //  - A file the user chose is replaced through its symlinks: the target is replaced and the
-//    link stays. A file of the program's own in a folder of the user's alone (Origin::own) is
-//    never: a symlink there is refused, and so is a folder another user owns or may write.
+//    link stays. A link is followed only where the kernel's protected_symlinks rule would
+//    follow it, widened to every folder that others may write in: there, only a link of the
+//    user's or of the folder owner's, as any other may have been planted by another user. We
+//    resolve the links ourselves, so the kernel never applies the rule for us.
+//  - A file the program names itself (Origin::named, Origin::own) is never replaced through a
+//    symlink: a link there is refused, a dangling one too. A file of its own (Origin::own) must
+//    also be in a folder of the user's alone: one another user owns or may write is refused.
 //  - An existing file that is not a regular file (a folder, a FIFO, a device) is refused.
 //  - The new file keeps the permissions of the file it replaces; a new file gets 0666 less
 //    the umask.
@@ -27,13 +32,19 @@ namespace tonbrix {
 // at once by another program and of no use after a crash need not be.
 enum class Durability { synced, unsynced };
 
-// Who named the file: the user (Save, Export, an archive's path given to a tool), or the
-// program, in one of its own folders (the exchange files and the play file).
-enum class Origin { chosen, own };
+// Who named the file: the user (Save, Export, an archive's path given to a tool), the program
+// in a folder the user chose (each sound of an archive exported into a folder), or the
+// program in one of its own folders (the exchange files and the play file).
+enum class Origin { chosen, named, own };
 
 // "PATH: ..." when the folder is not the user's alone: another user owns it, or the group or
 // others may write in it, so they could plant a file or a link where we write.
 Status check_private_folder(const std::filesystem::path& folder);
+
+// "PATH: is a symbolic link, not a regular file" (a folder, a FIFO, a device) when a file the
+// program names cannot be replaced there, so that a caller writing several can refuse them
+// all before it writes the first; nothing when path is a regular file or is absent.
+Status check_named_file(const std::filesystem::path& path);
 
 // Every failure says "PATH: reason"; once one has failed, so does every later step.
 class FileReplacement {

@@ -71,7 +71,7 @@ Status earlier_listing_replaceable(const std::vector<std::filesystem::path>& lis
 
 // The archive's path from aenq; a NUL byte would end the path early and name another file.
 Result<std::string> archive_path(const ToolFolder& folder) {
-    const Result<std::string> aenq = read_small_file(folder.aenq(), 64 * 1024);
+    const Result<std::string> aenq = read_own_file(folder.aenq(), 64 * 1024);
     if (!aenq)
         return fail("cannot read the archive's path: " + aenq.error());
     std::string path = first_line(*aenq);
@@ -183,8 +183,10 @@ int main(int argc, char** argv) {
     }
     if (optind == argc && as_text)
         return bad_arguments("--print needs the archive to print");
-    if (optind == argc)
-        return list_into_tool_folder(ToolFolder::of_running_program());
+    if (optind == argc) {
+        const Result<ToolFolder> folder = ToolFolder::of_running_program();
+        return folder ? list_into_tool_folder(*folder) : report_failure(program, folder.error());
+    }
     if (optind + 1 < argc)
         return bad_arguments("more than one archive: " + quoted_value(argv[optind + 1]));
     if (*argv[optind] == '\0')

@@ -49,20 +49,23 @@ constexpr const char* usage =
     "\n"
     "Exits 0 on success. On failure it prints one line on standard error and exits 1.\n";
 
-// Whether out is the sample archive under another name: a link, "..", a hard link.
-bool is_sample_archive(const fs::path& out) {
+// Refuses out when it is the sample archive under any name: a link, "..", a hard link.
+Status check_not_sample_archive(const fs::path& out) {
+    const Result<ToolFolder> folder = ToolFolder::of_running_program();
+    if (!folder)
+        return folder.failure();
     struct stat written {
     }, samples{};
-    return ::stat(out.c_str(), &written) == 0 &&
-           ::stat(ToolFolder::of_running_program().samples().c_str(), &samples) == 0 &&
-           written.st_dev == samples.st_dev && written.st_ino == samples.st_ino;
+    if (::stat(out.c_str(), &written) == 0 && ::stat(folder->samples().c_str(), &samples) == 0 &&
+        written.st_dev == samples.st_dev && written.st_ino == samples.st_ino)
+        return fail(out.string() + " is the sample archive, which is never replaced");
+    return Status::done();
 }
 
 // Replaces out only with a whole archive, and never the sample archive.
 int write_archive(const std::string& archive, const fs::path& out) {
-    if (is_sample_archive(out))
-        return report_failure(program,
-                              out.string() + " is the sample archive, which is never replaced");
+    if (Status replaceable = check_not_sample_archive(out); !replaceable)
+        return report_failure(program, replaceable.error());
     if (Status written = write_file_atomically(out, archive); !written)
         return report_failure(program, "cannot write the archive: " + written.error());
     return 0;
@@ -138,7 +141,7 @@ int archive_tool_folder(const ToolFolder& folder) {
     const Result<FolderLock> lock = FolderLock::take(folder.tmp(), folder_lock_bound);
     if (!lock)
         return report_failure(program, lock.error());
-    const Result<std::string> farcname = read_small_file(folder.farcname(), 64 * 1024);
+    const Result<std::string> farcname = read_own_file(folder.farcname(), 64 * 1024);
     if (!farcname)
         return report_failure(program, "cannot read the archive's name: " + farcname.error());
     const std::string name = first_line(*farcname);
@@ -219,8 +222,10 @@ int main(int argc, char** argv) {
         return bad_arguments("sound files are given with --from: \"" + files[0].string() + "\"");
     if (text)
         return archive_text(*text, *out);
-    if (!out && files.empty())
-        return archive_tool_folder(ToolFolder::of_running_program());
+    if (!out && files.empty()) {
+        const Result<ToolFolder> folder = ToolFolder::of_running_program();
+        return folder ? archive_tool_folder(*folder) : report_failure(program, folder.error());
+    }
     if (!out)
         return bad_arguments("sound files are given without -o OUT.tna");
     if (files.empty())

@@ -53,15 +53,24 @@ Status write_folder(const Command& command, const std::vector<NamedSound>& sound
     const SoundFileType type = command.type.value_or(SoundFileType::wav);
     if (sounds.front().name.empty())
         return fail("a sound read from standard input has no name to write it in a folder");
+    std::vector<std::filesystem::path> files;
+    for (const NamedSound& sound : sounds)
+        files.push_back(command.output /
+                        (sound.name + "." + std::string(format_of(type).extension)));
+    // The names are ours: a link or a file that is not regular in their place is refused
+    // before any is written.
+    for (const std::filesystem::path& file : files)
+        if (Status usable = check_named_file(file); !usable)
+            return fail("cannot write the " + std::string(format_of(type).name) +
+                        " file: " + usable.error());
     // A folder named by its slash is made; a failure to make it is the first file's to say.
     std::error_code made;
     std::filesystem::create_directory(command.output, made);
-    for (const NamedSound& sound : sounds) {
-        const std::filesystem::path file =
-            command.output / (sound.name + "." + std::string(format_of(type).extension));
-        if (Status written = write_sound_file(file, type, sound.line, command.format); !written)
+    for (std::size_t i = 0; i < sounds.size(); ++i)
+        if (Status written =
+                write_sound_file(files[i], type, sounds[i].line, command.format, Origin::named);
+            !written)
             return written;
-    }
     return Status::done();
 }
 

@@ -343,8 +343,8 @@ Status write_samples(int fd, SoundFileType type, const SoundLine& sound,
 
 // Writes the file through a temporary file beside it, renamed over it once complete.
 Status write_file(const std::filesystem::path& path, SoundFileType type, const SoundLine& sound,
-                  const OutputFormat& format) {
-    Result<FileReplacement> file = FileReplacement::begin(path);
+                  const OutputFormat& format, Origin origin) {
+    Result<FileReplacement> file = FileReplacement::begin(path, origin);
     if (!file)
         return file.failure();
     if (Status written = write_samples(file->fd(), type, sound, format); !written)
@@ -386,13 +386,13 @@ Status check_fits(SoundFileType type, const SoundLine& sound, const OutputFormat
 } // namespace
 
 Status write_sound_file(const std::filesystem::path& path, SoundFileType type,
-                        const SoundLine& sound, const OutputFormat& format) {
+                        const SoundLine& sound, const OutputFormat& format, Origin origin) {
     Status written = naming(path, check_fits(type, sound, format));
     if (written && is_standard_output(path)) {
         interrupt_writes_on_stop(STDOUT_FILENO);
         written = naming(path, write_samples(STDOUT_FILENO, type, sound, format));
     } else if (written) {
-        written = write_file(path, type, sound, format);
+        written = write_file(path, type, sound, format, origin);
     }
     if (!written && !stop_signal())
         return fail("cannot write the " + std::string(format_of(type).name) +

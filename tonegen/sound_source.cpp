@@ -47,8 +47,10 @@ Result<NamedSound> sound_of_text(const std::string& text, const std::string& lab
 // Every sound of the archive read from path, through the module that reads archives.
 Result<std::vector<NamedSound>> archive_sounds(const std::filesystem::path& path,
                                                std::string_view bytes) {
-    const std::filesystem::path module =
-        ToolFolder::of_running_program().tonegen().parent_path() / archive_module_name;
+    const Result<ToolFolder> folder = ToolFolder::of_running_program();
+    if (!folder)
+        return fail("cannot read the archive " + path.string() + ": " + folder.error());
+    const std::filesystem::path module = folder->tonegen().parent_path() / archive_module_name;
     LoadedLibrary library(module.c_str());
     ReadArchive read = nullptr;
     if (!library.bind(read, read_archive_symbol))

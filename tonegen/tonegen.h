@@ -2,6 +2,7 @@
 
 #include "base/result.h"
 #include "base/sound_formats.h"
+#include "files/replace_file.h"
 #include "model/sound_line.h"
 #include "synth/renderer.h"
 #include "tonegen/wav_file.h"
@@ -86,9 +87,11 @@ void suspend_until_continued();
 Status play(const SoundLine& sound, const std::string& title);
 
 // Writes the sound as a file of the type, through a temporary file in its folder and a
-// rename, or to standard output for "-".
+// rename, or to standard output for "-"; a file tonegen names itself is never written through
+// a link.
 Status write_sound_file(const std::filesystem::path& path, SoundFileType type,
-                        const SoundLine& sound, const OutputFormat& format);
+                        const SoundLine& sound, const OutputFormat& format,
+                        Origin origin = Origin::chosen);
 
 // Plays the sound's notes as tones on a PC speaker's input event device, timed as the renderer
 // times them; an empty device is looked for under /dev/input/by-path.

@@ -100,10 +100,13 @@ ToolFolder::ToolFolder(fs::path programs, fs::path shared, fs::path data, fs::pa
       data_(std::move(data)), exchange_(std::move(exchange)) {
 }
 
-ToolFolder ToolFolder::of_running_program() {
+Result<ToolFolder> ToolFolder::of_running_program() {
     std::error_code error;
-    const auto exe = fs::read_symlink("/proc/self/exe", error);
-    return error ? ToolFolder(fs::current_path()) : of_program(exe);
+    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    if (error)
+        return fail("cannot find the program's own folder: " +
+                    describe_error("/proc/self/exe", error.value()) + " (is /proc mounted?)");
+    return of_program(exe);
 }
 
 ToolFolder ToolFolder::of_program(const fs::path& exe) {

@@ -25,8 +25,11 @@ public:
     ToolFolder(std::filesystem::path programs, std::filesystem::path shared,
                std::filesystem::path data, std::filesystem::path exchange);
 
-    // The layout of the running program, or of the program at exe.
-    static ToolFolder of_running_program();
+    // The layout of the running program, found only from the file the kernel names as its
+    // executable (/proc/self/exe): without it, one line saying why, never the working folder,
+    // where anyone's files may lie.
+    static Result<ToolFolder> of_running_program();
+    // The layout of the program at exe.
     static ToolFolder of_program(const std::filesystem::path& exe);
 
     bool installed() const { return installed_; }

@@ -291,7 +291,7 @@ bool ArchiveWizard::list_archive(const QString& path) {
         warn(this, QString::fromStdString(listed.error()));
         return false;
     }
-    const Result<std::string> read = read_small_file(folder.flist(), max_sound_list_bytes);
+    const Result<std::string> read = read_own_file(folder.flist(), max_sound_list_bytes);
     if (!read) {
         warn(this, QStringLiteral("packls left no list of sounds: %1")
                        .arg(QString::fromStdString(read.error())));
@@ -343,11 +343,13 @@ void ArchiveWizard::export_all_command() {
     const ExportOptions options = options_dialog.options();
     remember_export_options(options);
     const QString suffix = QLatin1Char('.') + format_extension(options.type);
-    // As a save chooser asks before it replaces a file.
+    // As a save chooser asks before it replaces a file; a link counts as there even when it
+    // leads nowhere (the synthesizer then refuses it).
     const QDir into(*folder);
     QStringList existing;
     for (int row = 0; row < sound_list_->count(); ++row)
-        if (const QString name = sound_list_->item(row)->text() + suffix; into.exists(name))
+        if (const QString name = sound_list_->item(row)->text() + suffix;
+            QFileInfo(into, name).exists() || QFileInfo(into, name).isSymLink())
             existing << name;
     if (!existing.isEmpty() &&
         !dialogs().ask(
@@ -405,7 +407,7 @@ bool ArchiveWizard::show_listed_sound(int row) {
         return false;
     }
     const std::filesystem::path member = folder.member(row + 1);
-    const Result<SoundLine> read = read_sound(member);
+    const Result<SoundLine> read = read_own_sound(member);
     if (!read) {
         warn(this, QStringLiteral("Cannot read the sound %1 from %2: %3")
                        .arg(name, qt_path(member), QString::fromStdString(read.error())));

@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpacerItem>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -90,30 +89,28 @@ QStringList tonegen_options(const ExportOptions& options, SoundFileType type) {
 }
 
 ExportOptions remembered_export_options() {
-    const QSettings remembered = settings();
     ExportOptions options;
-    const int rate = remembered.value(rate_key, options.rate).toInt();
+    const int rate = setting(rate_key, options.rate).toInt();
     if (rate >= synth::lowest_rate && rate <= synth::highest_rate)
         options.rate = rate;
-    const QString depth = remembered.value(depth_key).toString();
+    const QString depth = setting(depth_key).toString();
     for (const DepthName& name : depth_names)
         if (depth == QLatin1String(name.option))
             options.depth = name.depth;
     bool is_number = false;
-    const double peak = remembered.value(peak_key).toDouble(&is_number);
+    const double peak = setting(peak_key).toDouble(&is_number);
     if (is_number && peak <= 0 && std::isfinite(peak))
         options.peak = std::round(peak * 100) / 100;
-    if (const auto type = format_of_extension(remembered.value(type_key).toString().toStdString()))
+    if (const auto type = format_of_extension(setting(type_key).toString().toStdString()))
         options.type = *type;
     return options;
 }
 
 void remember_export_options(const ExportOptions& options) {
-    QSettings remembered = settings();
-    remembered.setValue(rate_key, options.rate);
-    remembered.setValue(depth_key, QLatin1String(name_of(options.depth).option));
-    remembered.setValue(peak_key, options.peak);
-    remembered.setValue(type_key, format_extension(options.type));
+    keep_setting(rate_key, options.rate);
+    keep_setting(depth_key, QLatin1String(name_of(options.depth).option));
+    keep_setting(peak_key, options.peak);
+    keep_setting(type_key, format_extension(options.type));
 }
 
 ExportOptionsDialog::ExportOptionsDialog(QWidget* parent, const ExportOptions& shown,

@@ -2,6 +2,7 @@
 #include "ui/controls.h"
 #include "ui/editor.h"
 #include "ui/private_folders.h"
+#include "ui/settings.h"
 #include "ui/windows.h"
 
 #include <QApplication>
@@ -50,13 +51,23 @@ int main(int argc, char* argv[]) {
     const CommandLine line = tonbrix::parse_command_line(arguments_of(argc, argv));
     if (const auto code = answered(line))
         return *code;
-    // Every folder of the user's is private; a settings folder that cannot be made is named
-    // by nothing, as the settings are a convenience.
+    // Everything beside the editor is found from its own executable; without it, nothing is
+    // looked for in the working folder.
+    tonbrix::Result<tonbrix::ToolFolder> tool_folder = tonbrix::ToolFolder::of_running_program();
+    if (!tool_folder) {
+        std::cerr << "tonbrix: " << tool_folder.error() << '\n';
+        return 1;
+    }
+    // Every folder of the user's is private; a settings folder that cannot be made so is not
+    // used, which the editor says once it is up.
     const tonbrix::Result<QString> settings = tonbrix::make_settings_folder();
     const tonbrix::SessionRuntimeFolder session =
         tonbrix::stand_in_runtime_folder(settings ? *settings : QString());
     QApplication app(argc, argv);
     tonbrix::restore_runtime_folder(session);
+    if (!settings)
+        tonbrix::stop_using_settings_file(settings.error());
+    tonbrix::windows().set_tool_folder(std::move(*tool_folder));
     app.setApplicationName(QStringLiteral("tonbrix"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tonbrix.tonbrix"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/tonbrix.svg")));

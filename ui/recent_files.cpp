@@ -3,7 +3,6 @@
 #include "ui/settings.h"
 
 #include <QFileInfo>
-#include <QSettings>
 
 namespace tonbrix {
 
@@ -14,13 +13,13 @@ const QString recent_files_key = QStringLiteral("recent_files");
 } // namespace
 
 QStringList RecentFiles::files() {
-    const QStringList stored = settings().value(recent_files_key).toStringList();
+    const QStringList stored = setting(recent_files_key).toStringList();
     QStringList existing;
     for (const QString& path : stored)
         if (QFileInfo(path).isFile() && existing.size() < kept)
             existing.append(path);
     if (existing != stored)
-        settings().setValue(recent_files_key, existing);
+        keep_setting(recent_files_key, existing);
     return existing;
 }
 
@@ -31,7 +30,7 @@ void RecentFiles::add(const QString& path) {
     list.prepend(absolute);
     while (list.size() > kept)
         list.removeLast();
-    settings().setValue(recent_files_key, list);
+    keep_setting(recent_files_key, list);
 }
 
 } // namespace tonbrix

@@ -114,8 +114,7 @@ void Window::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
 }
 
-Windows::Windows()
-    : on_end_([] { QCoreApplication::quit(); }), tool_folder_(ToolFolder::of_running_program()) {
+Windows::Windows() : on_end_([] { QCoreApplication::quit(); }) {
 }
 
 Windows& Windows::instance() {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -106,8 +107,9 @@ public:
     // What ending the program does; quits the event loop unless a test says otherwise.
     void set_on_end(std::function<void()> on_end) { on_end_ = std::move(on_end); }
 
-    // The tool folder of this run: the folder of the editor's executable.
-    const ToolFolder& tool_folder() const { return tool_folder_; }
+    // The tool folder of this run: the folder of the editor's executable, as main (or a test)
+    // sets it before the first window loads.
+    const ToolFolder& tool_folder() const { return tool_folder_.value(); }
     void set_tool_folder(ToolFolder folder) { tool_folder_ = std::move(folder); }
 
 private:
@@ -120,7 +122,7 @@ private:
     // Most recently shown last: who takes the keyboard when the active window goes.
     std::vector<QPointer<Window>> shown_;
     std::function<void()> on_end_;
-    ToolFolder tool_folder_;
+    std::optional<ToolFolder> tool_folder_;
 };
 
 inline Windows& windows() {

@@ -550,6 +550,18 @@ auto planted_link(std::string name) {
     };
 }
 
+// An exchange file the tool reads, a link to a file that would steer it: the archive to list,
+// the name of the archive to build.
+auto read_through_link(std::string name, bool names_the_archive) {
+    return [=](const fs::path& archive, const ToolFolder& folder) {
+        write_zip(archive, {good_member});
+        const fs::path linked = archive.parent_path() / "linked";
+        write_whole_file(linked, names_the_archive ? archive.string() + "\r\n" : "new\r\n");
+        fs::remove(folder.tmp() / name);
+        fs::create_symlink(linked, folder.tmp() / name);
+    };
+}
+
 // A folder of the tool folder that the group and others may write in.
 auto loose(const fs::path& (ToolFolder::*which)() const) {
     return [which](const fs::path& archive, const ToolFolder& folder) {
@@ -641,6 +653,7 @@ const BadInput bad_inputs[] = {
          fs::create_directory(folder.member(50));
      },
      "cannot replace the earlier listing: " /* before any of it is removed */},
+    {"AenqIsALink", false, read_through_link("aenq", true), "aenq: is a symbolic link"},
     {"ExchangeFolderOthersMayWrite", false, loose(&ToolFolder::tmp),
      "tmp: the folder may be written by other users"},
     {"DiscFullWhileListing", false,
@@ -651,6 +664,7 @@ const BadInput bad_inputs[] = {
     {"NameOfNineCharacters", true, farcname("abcdefghi\r\n"),
      "the archive name \"abcdefghi\" is not"},
     {"EmptyName", true, farcname("\r\n"), "the archive name \"\" is not"},
+    {"FarcnameIsALink", true, read_through_link("farcname", false), "farcname: is a symbolic link"},
     {"MissingFarcname", true,
      [](const fs::path&, const ToolFolder& folder) { fs::remove(folder.farcname()); },
      "cannot read the archive's name"},

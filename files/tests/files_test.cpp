@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,10 +118,13 @@ TEST_F(TempFolder, OwnFilesFollowNoSymlinkAndNeedAPrivateFolder) {
                   path.string() + ": is a symbolic link, not a regular file");
         EXPECT_EQ(FileReplacement::begin(path, Origin::own).error(),
                   path.string() + ": is a symbolic link, not a regular file");
+        EXPECT_EQ(read_own_file(path, 100).error(),
+                  path.string() + ": is a symbolic link, not a regular file");
         EXPECT_TRUE(fs::is_symlink(path));
     }
     EXPECT_EQ(read_whole_file(elsewhere), "hers");
     EXPECT_FALSE(fs::exists(dir / "new"));
+    EXPECT_EQ(*read_own_file(elsewhere, 100), "hers");
 
     ASSERT_TRUE(write_file_atomically(own / "aenq", "a", Durability::unsynced, Origin::own));
     ASSERT_TRUE(write_file_atomically(own / "aenq", "b", Durability::unsynced, Origin::own));
@@ -147,6 +151,101 @@ TEST_F(TempFolder, OwnFilesFollowNoSymlinkAndNeedAPrivateFolder) {
     // A chosen file still follows its link.
     ASSERT_TRUE(write_file_atomically(own / "flist.tmp", "chosen"));
     EXPECT_EQ(read_whole_file(elsewhere), "chosen");
+}
+
+// A file the program names in a folder the user chose is never followed through a link, in a
+// folder that others may write in as in any; a regular file there is replaced as ever.
+TEST_F(TempFolder, NamedFilesFollowNoSymlinkInAnyFolder) {
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_TRUE(write_file_atomically(dir / "mine", "private"));
+    fs::create_symlink(dir / "mine", shared / "siren.wav");
+    fs::create_symlink(dir / "made", shared / "coin.wav");
+    fs::create_directory(shared / "laser.wav");
+    const std::pair<const char*, const char*> refused[] = {
+        {"siren.wav", "is a symbolic link"},
+        {"coin.wav", "is a symbolic link"},
+        {"laser.wav", "is a folder"},
+    };
+    for (const auto& [name, kind] : refused) {
+        const fs::path path = shared / name;
+        const std::string said = path.string() + ": " + kind + ", not a regular file";
+        EXPECT_EQ(check_named_file(path).error(), said);
+        EXPECT_EQ(FileReplacement::begin(path, Origin::named).error(), said);
+    }
+    EXPECT_EQ(read_whole_file(dir / "mine"), "private");
+    EXPECT_FALSE(fs::exists(dir / "made"));
+
+    EXPECT_TRUE(check_named_file(shared / "low.wav"));
+    ASSERT_TRUE(
+        write_file_atomically(shared / "low.wav", "a", Durability::unsynced, Origin::named));
+    EXPECT_TRUE(check_named_file(shared / "low.wav"));
+    ASSERT_TRUE(
+        write_file_atomically(shared / "low.wav", "b", Durability::unsynced, Origin::named));
+    EXPECT_EQ(read_whole_file(shared / "low.wav"), "b");
+}
+
+// A link the user named is followed where the kernel's protected_symlinks rule would follow
+// it, in every folder others may write in: there, only a link of the user's or of the folder
+// owner's. Another user's links are made with lchown, which takes root.
+TEST_F(TempFolder, AChosenFilesLinkIsFollowedOnlyAsTheKernelWould) {
+    if (geteuid() != 0) {
+        if (std::getenv("CI"))
+            FAIL() << "needs root to give links to another user";
+        GTEST_SKIP() << "needs root to give links to another user";
+    }
+    constexpr uid_t other = 65534;
+    const uid_t me = geteuid();
+    struct Case {
+        mode_t folder_mode;
+        uid_t folder_owner, link_owner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {01777, me, other, false},   // /tmp, another user's link
+        {0777, me, other, false},    // open to all without the sticky bit
+        {0770, me, other, false},    // open to the group
+        {0703, me, other, false},    // open to others alone
+        {0755, me, other, true},     // nobody else writes here: as the user's own
+        {01777, other, other, true}, // the folder owner's link, as root's in /tmp
+        {01777, me, me, true},       // the user's own link
+    };
+    const fs::path target = dir / "target.tna";
+    const fs::path shared = dir / "shared";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.folder_mode) + " " + std::to_string(c.link_owner));
+        fs::remove_all(shared);
+        ASSERT_TRUE(write_file_atomically(target, "earlier"));
+        fs::create_directory(shared);
+        fs::create_symlink(target, shared / "bank.tna");
+        fs::create_symlink(dir / "made.tna", shared / "dangling.tna");
+        for (const char* name : {"bank.tna", "dangling.tna"})
+            ASSERT_EQ(::lchown((shared / name).c_str(), c.link_owner, c.link_owner), 0);
+        ASSERT_EQ(::chown(shared.c_str(), c.folder_owner, c.folder_owner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folder_mode), 0);
+        for (const char* name : {"bank.tna", "dangling.tna"}) {
+            const fs::path link = shared / name;
+            const Status written = write_file_atomically(link, "later");
+            EXPECT_EQ(written.error(), c.followed ? std::string()
+                                                  : link.string() +
+                                                        ": a symbolic link of another user's in a "
+                                                        "folder others may write in, not followed");
+            EXPECT_TRUE(fs::is_symlink(link));
+        }
+        EXPECT_EQ(read_whole_file(target), c.followed ? "later" : "earlier");
+        EXPECT_EQ(fs::exists(dir / "made.tna"), c.followed);
+        fs::remove(dir / "made.tna");
+    }
+    // A link of the user's own that leads through another user's link is refused at that one.
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::lchown((shared / "bank.tna").c_str(), other, other), 0);
+    ASSERT_EQ(::chown(shared.c_str(), me, me), 0);
+    fs::create_symlink(shared / "bank.tna", dir / "mine.tna");
+    EXPECT_EQ(write_file_atomically(dir / "mine.tna", "later").error(),
+              (shared / "bank.tna").string() +
+                  ": a symbolic link of another user's in a folder others may write in, not "
+                  "followed");
 }
 
 // A folder, a FIFO or a device where a file is expected: never replaced, never waited on.

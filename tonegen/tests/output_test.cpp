@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace tonbrix;
 using namespace tonbrix::tonegen_test;
@@ -372,6 +373,43 @@ TEST_F(Tonegen, AFailedArchiveMemberLeavesTheFilesBeforeItWhole) {
     write_sound("first.tnf", variant(2, 900));
     ASSERT_EQ(run({"--out", "first.wav", "first.tnf"}).exit_code, 0);
     EXPECT_EQ(read_whole_file(folder / "out" / "first.wav"), read_whole_file(folder / "first.wav"));
+}
+
+// The names in a folder are tonegen's own: whatever is in the place of any of them other than
+// a regular file, a link leading nowhere too, is refused before the first file is written.
+TEST_F(Tonegen, AnArchiveIntoAFolderFollowsNoLinkThere) {
+    const Result<std::string, ArchiveFailure> archive =
+        make_archive({{"first", variant(2, 900)}, {"last", tune()}});
+    ASSERT_TRUE(archive) << archive.error();
+    write_whole_file(folder / "bank.tna", *archive);
+    write_whole_file(folder / "mine.txt", "private");
+    const std::pair<std::function<void(const fs::path&)>, std::string> planted[] = {
+        {[&](const fs::path& at) { fs::create_symlink(folder / "mine.txt", at); },
+         "is a symbolic link"},
+        {[&](const fs::path& at) { fs::create_symlink(folder / "made.wav", at); },
+         "is a symbolic link"},
+        {[](const fs::path& at) { fs::create_directory(at); }, "is a folder"},
+        {[](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, "is a FIFO"},
+    };
+    for (const auto& [plant, kind] : planted) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(folder / "out");
+        fs::create_directory(folder / "out");
+        plant(folder / "out" / "last.wav");
+        const Ended ended = run({"--out", "out/", "bank.tna"});
+        EXPECT_EQ(ended.exit_code, 1);
+        EXPECT_EQ(ended.err, "tonegen: cannot write the WAV file: out/last.wav: " + kind +
+                                 ", not a regular file\n");
+        EXPECT_FALSE(fs::exists(folder / "out" / "first.wav"));
+        EXPECT_EQ(read_whole_file(folder / "mine.txt"), "private");
+        EXPECT_FALSE(fs::exists(folder / "made.wav"));
+    }
+    // A regular file there is replaced, as the question before it said.
+    fs::remove_all(folder / "out");
+    fs::create_directory(folder / "out");
+    write_whole_file(folder / "out" / "last.wav", "earlier");
+    ASSERT_EQ(run({"--out", "out/", "bank.tna"}).exit_code, 0);
+    EXPECT_TRUE(read_whole_file(folder / "out" / "last.wav").starts_with("RIFF"));
 }
 
 // A damaged archive is refused as a whole, naming it, whether all of it or one member is asked.

@@ -326,6 +326,8 @@ private slots:
         QTest::newRow("cannot start") << "missing" << false << "cannot start the archive lister ";
         QTest::newRow("not an archive") << "garbage" << false << "packls: ";
         QTest::newRow("no list written") << "silent" << false << "packls left no list of sounds: ";
+        QTest::newRow("a link in the list's place")
+            << "linked" << false << "packls left no list of sounds: ";
         QTest::newRow("samples missing") << "no samples" << true << "packls: ";
     }
     void listerFailuresKeepTheList() {
@@ -347,6 +349,12 @@ private slots:
             QFile::copy(three, next);
             program->stub_tool(QStringLiteral("packls"),
                                "rm -f \"$(dirname \"$0\")/tmp/flist.tmp\"");
+        }
+        if (fault == "linked") {
+            QFile::copy(three, next);
+            testing::write_whole_file(tool_path("list.source"), "planted\r\ndendofit\r\n");
+            program->stub_tool(QStringLiteral("packls"),
+                               "cd \"$(dirname \"$0\")\" && ln -sf ../list.source tmp/flist.tmp");
         }
         if (samples)
             control<QAction>(editor(), "mnusamples")->trigger();
@@ -443,6 +451,8 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("missing") << QByteArray() << QString::fromLocal8Bit(std::strerror(ENOENT));
         QTest::newRow("not a sound line") << QByteArray("10 5 x\r\n") << "";
+        QTest::newRow("a link to a sound elsewhere")
+            << QByteArray("->") << "is a symbolic link, not a regular file";
     }
     void unreadableMemberKeepsTheShownSound() {
         QFETCH(QByteArray, member);
@@ -454,7 +464,10 @@ private slots:
         click_row(form, 0);
         const QStringList shown = shown_values(form);
         QFile::remove(tool_path("tmp/2"));
-        if (!member.isEmpty())
+        if (member == "->")
+            QVERIFY(QFile::copy(tool_path("tmp/1"), tool_path("elsewhere.tnf")) &&
+                    QFile::link(tool_path("elsewhere.tnf"), tool_path("tmp/2")));
+        else if (!member.isEmpty())
             testing::write_whole_file(tool_path("tmp/2"), member);
 
         click_row(form, 1);

@@ -669,7 +669,7 @@ private slots:
         QVERIFY(!item->isChecked());
         item->trigger();
         QVERIFY(item->isChecked());
-        QCOMPARE(settings().value(QStringLiteral("play_on_change")).toBool(), true);
+        QCOMPARE(setting(QStringLiteral("play_on_change")).toBool(), true);
         // The next run of the editor starts with it on.
         windows().unload<EditorWindow>();
         QCOMPARE(program->ends, 1);

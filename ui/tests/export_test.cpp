@@ -4,6 +4,7 @@
 #include "ui/archive_wizard.h"
 #include "ui/editor.h"
 #include "ui/export_options.h"
+#include "ui/settings.h"
 #include "ui/tests/window_test_support.h"
 
 #include <QAction>
@@ -356,7 +357,7 @@ private slots:
         QCOMPARE(opened[1].depth_enabled, depth_enabled);
         QCOMPARE(opened[1].float_offered, float_offered);
         QCOMPARE(opened[1].peak, -3.25);
-        const QSettings settings(QStringLiteral("tonbrix"), QStringLiteral("tonbrix"));
+        const QSettings settings(settings_file(), QSettings::IniFormat);
         QCOMPARE(settings.value("export/rate").toInt(), 48000);
         QCOMPARE(settings.value("export/depth").toString(), QStringLiteral("float"));
         // The second was cancelled: it changed nothing, and ran nothing.
@@ -718,6 +719,25 @@ private slots:
                  names.join(", ") + " already in \"" + path("all") + "\": replace them?");
         QCOMPARE(program->fake.questions.back().go, QStringLiteral("&Replace"));
         QCOMPARE(program->fake.questions.back().keep, QStringLiteral("&Cancel"));
+
+        // A link there is asked about though it leads nowhere; replaced, the synthesizer
+        // refuses it before it writes any file, and its one line is shown.
+        const QString link = path("all/" + names[0]);
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::link(path("made"), link));
+        write("all/" + names[1], "MINE");
+        program->fake.file_answers = {path("all")};
+        program->fake.question_answers = {true};
+        control<QAction>(wizard, "mnuexportall")->trigger();
+        QTRY_VERIFY(!editor.sound_export().running());
+        QCOMPARE(program->fake.questions.size(), 3u);
+        QCOMPARE(program->fake.questions.back().text,
+                 names.join(", ") + " already in \"" + path("all") + "\": replace them?");
+        QVERIFY2(program->fake.last_message().contains(link +
+                                                       ": is a symbolic link, not a regular file"),
+                 qPrintable(program->fake.last_message()));
+        QVERIFY(!QFile::exists(path("made")));
+        QCOMPARE(program->read(path("all/" + names[1])), QByteArray("MINE"));
     }
 
     void exportAllWithoutAnArchiveSaysSo() {

@@ -2,6 +2,7 @@
 #include "model/sound_file.h"
 #include "ui/editor.h"
 #include "ui/loop_options.h"
+#include "ui/settings.h"
 #include "ui/stagger.h"
 #include "ui/tests/window_test_support.h"
 
@@ -398,7 +399,7 @@ private slots:
         QCOMPARE(opened, QStringList({QString(), base.filePath("a"), base.filePath("b"),
                                       base.filePath("b"), base.filePath("a")}));
         QVERIFY(program->fake.messages.empty());
-        QCOMPARE(QSettings(QStringLiteral("tonbrix"), QStringLiteral("tonbrix"))
+        QCOMPARE(QSettings(settings_file(), QSettings::IniFormat)
                      .value(QStringLiteral("sound_folder"))
                      .toString(),
                  base.filePath("a"));

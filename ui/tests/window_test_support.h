@@ -162,8 +162,7 @@ public:
         QDir(folder.path()).mkpath(QStringLiteral("work"));
         QDir::setCurrent(folder.filePath(QStringLiteral("work")));
         windows().set_tool_folder(ToolFolder(std_path(folder.path())));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           folder.filePath(QStringLiteral("config")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral("config"))));
         windows().set_on_end([this] { ++ends; });
         set_dialogs(&fake);
     }
