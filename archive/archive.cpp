@@ -36,13 +36,16 @@ voidpf open_memory(voidpf opaque, const void*, int) {
     return opaque;
 }
 
+// minizip reads each field of a header on its own, so this is called for a byte at a time.
 uLong read_memory(voidpf, voidpf stream, void* buffer, uLong size) {
     MemoryFile& file = memory_file(stream);
     const std::string_view bytes = file.bytes();
-    if (file.position >= bytes.size())
-        return 0;
-    const std::size_t n = std::min<std::uint64_t>(size, bytes.size() - file.position);
-    std::memcpy(buffer, bytes.data() + file.position, n);
+    const std::size_t n =
+        file.position < bytes.size() ? std::min<std::uint64_t>(size, bytes.size() - file.position) : 0;
+    if (n == 1)
+        *static_cast<char*>(buffer) = bytes[file.position];
+    else
+        std::memcpy(buffer, bytes.data() + file.position, n);
     file.position += n;
     return static_cast<uLong>(n);
 }
@@ -174,45 +177,9 @@ std::uint64_t central_directory_end(std::string_view bytes, std::size_t end_reco
     return end_record;
 }
 
-// A member as the central directory gives it.
-struct Member {
-    std::string name;
-    unz_file_info64 info;
-};
-
-// The central directory whole: its entries one after the other, up to where the end record
-// (or the ZIP64 end record) begins, no name twice.
-Result<std::vector<Member>> read_central_directory(unzFile archive, std::string_view bytes,
-                                                   std::uint64_t count, std::size_t end_record) {
-    std::vector<Member> members;
-    std::set<std::string> names;
-    std::uint64_t entry_end = 0;
-    for (std::uint64_t index = 0; index < count; ++index) {
-        Member& member = members.emplace_back();
-        const int moved = index == 0 ? unzGoToFirstFile(archive) : unzGoToNextFile(archive);
-        if (moved != UNZ_OK || unzGetCurrentFileInfo64(archive, &member.info, nullptr, 0, nullptr,
-                                                       0, nullptr, 0) != UNZ_OK)
-            return fail("the central directory's entry " + std::to_string(index + 1) +
-                        " is damaged");
-        member.name.resize(member.info.size_filename);
-        unzGetCurrentFileInfo64(archive, &member.info, member.name.data(),
-                                member.info.size_filename, nullptr, 0, nullptr, 0);
-        // minizip reads the directory from where the end record says it starts, shifted by
-        // any bytes before the archive; an archive of ours has none.
-        const std::uint64_t entry = unzGetOffset64(archive);
-        if (index > 0 && entry != entry_end)
-            return fail("the central directory's entries do not follow each other");
-        entry_end = entry + central_header_size + member.info.size_filename +
-                    member.info.size_file_extra + member.info.size_file_comment;
-        if (!names.insert(member.name).second)
-            return fail("two members have the same name");
-    }
-    if (entry_end != central_directory_end(bytes, end_record))
-        return fail("its central directory does not end where its end record begins");
-    return members;
-}
-
 // Every member is checked before any sound is given: a refusal names the member at fault.
+// The central directory is read once, member by member: minizip reads a header a field at a
+// time, so each reading of it counts.
 Result<std::vector<ArchiveSound>> read_open_archive(unzFile archive, std::string_view bytes,
                                                     const std::string& label) {
     const auto refuse = [&](const std::string& why) {
@@ -234,24 +201,34 @@ Result<std::vector<ArchiveSound>> read_open_archive(unzFile archive, std::string
     if (global.number_entry > max_archive_sounds)
         return refuse("holds " + std::to_string(global.number_entry) + " members; at most " +
                       std::to_string(max_archive_sounds) + " are allowed");
-    const Result<std::vector<Member>> members =
-        read_central_directory(archive, bytes, global.number_entry, end_record);
-    if (!members)
-        return invalid(members.error());
     std::vector<ArchiveSound> sounds;
-    for (const Member& member : *members) {
+    std::set<std::string> members;
+    std::string member(0xffff, '\0'); // the longest name a ZIP entry holds
+    std::uint64_t entry_end = 0;
+    for (std::uint64_t index = 0; index < global.number_entry; ++index) {
+        unz_file_info64 info;
+        const int moved = index == 0 ? unzGoToFirstFile(archive) : unzGoToNextFile(archive);
+        if (moved != UNZ_OK || unzGetCurrentFileInfo64(archive, &info, member.data(),
+                                                       member.size(), nullptr, 0, nullptr,
+                                                       0) != UNZ_OK)
+            return invalid("the central directory's entry " + std::to_string(index + 1) +
+                           " is damaged");
+        const std::string_view name_in_zip(member.data(), info.size_filename);
+        // minizip goes from entry to entry by their sizes, from where the end record says the
+        // directory starts; the last entry must end where the end record begins.
+        entry_end = unzGetOffset64(archive) + central_header_size + info.size_filename +
+                    info.size_file_extra + info.size_file_comment;
+        if (!members.emplace(name_in_zip).second)
+            return invalid("two members have the same name");
         const auto refuse_member = [&](const std::string& why) {
-            return refuse("member " + shown_name(member.name) + " " + why);
+            return refuse("member " + shown_name(name_in_zip) + " " + why);
         };
-        Result<std::string> name = check_member_name(member.name);
+        Result<std::string> name = check_member_name(name_in_zip);
         if (!name)
             return refuse_member(name.error());
-        if (member.info.uncompressed_size > max_member_bytes)
+        if (info.uncompressed_size > max_member_bytes)
             return refuse_member("is larger than " + std::to_string(max_member_bytes) + " bytes");
-        const int moved = sounds.empty() ? unzGoToFirstFile(archive) : unzGoToNextFile(archive);
-        const Result<std::string> text =
-            moved == UNZ_OK ? read_member(archive, bytes, member.info, member.name)
-                            : fail("cannot be read: its entry is damaged");
+        const Result<std::string> text = read_member(archive, bytes, info, name_in_zip);
         if (!text)
             return refuse_member(text.error());
         const Result<SoundLine> line = parse_sound_line(*text);
@@ -259,6 +236,8 @@ Result<std::vector<ArchiveSound>> read_open_archive(unzFile archive, std::string
             return refuse_member("is not a sound line: " + line.error());
         sounds.push_back({std::move(*name), *line});
     }
+    if (entry_end != central_directory_end(bytes, end_record))
+        return invalid("its central directory does not end where its end record begins");
     return sounds;
 }
 

@@ -149,10 +149,16 @@ TEST(Archive, DamagedContainersAreRefused) {
         const char* message;
     } cases[] = {
         {"trailing bytes", good + "x", "not a valid archive: bytes follow its end record"},
+        // minizip takes the directory's offset as right and the archive as shifted by a byte,
+        // so that the local headers are not found where the entries say.
         {"directory moved back", changed(end + 16, std::string(1, good[end + 16] - 1)),
-         "not a valid archive: its central directory does not end where its end record begins"},
+         "\"one.tnf\" cannot be read: its local header is missing or disagrees"},
         {"directory moved on", changed(end + 16, std::string(1, good[end + 16] + 1)),
          "not a valid archive: its end record or central directory is damaged"},
+        // The directory's size claims the bytes put between it and the end record.
+        {"gap before the end record",
+         changed(end + 12, std::string(1, good[end + 12] + 4)).insert(end, "junk"),
+         "not a valid archive: its central directory does not end where its end record begins"},
         {"several discs", changed(end + 4, "\x01"),
          "not a valid archive: its end record or central directory is damaged, or spans several "
          "discs"},
