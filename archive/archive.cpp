@@ -21,8 +21,8 @@ namespace {
 // minizip reads and writes through these functions: an archive is small, so it is read whole
 // and made in memory, and no file is opened by the library.
 struct MemoryFile {
-    std::string_view read;            // the archive read, or
-    std::string* written = nullptr;   // the archive being made
+    std::string_view read;          // the archive read, or
+    std::string* written = nullptr; // the archive being made
     std::uint64_t position = 0;
 
     std::string_view bytes() const { return written ? std::string_view(*written) : read; }
@@ -40,8 +40,9 @@ voidpf open_memory(voidpf opaque, const void*, int) {
 uLong read_memory(voidpf, voidpf stream, void* buffer, uLong size) {
     MemoryFile& file = memory_file(stream);
     const std::string_view bytes = file.bytes();
-    const std::size_t n =
-        file.position < bytes.size() ? std::min<std::uint64_t>(size, bytes.size() - file.position) : 0;
+    const std::size_t n = file.position < bytes.size()
+                              ? std::min<std::uint64_t>(size, bytes.size() - file.position)
+                              : 0;
     if (n == 1)
         *static_cast<char*>(buffer) = bytes[file.position];
     else
@@ -84,8 +85,8 @@ int memory_error(voidpf, voidpf) {
 }
 
 zlib_filefunc64_def memory_functions(MemoryFile& file) {
-    return {open_memory, read_memory, write_memory, tell_memory, seek_memory,
-            close_memory, memory_error, &file};
+    return {open_memory, read_memory,  write_memory, tell_memory,
+            seek_memory, close_memory, memory_error, &file};
 }
 
 struct ZipCloser {
@@ -144,9 +145,9 @@ Result<std::string> read_member(unzFile archive, std::string_view bytes,
     // minizip compares the local header's sizes, CRC and name length with the central
     // directory's, not the name itself.
     const std::uint64_t data = unzGetCurrentFileZStreamPos64(archive);
-    const std::uint64_t header = data - static_cast<std::uint64_t>(unzGetLocalExtrafield(
-                                            archive, nullptr, 0)) -
-                                 member.size() - local_header_size;
+    const std::uint64_t header =
+        data - static_cast<std::uint64_t>(unzGetLocalExtrafield(archive, nullptr, 0)) -
+        member.size() - local_header_size;
     const bool same_name = header <= bytes.size() && bytes.size() - header >= local_header_size &&
                            bytes.substr(header + local_header_size, member.size()) == member;
     std::string text(info.uncompressed_size + 1, '\0');
@@ -208,9 +209,8 @@ Result<std::vector<ArchiveSound>> read_open_archive(unzFile archive, std::string
     for (std::uint64_t index = 0; index < global.number_entry; ++index) {
         unz_file_info64 info;
         const int moved = index == 0 ? unzGoToFirstFile(archive) : unzGoToNextFile(archive);
-        if (moved != UNZ_OK || unzGetCurrentFileInfo64(archive, &info, member.data(),
-                                                       member.size(), nullptr, 0, nullptr,
-                                                       0) != UNZ_OK)
+        if (moved != UNZ_OK || unzGetCurrentFileInfo64(archive, &info, member.data(), member.size(),
+                                                       nullptr, 0, nullptr, 0) != UNZ_OK)
             return invalid("the central directory's entry " + std::to_string(index + 1) +
                            " is damaged");
         const std::string_view name_in_zip(member.data(), info.size_filename);
@@ -364,22 +364,23 @@ Result<std::string, ArchiveFailure> make_archive(const std::vector<ArchiveSound>
         const std::string member_name = sound.name + std::string(sound_extension);
         const std::optional<std::string> data = deflated(text);
         status = data ? zipOpenNewFileInZip4_64(archive, member_name.c_str(), &info, nullptr, 0,
-                                                nullptr, 0, nullptr, Z_DEFLATED,
-                                                Z_BEST_COMPRESSION, 1, -MAX_WBITS, MAX_MEM_LEVEL,
-                                                Z_DEFAULT_STRATEGY, nullptr, 0, made_on_unix, 0, 0)
+                                                nullptr, 0, nullptr, Z_DEFLATED, Z_BEST_COMPRESSION,
+                                                1, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                                nullptr, 0, made_on_unix, 0, 0)
                       : ZIP_INTERNALERROR;
         if (status == ZIP_OK)
-            status = zipWriteInFileInZip(archive, data->data(), static_cast<unsigned>(data->size()));
+            status =
+                zipWriteInFileInZip(archive, data->data(), static_cast<unsigned>(data->size()));
         if (status == ZIP_OK)
-            status = zipCloseFileInZipRaw64(
-                archive, text.size(),
-                crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+            status = zipCloseFileInZipRaw64(archive, text.size(),
+                                            crc32(0, reinterpret_cast<const Bytef*>(text.data()),
+                                                  static_cast<uInt>(text.size())));
         if (status != ZIP_OK)
             break;
     }
     if (zipClose(archive, nullptr) != ZIP_OK || status != ZIP_OK)
-        return refuse("cannot make the archive: the ZIP library failed (" +
-                      std::to_string(status) + ")");
+        return refuse("cannot make the archive: the ZIP library failed (" + std::to_string(status) +
+                      ")");
     return bytes;
 }
 

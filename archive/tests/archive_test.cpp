@@ -116,10 +116,10 @@ TEST(Archive, MadeArchiveReadsWithOtherZipReaders) {
         "assert z.testzip() is None\n"
         "sys.stdout.write(''.join(i.filename + ':' + z.read(i).decode() for i in z.infolist()))\n";
     write_whole_file(listed, "");
-    EXPECT_EQ(std::system(("python3 -c \"" + python + "\" " + path.string() + " > " +
-                           listed.string())
-                              .c_str()),
-              0);
+    EXPECT_EQ(
+        std::system(
+            ("python3 -c \"" + python + "\" " + path.string() + " > " + listed.string()).c_str()),
+        0);
     EXPECT_EQ(read_whole_file(listed), "zeta.tnf:" + format_sound_line(sounds[0].line) +
                                            "Alpha.tnf:" + format_sound_line(sounds[1].line));
     fs::remove(path);
