@@ -70,7 +70,7 @@ long seek_memory(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     const std::uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
                                : origin == ZLIB_FILEFUNC_SEEK_CUR ? file.position
                                                                   : file.bytes().size();
-    if (base + offset > file.bytes().size())
+    if (base > file.bytes().size() || offset > file.bytes().size() - base)
         return -1;
     file.position = base + offset;
     return 0;
@@ -101,7 +101,6 @@ std::uint64_t little_endian(std::string_view bytes, std::size_t at, int size) {
     return value;
 }
 
-constexpr std::string_view local_header_signature("PK\x03\x04", 4);
 constexpr std::string_view end_record_signature("PK\x05\x06", 4);
 constexpr std::string_view zip64_locator_signature("PK\x06\x07", 4);
 constexpr std::size_t local_header_size = 30, central_header_size = 46, end_record_size = 22,
@@ -148,18 +147,19 @@ Result<std::string> read_member(unzFile archive, std::string_view bytes,
     const std::uint64_t header =
         data - static_cast<std::uint64_t>(unzGetLocalExtrafield(archive, nullptr, 0)) -
         member.size() - local_header_size;
-    const bool same_name = header <= bytes.size() && bytes.size() - header >= local_header_size &&
-                           bytes.substr(header + local_header_size, member.size()) == member;
+    if (header > bytes.size() || bytes.size() - header < local_header_size ||
+        bytes.substr(header + local_header_size, member.size()) != member) {
+        unzCloseCurrentFile(archive);
+        return fail("cannot be read: its local header names another member");
+    }
     std::string text(info.uncompressed_size + 1, '\0');
     std::size_t size = 0;
     int n = 0;
-    while (same_name && size < text.size() &&
+    while (size < text.size() &&
            (n = unzReadCurrentFile(archive, text.data() + size,
                                    static_cast<unsigned>(text.size() - size))) > 0)
         size += static_cast<std::size_t>(n);
     const int closed = unzCloseCurrentFile(archive);
-    if (!same_name)
-        return fail("cannot be read: its local header names another member");
     if (n < 0 || size != info.uncompressed_size)
         return fail("cannot be read: its compressed data is damaged");
     if (closed == UNZ_CRCERROR)
@@ -171,7 +171,7 @@ Result<std::string> read_member(unzFile archive, std::string_view bytes,
 // Where the central directory must end: at the ZIP64 end record if one is located, else at
 // the end record; nothing lies between the last member's entry and it.
 std::uint64_t central_directory_end(std::string_view bytes, std::size_t end_record) {
-    const std::size_t locator = end_record - std::min(end_record, zip64_locator_size);
+    const std::size_t locator = end_record - zip64_locator_size;
     if (end_record >= zip64_locator_size &&
         bytes.substr(locator, zip64_locator_signature.size()) == zip64_locator_signature)
         return little_endian(bytes, locator + 8, 8);
