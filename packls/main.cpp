@@ -10,7 +10,6 @@
 #include "tools/tool_program.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <getopt.h>
 #include <iostream>
 #include <string_view>
@@ -153,9 +152,6 @@ int bad_arguments(const std::string& reason) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // libzip turns every member's time into local time, and the C library looks at the time
-    // zone file each time when TZ is unset; the times are never used here.
-    ::setenv("TZ", "UTC", 0);
     remove_temporaries_on_stop_signals();
 
     // getopt_long's values for the options that have no letter.

@@ -2,9 +2,6 @@
 
 #include "archive/archive.h"
 #include "files/read_file.h"
-#include "tonegen/archive_module.h"
-#include "tonegen/loaded_library.h"
-#include "tools/tool_folder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -44,25 +41,15 @@ Result<NamedSound> sound_of_text(const std::string& text, const std::string& lab
     return NamedSound{std::move(name), *sound};
 }
 
-// Every sound of the archive read from path, through the module that reads archives.
+// Every sound of the archive read from path.
 Result<std::vector<NamedSound>> archive_sounds(const std::filesystem::path& path,
                                                std::string_view bytes) {
-    const Result<ToolFolder> folder = ToolFolder::of_running_program();
-    if (!folder)
-        return fail("cannot read the archive " + path.string() + ": " + folder.error());
-    const std::filesystem::path module = folder->tonegen().parent_path() / archive_module_name;
-    LoadedLibrary library(module.c_str());
-    ReadArchive read = nullptr;
-    if (!library.bind(read, read_archive_symbol))
-        return fail("cannot read the archive " + path.string() + ": cannot load " +
-                    module.string() + ": " + library.error());
+    const Result<std::vector<ArchiveSound>> read = read_archive_bytes(bytes, path.string());
+    if (!read)
+        return read.failure();
     std::vector<NamedSound> sounds;
-    char error[1024];
-    const auto add = [](void* context, const char* name, const SoundLine* line) {
-        static_cast<std::vector<NamedSound>*>(context)->push_back({name, *line});
-    };
-    if (read(bytes.data(), bytes.size(), path.c_str(), add, &sounds, error, sizeof error) != 0)
-        return fail(error);
+    for (const ArchiveSound& sound : *read)
+        sounds.push_back({sound.name, sound.line});
     return sounds;
 }
 

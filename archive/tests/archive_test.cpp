@@ -78,27 +78,52 @@ TEST(Archive, EmptyZipListsNoSounds) {
     EXPECT_TRUE(read->empty());
 }
 
-// What our writer makes, libzip alone, without our checks, reads as the same members.
-TEST(Archive, MadeArchiveReadsWithAPlainZipReader) {
+// Archives the earlier, libzip-based builder wrote read as its lister read them, and the
+// same sounds build them again byte for byte.
+TEST(Archive, EarlierArchivesReadTheSameAndBuildTheSameBytes) {
+    for (const char* name : {"sounds1", "sounds10", "sounds100", "samples"}) {
+        const fs::path earlier = fs::path(EARLIER_ARCHIVES) / name;
+        const std::string printed = read_whole_file(fs::path(earlier).replace_extension(".txt"));
+        ASSERT_FALSE(printed.empty()) << earlier;
+        const auto read = read_archive(fs::path(earlier).replace_extension(".tna"));
+        ASSERT_TRUE(read) << read.error();
+        std::string text;
+        for (const ArchiveSound& s : *read)
+            text += archive_text_line(s) + "\n";
+        EXPECT_EQ(text, printed) << name;
+        const auto made = make_archive_from_text(printed, name);
+        ASSERT_TRUE(made) << made.error();
+        EXPECT_TRUE(*made == read_whole_file(fs::path(earlier).replace_extension(".tna"))) << name;
+    }
+}
+
+// What our writer makes, other ZIP readers take: unzip tests it, Python's zipfile reads the
+// same members in the same order.
+TEST(Archive, MadeArchiveReadsWithOtherZipReaders) {
     const std::vector<ArchiveSound> sounds = {{"zeta", sound(3)}, {"Alpha", sound(-7)}};
     const auto made = make_archive(sounds);
-    ASSERT_TRUE(made);
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(made->data(), made->size(), 0, &error);
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    ASSERT_NE(archive, nullptr) << zip_error_strerror(&error);
-    ASSERT_EQ(zip_get_num_entries(archive, 0), 2);
-    for (zip_uint64_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(zip_get_name(archive, i, 0), sounds[i].name + ".tnf");
-        zip_file_t* file = zip_fopen_index(archive, i, 0);
-        ASSERT_NE(file, nullptr);
-        std::string text(2048, '\0');
-        text.resize(static_cast<std::size_t>(zip_fread(file, text.data(), text.size())));
-        zip_fclose(file);
-        EXPECT_EQ(text, format_sound_line(sounds[i].line));
-    }
-    zip_discard(archive);
+    ASSERT_TRUE(made) << made.error();
+    const fs::path path = fs::temp_directory_path() / ("made-" + std::to_string(getpid()) + ".tna");
+    write_whole_file(path, *made);
+    for (const char* tool : {"unzip", "python3"})
+        ASSERT_EQ(std::system((std::string("command -v ") + tool + " >/dev/null").c_str()), 0)
+            << tool << " is not installed (scripts/setup test installs it)";
+    EXPECT_EQ(std::system(("unzip -tqq " + path.string()).c_str()), 0);
+    const fs::path listed = fs::path(path).replace_extension(".txt");
+    const std::string python =
+        "import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "assert z.testzip() is None\n"
+        "sys.stdout.write(''.join(i.filename + ':' + z.read(i).decode() for i in z.infolist()))\n";
+    write_whole_file(listed, "");
+    EXPECT_EQ(
+        std::system(
+            ("python3 -c \"" + python + "\" " + path.string() + " > " + listed.string()).c_str()),
+        0);
+    EXPECT_EQ(read_whole_file(listed), "zeta.tnf:" + format_sound_line(sounds[0].line) +
+                                           "Alpha.tnf:" + format_sound_line(sounds[1].line));
+    fs::remove(path);
+    fs::remove(listed);
     // The same sounds make the same bytes, whenever they are made: each member's time is
     // 1980-01-01 00:00 in the local header's DOS fields.
     EXPECT_EQ(made->substr(10, 4), std::string("\0\0\x21\0", 4));
@@ -123,23 +148,43 @@ TEST(Archive, DamagedContainersAreRefused) {
         std::string bytes;
         const char* message;
     } cases[] = {
-        {"trailing bytes", good + "x", "not a valid archive: Zip archive inconsistent"},
-        {"directory moved", changed(end + 16, "\x01"), "not a valid archive: Not a zip archive"},
+        {"trailing bytes", good + "x", "not a valid archive: bytes follow its end record"},
+        // minizip takes the directory's offset as right and the archive as shifted by a byte,
+        // so that the local headers are not found where the entries say.
+        {"directory moved back", changed(end + 16, std::string(1, good[end + 16] - 1)),
+         "\"one.tnf\" cannot be read: its local header is missing or disagrees"},
+        {"directory moved on", changed(end + 16, std::string(1, good[end + 16] + 1)),
+         "not a valid archive: its end record or central directory is damaged"},
+        // The directory's size claims the bytes put between it and the end record.
+        {"gap before the end record",
+         changed(end + 12, std::string(1, good[end + 12] + 4)).insert(end, "junk"),
+         "not a valid archive: its central directory does not end where its end record begins"},
         {"several discs", changed(end + 4, "\x01"),
-         "not a valid archive: Multi-disk zip archives not supported"},
-        {"entry damaged", changed(central, "PK\x09"), "not a valid archive: Not a zip archive"},
-        {"local header gone", changed(0, "PK\x09"), "not a valid archive: Not a zip archive"},
+         "not a valid archive: its end record or central directory is damaged, or spans several "
+         "discs"},
+        {"no end record", changed(end, "PK\x09"), "not a valid archive: it is not a ZIP file"},
+        {"entry damaged", changed(central, "PK\x09"),
+         "not a valid archive: the central directory's entry 1 is damaged"},
+        {"local header gone", changed(0, "PK\x09"),
+         "\"one.tnf\" cannot be read: its local header is missing or disagrees"},
         {"sizes differ", changed(central + 24, "\x07"),
-         "not a valid archive: Zip archive inconsistent"},
+         "\"one.tnf\" cannot be read: its local header is missing or disagrees"},
         {"encrypted", changed(6, "\x01").replace(central + 8, 1, "\x01"),
-         "\"one.tnf\" cannot be read: No password provided"},
+         "\"one.tnf\" cannot be read: it is encrypted"},
         // Method 7 (tokenizing) is one no reader of ours knows.
         {"unknown method", changed(8, "\x07").replace(central + 10, 1, "\x07"),
-         "\"one.tnf\" cannot be read: Compression method not supported"},
+         "\"one.tnf\" cannot be read: its compression method 7 is neither stored nor deflated"},
         {"wrong checksum",
          changed(14, std::string(2, '\0')).replace(central + 16, 2, std::string(2, '\0')),
-         "\"one.tnf\" cannot be read: CRC error"},
-        {"damaged data", changed(30 + 7, std::string(4, '\xff')), "\"one.tnf\" cannot be read: "},
+         "\"one.tnf\" cannot be read: its CRC does not match its content"},
+        {"damaged data", changed(30 + 7, std::string(4, '\xff')),
+         "\"one.tnf\" cannot be read: its compressed data is damaged"},
+        // Both headers say the text is shorter than it is: no more than that is read, and the
+        // CRC of the whole is not the CRC of that part.
+        {"size too small", changed(22, "\x05").replace(central + 24, 1, "\x05"),
+         "\"one.tnf\" cannot be read: its CRC does not match its content"},
+        {"size too large", changed(22, "\xf0").replace(central + 24, 1, "\xf0"),
+         "\"one.tnf\" cannot be read: its compressed data is damaged"},
     };
     for (const auto& c : cases) {
         const auto read = read_archive_bytes(c.bytes, "x.tna");

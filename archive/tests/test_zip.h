@@ -4,6 +4,7 @@
 #include "testing/files.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -24,20 +25,21 @@ struct ZipMember {
 };
 
 inline void write_zip(const std::filesystem::path& path, const std::vector<ZipMember>& members) {
-    int code = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    ASSERT_NE(archive, nullptr) << code;
+    const zipFile archive = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(archive, nullptr) << path;
     for (const ZipMember& member : members) {
-        if (member.directory) {
-            ASSERT_GE(zip_dir_add(archive, member.name.c_str(), ZIP_FL_ENC_RAW), 0);
-            continue;
-        }
-        zip_source_t* source =
-            zip_source_buffer(archive, member.content.data(), member.content.size(), 0);
-        ASSERT_GE(zip_file_add(archive, member.name.c_str(), source, ZIP_FL_ENC_RAW), 0)
-            << zip_strerror(archive);
+        const zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip64(archive, member.name.c_str(), &info, nullptr, 0, nullptr, 0,
+                                        nullptr, member.directory ? 0 : Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK)
+            << member.name;
+        ASSERT_EQ(zipWriteInFileInZip(archive, member.content.data(),
+                                      static_cast<unsigned>(member.content.size())),
+                  ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(archive), ZIP_OK);
     }
-    ASSERT_EQ(zip_close(archive), 0) << zip_strerror(archive);
+    ASSERT_EQ(zipClose(archive, nullptr), ZIP_OK) << path;
 }
 
 // The archive's only member claims an uncompressed size it does not have, in both the local

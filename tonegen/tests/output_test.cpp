@@ -420,7 +420,7 @@ TEST_F(Tonegen, ADamagedArchiveIsRefusedNamingIt) {
     write_whole_file(folder / "bank.tna", archive->substr(0, archive->size() - 30));
     const Ended whole = run({"--out", "out/", "bank.tna"});
     EXPECT_EQ(whole.exit_code, 1);
-    EXPECT_EQ(whole.err, "tonegen: bank.tna: not a valid archive: Not a zip archive\n");
+    EXPECT_EQ(whole.err, "tonegen: bank.tna: not a valid archive: it is not a ZIP file\n");
     const Ended member = run({"--out", "first.wav", "bank.tna:first"});
     EXPECT_EQ(member.exit_code, 1);
     EXPECT_EQ(member.err, whole.err);

@@ -190,11 +190,7 @@ public:
     bool copy_built_file(const QString& name) {
         return QFile::copy(built_file(name), folder.filePath(name));
     }
-    // The built synthesizer, with the module it reads archives through.
-    bool copy_built_synthesizer() {
-        return copy_built_file(QStringLiteral("tonegen")) &&
-               copy_built_file(QStringLiteral("tonegen-archive.so"));
-    }
+    bool copy_built_synthesizer() { return copy_built_file(QStringLiteral("tonegen")); }
     QStringList runs_of(const QString& name) const {
         return QString::fromLocal8Bit(read(folder.filePath(name + QStringLiteral(".ran"))))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
