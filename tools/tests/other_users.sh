@@ -38,7 +38,6 @@ chmod 755 "$work"
 # The programs where both users may run them, as a portable tool folder.
 mkdir "$work/bin"
 cp "$tools"/tonegen "$tools"/packmk "$tools"/packls "$tools"/samples.tna "$work/bin/"
-[ -e "$tools/tonegen-archive.so" ] && cp "$tools/tonegen-archive.so" "$work/bin/"
 chmod -R a+rX "$work/bin"
 install -d -m 1777 "$work/shared"
 install -d -m 700 -o "$victim" "$work/home"
