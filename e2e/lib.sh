@@ -56,8 +56,9 @@ wait_window() {
     echo "$id"
 }
 
+# As long as wait_window waits: a loaded machine may take seconds to close a window.
 wait_window_gone() {
-    for _ in $(seq 50); do
+    for _ in $(seq 200); do
         xdotool search --onlyvisible --name "$1" > /dev/null 2>&1 || return 0
         sleep 0.05
     done
