@@ -35,9 +35,9 @@ BlockPlan BlockPlan::for_file(std::size_t header_bytes, std::size_t sample_bytes
 }
 
 std::int64_t BlockPlan::end(std::size_t block) const {
-    const std::int64_t bytes =
-        block <= doublings_ ? first_ << block
-                            : largest_ * static_cast<std::int64_t>(block - doublings_ + 1);
+    const std::int64_t bytes = block <= doublings_
+                                   ? first_ << block
+                                   : largest_ * static_cast<std::int64_t>(block - doublings_ + 1);
     return (bytes - header_) / sample_bytes_;
 }
 
