@@ -214,7 +214,7 @@ TEST_F(Tonegen, RefusesOutputOptionsItCannotKeep) {
          "bad arguments: --depth applies to a sound file written only (--out, --wav)"},
         {{"--wav", "a.wav", "--type", "flac"}, "bad arguments: --type applies to --out only"},
         {{"--out", "-", "--type", "flac"}, "bad arguments: standard output takes WAV only"},
-        {{"--notes=xml"}, "bad arguments: --notes must be csv, json, beep or c, not \"xml\""},
+        {{"--notes=xml"}, "bad arguments: --notes must be csv, json, beep, c or midi, not \"xml\""},
         {{"--notes="}, "bad arguments: --notes= names no format (--notes alone writes csv)"},
         {{"--out", "a.flac", "--depth", "float"},
          "cannot write the FLAC file: a.flac: FLAC holds no floating-point samples (--depth 8, "
