@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -71,14 +72,18 @@ private:
 // Blocks rendered by threads of their own while the caller writes the blocks rendered before:
 // each thread has a renderer of its own and takes its turn with the blocks, skipping the
 // others', and the blocks wait in a ring of slots, so that rendering keeps ahead of the writes.
-// Once the caller stops asking, the threads stop at the end of the block under way.
+// The first blocks the caller renders itself, as they are asked for, so that they need not
+// wait for a thread to start. Once the caller stops asking, the threads stop at the end of the
+// block under way.
 template <typename Sample> class RenderAhead {
 public:
     RenderAhead(const SoundLine& sound, synth::RenderSettings settings, BlockPlan plan,
-                std::size_t renderers, std::size_t slots)
+                std::size_t renderers, std::size_t slots, std::size_t own_blocks = 0)
         : plan_(plan), slots_(std::max(slots, renderers)),
           blocks_(slots_, std::vector<Sample>(plan.largest_samples())), counts_(slots_),
-          held_(slots_, empty) {
+          held_(slots_, empty), own_blocks_(own_blocks), written_(own_blocks) {
+        if (own_blocks > 0)
+            own_.emplace(sound, settings, plan);
         for (std::size_t first = 0; first < renderers; ++first)
             threads_.emplace_back([=, this] { render(sound, settings, first, renderers); });
     }
@@ -96,6 +101,10 @@ public:
 
     // The next block, empty at the end of the sound; valid until the next call.
     std::span<const Sample> next() {
+        if (handed_own_ < own_blocks_) {
+            ++handed_own_;
+            return own_->next();
+        }
         std::unique_lock lock(mutex_);
         if (taken_) {
             held_[written_ % slots_] = empty;
@@ -116,8 +125,9 @@ private:
     void render(const SoundLine& sound, synth::RenderSettings settings, std::size_t first,
                 std::size_t turns) {
         synth::Renderer renderer(sound, settings);
-        renderer.skip(first ? plan_.end(first - 1) : 0);
-        for (std::size_t block = first;; block += turns) {
+        const std::size_t start = own_blocks_ + first;
+        renderer.skip(start ? plan_.end(start - 1) : 0);
+        for (std::size_t block = start;; block += turns) {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return stopping_ || block < written_ + slots_; });
             if (stopping_)
@@ -141,10 +151,13 @@ private:
     std::vector<std::vector<Sample>> blocks_;
     std::vector<std::size_t> counts_;
     std::vector<std::size_t> held_; // the block each slot holds, or empty
+    std::size_t own_blocks_;        // the caller's, before the threads'
+    std::size_t handed_own_ = 0;
+    std::optional<RenderInline<Sample>> own_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::size_t written_ = 0; // blocks
-    bool taken_ = false;      // whether the block at written_ has been handed out
+    std::size_t written_; // blocks
+    bool taken_ = false;  // whether the block at written_ has been handed out
     bool stopping_ = false;
     std::vector<std::thread> threads_; // last: they start once the rest is ready
 };

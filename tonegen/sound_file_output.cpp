@@ -21,9 +21,11 @@ namespace {
 
 // libsndfile is given the blocks it always had, as its Vorbis encoder's output depends on them.
 constexpr std::size_t sndfile_block_samples = 32768;
-// One thread renders faster than the kernel takes the bytes; the slots let it run ahead.
+// One thread renders faster than the kernel takes the bytes; the slots let it run ahead. The
+// first blocks, a 16-bit file's first 64 KiB, are rendered here while the thread starts.
 constexpr std::size_t ahead_renderers = 1;
 constexpr std::size_t ahead_slots = 4;
+constexpr std::size_t own_blocks = 8;
 
 bool is_standard_output(const std::filesystem::path& path) {
     return path == "-";
@@ -61,8 +63,8 @@ Status render_into(const SoundLine& sound, const OutputFormat& format, Sink&& si
     const std::size_t processors = processors_to_use();
     if (processors < 3 || synth::NoteSchedule(sound, format.rate).total_samples() <= short_sound)
         return drain<Sample>(RenderInline<Sample>(sound, settings, plan), sink);
-    return drain<Sample>(RenderAhead<Sample>(sound, settings, plan, ahead_renderers, ahead_slots),
-                         sink);
+    return drain<Sample>(
+        RenderAhead<Sample>(sound, settings, plan, ahead_renderers, ahead_slots, own_blocks), sink);
 }
 
 // The block the file system prefers for the file's writes.

@@ -97,12 +97,14 @@ TEST(RenderedBlocks, TheSameSamplesWhateverTheBlocksAndThreads) {
         RenderInline<std::int16_t> inline_blocks(line, {}, plan);
         EXPECT_EQ(drained(inline_blocks), expected);
         for (const std::size_t renderers : {1u, 2u, 3u})
-            for (const std::size_t slots : {1u, 4u}) {
-                SCOPED_TRACE(std::to_string(renderers) + " threads, " + std::to_string(slots) +
-                             " slots");
-                RenderAhead<std::int16_t> ahead(line, {}, plan, renderers, slots);
-                EXPECT_EQ(drained(ahead), expected);
-            }
+            for (const std::size_t slots : {1u, 4u})
+                // The caller's own first blocks: none, some, and more than the sound has.
+                for (const std::size_t own : {0u, 3u, 100000u}) {
+                    SCOPED_TRACE(std::to_string(renderers) + " threads, " + std::to_string(slots) +
+                                 " slots, " + std::to_string(own) + " blocks of the caller's");
+                    RenderAhead<std::int16_t> ahead(line, {}, plan, renderers, slots, own);
+                    EXPECT_EQ(drained(ahead), expected);
+                }
     }
 }
 
@@ -116,7 +118,9 @@ TEST(RenderedBlocks, ThreadsStopWhenTheWriterStops) {
     endless.direction = Direction::ascend;
     endless.start_frequency = 440;
     endless.variance = 1;
-    RenderAhead<std::int16_t> ahead(endless, {}, BlockPlan::for_file(44, 2, 4096), 2, 4);
-    EXPECT_EQ(ahead.next().size(), 234u);
-    EXPECT_EQ(ahead.next().size(), 256u);
+    for (const std::size_t own : {0u, 1u}) {
+        RenderAhead<std::int16_t> ahead(endless, {}, BlockPlan::for_file(44, 2, 4096), 2, 4, own);
+        EXPECT_EQ(ahead.next().size(), 234u);
+        EXPECT_EQ(ahead.next().size(), 256u);
+    }
 }
