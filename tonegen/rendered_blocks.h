@@ -105,6 +105,7 @@ public:
             ++handed_own_;
             return own_->next();
         }
+        own_.reset(); // its tables and block are not needed again
         std::unique_lock lock(mutex_);
         if (taken_) {
             held_[written_ % slots_] = empty;
