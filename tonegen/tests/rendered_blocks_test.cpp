@@ -1,5 +1,7 @@
 #include "tonegen/rendered_blocks.h"
 
+#include "tonegen/tests/tonegen_run.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -111,13 +113,7 @@ TEST(RenderedBlocks, TheSameSamplesWhateverTheBlocksAndThreads) {
 // A writer that stops asking stops the threads at the end of their blocks: with a sound that
 // renders for days, this returns only if they stop.
 TEST(RenderedBlocks, ThreadsStopWhenTheWriterStops) {
-    SoundLine endless;
-    endless.num_notes = 32767;
-    endless.delay = 32767;
-    endless.loop_iterations = 32767;
-    endless.direction = Direction::ascend;
-    endless.start_frequency = 440;
-    endless.variance = 1;
+    const SoundLine endless = tonegen_test::endless();
     for (const std::size_t own : {0u, 1u}) {
         RenderAhead<std::int16_t> ahead(endless, {}, BlockPlan::for_file(44, 2, 4096), 2, 4, own);
         EXPECT_EQ(ahead.next().size(), 234u);
