@@ -135,19 +135,87 @@ std::optional<Integer> text_to_integer(std::string_view text) {
     return static_cast<Integer>(value);
 }
 
-std::string number_text(double value) {
-    if (value == 0)
-        return "0"; // also for -0
+char* write_number_text(char* out, double value) {
+    if (value == 0) {
+        *out = '0'; // also for -0
+        return out + 1;
+    }
     // As "%.15G" in the C locale: 15 significant digits, trailing zeros dropped, exponent form
-    // exactly below 1E-4 and from 1E15 on.
-    char buffer[32];
-    const auto end =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
-    std::string text(buffer, end);
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
+    // exactly below 1E-4 and from 1E15 on. Made from the shortest digits that read back as the
+    // value, far faster than rounding to 15 digits is: a normal double lies nearer to them than
+    // to any other decimal of as many digits, so that 15 of them are the 15 rounded, and 16 or
+    // 17 of them round to 15 as the value does, except on a tie, ...5, where the value itself
+    // is rounded.
+    char shortest[number_text_room];
+    const char* const shortest_end =
+        std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific)
+            .ptr;
+    const std::string_view scientific(shortest, static_cast<std::size_t>(shortest_end - shortest));
+    const std::size_t e = scientific.find('e');
+    const bool negative = scientific[0] == '-';
+    char digits[20];
+    std::size_t count = 0;
+    for (const char c : scientific.substr(negative, e - negative))
+        if (c != '.')
+            digits[count++] = c;
+    int exponent = 0;
+    std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+'), scientific.end(),
+                    exponent);
+    const bool subnormal = std::abs(value) < std::numeric_limits<double>::min();
+    if (subnormal || (count == 16 && digits[15] == '5')) {
+        char* const end =
+            std::to_chars(out, out + number_text_room, value, std::chars_format::general, 15).ptr;
+        std::transform(out, end, out, [](char c) { return c == 'e' ? 'E' : c; });
+        return end;
+    }
+    if (count > 15) {
+        const bool up = digits[15] >= '5';
+        count = 15;
+        if (up) {
+            while (count > 0 && digits[count - 1] == '9')
+                --count;
+            if (count == 0) {
+                digits[count++] = '0';
+                ++exponent;
+            }
+            ++digits[count - 1];
+        }
+    }
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    char* at = out;
+    if (negative)
+        *at++ = '-';
+    if (exponent < -4 || exponent >= 15) {
+        *at++ = digits[0];
+        if (count > 1) {
+            *at++ = '.';
+            at = std::copy(digits + 1, digits + count, at);
+        }
+        *at++ = 'E';
+        *at++ = exponent < 0 ? '-' : '+';
+        const int magnitude = std::abs(exponent);
+        if (magnitude < 10)
+            *at++ = '0';
+        return std::to_chars(at, at + 4, magnitude).ptr;
+    }
+    if (exponent < 0) {
+        *at++ = '0';
+        *at++ = '.';
+        at = std::fill_n(at, -exponent - 1, '0');
+        return std::copy_n(digits, count, at);
+    }
+    const auto whole = static_cast<std::size_t>(exponent) + 1;
+    at = std::copy_n(digits, std::min(count, whole), at);
+    if (count <= whole)
+        return std::fill_n(at, whole - count, '0');
+    *at++ = '.';
+    return std::copy(digits + whole, digits + count, at);
+}
+
+std::string number_text(double value) {
+    char buffer[number_text_room];
+    return std::string(buffer, write_number_text(buffer, value));
 }
 
 std::string number_text(Integer value) {

@@ -29,6 +29,10 @@ inline constexpr std::string_view whole_number_rule = "a whole number from -3276
 // "0.5" for one half; exponent form ("1E+15", "2.5E-05") from 1E15 up and below 1E-4.
 std::string number_text(double value);
 std::string number_text(Integer value);
+// The same text written at out, which has room for number_text_room characters; returns its
+// end. For writers of many numbers.
+inline constexpr std::size_t number_text_room = 32;
+char* write_number_text(char* out, double value);
 
 // The print form of a sound line's numbers: a blank (or the minus sign), the number with no
 // zero before the decimal point, and one blank after it: " 0 ", " .5 ", "-2 ".

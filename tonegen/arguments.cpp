@@ -22,6 +22,7 @@ const char* const usage =
     "       tonegen --speaker[=DEVICE] [FILE]\n"
     "       tonegen --picture OUT.svg [FILE]\n"
     "       tonegen --notes[=FORMAT] [FILE]\n"
+    "       tonegen --notes[=FORMAT] ARCHIVE.tna\n"
     "\n"
     "Plays a TONBRIX sound line on the default audio device and exits when it has been heard.\n"
     "FILE holds the sound line; without it, snd.tmp in the current folder is played. - reads\n"
@@ -45,8 +46,12 @@ const char* const usage =
     "  --picture OUT.svg   draw the notes as a picture (SVG) instead of playing them;\n"
     "                      - writes it to standard output\n"
     "  --notes[=FORMAT]    write the note schedule on standard output: csv (the default),\n"
-    "                      json, beep (a command line for the beep program) or c (an array\n"
-    "                      of the speaker timer's divisors and milliseconds)\n"
+    "                      json, beep (a command line for the beep program), c (an array\n"
+    "                      of the speaker timer's divisors and milliseconds) or midi (a\n"
+    "                      Standard MIDI File: each note a key bent to its pitch, a tick a\n"
+    "                      millisecond; not to a terminal). For a whole archive, csv and\n"
+    "                      json give every sound under its name, and c one array a sound\n"
+    "                      and a table of them\n"
     "  -h, --help          show this text\n"
     "  --version           show the version\n"
     "\n"
@@ -133,13 +138,14 @@ Status set_progress(Command& command, std::string_view text) {
 }
 
 Status set_notes(Command& command, std::string_view text) {
-    constexpr std::array<std::pair<std::string_view, NotesFormat>, 4> formats{{
+    constexpr std::array<std::pair<std::string_view, NotesFormat>, 5> formats{{
         {"csv", NotesFormat::csv},
         {"json", NotesFormat::json},
         {"beep", NotesFormat::beep},
         {"c", NotesFormat::c},
+        {"midi", NotesFormat::midi},
     }};
-    return set_named(command.notes, text, formats, "--notes must be csv, json, beep or c");
+    return set_named(command.notes, text, formats, "--notes must be csv, json, beep, c or midi");
 }
 
 // getopt_long's code for each long option: its index here, offset past the short options.

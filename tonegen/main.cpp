@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <iostream>
+#include <unistd.h>
 
 using namespace tonbrix;
 using namespace tonbrix::tonegen;
@@ -87,14 +89,29 @@ std::string stream_title(const Command& command, const NamedSound& sound) {
     return sound.name.empty() ? "TONBRIX sound" : sound.name;
 }
 
-Status perform(const Command& command, const NamedSound& sound) {
+// Whether the sound operand is a whole archive rather than a sound or one of an archive's; read
+// after the sounds, so it is a regular file when it is one at all.
+bool names_whole_archive(const Command& command) {
+    if (command.sound == "-")
+        return false;
+    const int fd = ::open(command.sound.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char head[4];
+    const bool zip = ::read(fd, head, sizeof head) == sizeof head && is_zip({head, sizeof head});
+    ::close(fd);
+    return zip;
+}
+
+Status perform(const Command& command, const std::vector<NamedSound>& sounds) {
+    const NamedSound& sound = sounds.front();
     switch (command.action) {
     case Action::speaker:
         return play_on_speaker(command.output, sound.line);
     case Action::picture:
         return write_picture(command.output, sound.line);
     case Action::notes:
-        return write_notes(command.notes, sound);
+        return write_notes(command.notes, sounds, names_whole_archive(command));
     case Action::write_file:
     case Action::write_wav: {
         const Result<SoundFileType> type = type_of(command);
@@ -122,7 +139,8 @@ int run(const std::vector<std::string>& arguments) {
     }
 
     const bool to_folder = names_folder(command);
-    const Result<std::vector<NamedSound>> sounds = read_sounds(command.sound, to_folder);
+    const Result<std::vector<NamedSound>> sounds =
+        read_sounds(command.sound, to_folder || command.action == Action::notes);
     if (!sounds)
         return report_failure(program_name, sounds.error());
 
@@ -131,8 +149,7 @@ int run(const std::vector<std::string>& arguments) {
         report_progress(*command.progress,
                         std::span(sounds->data(), to_folder ? sounds->size() : 1),
                         command.format.rate);
-    const Status done =
-        to_folder ? write_folder(command, *sounds) : perform(command, sounds->front());
+    const Status done = to_folder ? write_folder(command, *sounds) : perform(command, *sounds);
     // Everything is cleaned up: end as the signal would have ended us.
     if (stop_signal())
         end_by_stop_signal();

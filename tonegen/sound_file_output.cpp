@@ -3,18 +3,15 @@
 #include "files/replace_file.h"
 #include "tonegen/loaded_library.h"
 #include "tonegen/progress.h"
+#include "tonegen/rendered_blocks.h"
 #include "tonegen/wav_file.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <limits>
-#include <mutex>
-#include <sched.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -22,10 +19,13 @@ namespace tonbrix::tonegen {
 
 namespace {
 
-// Samples a block: large writes, and few of them. libsndfile is given the blocks it always
-// had, as its Vorbis encoder's output depends on them.
-constexpr std::size_t block_samples = 262144;
+// libsndfile is given the blocks it always had, as its Vorbis encoder's output depends on them.
 constexpr std::size_t sndfile_block_samples = 32768;
+// One thread renders faster than the kernel takes the bytes; the slots let it run ahead. The
+// first blocks, a 16-bit file's first 64 KiB, are rendered here while the thread starts.
+constexpr std::size_t ahead_renderers = 1;
+constexpr std::size_t ahead_slots = 4;
+constexpr std::size_t own_blocks = 8;
 
 bool is_standard_output(const std::filesystem::path& path) {
     return path == "-";
@@ -39,100 +39,6 @@ Status naming(const std::filesystem::path& path, Status status) {
                 status.error());
 }
 
-// Blocks rendered by threads of their own while this one writes the blocks rendered before:
-// each thread has a renderer of its own and takes its turn with the blocks, skipping the
-// others', so that rendering keeps ahead of the writes.
-template <typename Sample> class RenderAhead {
-public:
-    RenderAhead(const SoundLine& sound, synth::RenderSettings settings, std::size_t size,
-                std::size_t renderers)
-        : size_(size), slots_(renderers), blocks_(slots_, std::vector<Sample>(size)),
-          counts_(slots_), held_(slots_, empty) {
-        for (std::size_t first = 0; first < renderers; ++first)
-            threads_.emplace_back([=, this] { render(sound, settings, first, renderers); });
-    }
-    ~RenderAhead() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        for (std::thread& thread : threads_)
-            thread.join();
-    }
-    RenderAhead(const RenderAhead&) = delete;
-    RenderAhead& operator=(const RenderAhead&) = delete;
-
-    // The next block, empty at the end of the sound; valid until the next call.
-    std::span<const Sample> next() {
-        std::unique_lock lock(mutex_);
-        if (taken_) {
-            held_[written_ % slots_] = empty;
-            ++written_;
-            changed_.notify_all();
-        }
-        const std::size_t slot = written_ % slots_;
-        changed_.wait(lock, [&] { return held_[slot] == written_; });
-        taken_ = true;
-        return {blocks_[slot].data(), counts_[slot]};
-    }
-
-private:
-    static constexpr std::size_t empty = static_cast<std::size_t>(-1);
-
-    // Blocks first, first + turns, ... until an empty one: the end of the sound. Each thread
-    // gives one, as the block after the last samples may be anyone's.
-    void render(const SoundLine& sound, synth::RenderSettings settings, std::size_t first,
-                std::size_t turns) {
-        synth::Renderer renderer(sound, settings);
-        const auto others = static_cast<std::int64_t>((turns - 1) * size_);
-        renderer.skip(static_cast<std::int64_t>(first * size_));
-        for (std::size_t block = first;; block += turns) {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || block < written_ + slots_; });
-            if (stopping_)
-                return;
-            const std::size_t slot = block % slots_;
-            lock.unlock();
-            const std::size_t count = renderer.render(std::span<Sample>(blocks_[slot]));
-            renderer.skip(others);
-            lock.lock();
-            counts_[slot] = count;
-            held_[slot] = block;
-            changed_.notify_all();
-            if (count == 0)
-                return;
-        }
-    }
-
-    std::size_t size_;
-    std::size_t slots_;
-    std::vector<std::vector<Sample>> blocks_;
-    std::vector<std::size_t> counts_;
-    std::vector<std::size_t> held_; // the block each slot holds, or empty
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::size_t written_ = 0; // blocks
-    bool taken_ = false;      // whether the block at written_ has been handed out
-    bool stopping_ = false;
-    std::vector<std::thread> threads_; // last: they start once the rest is ready
-};
-
-// Blocks rendered as they are asked for.
-template <typename Sample> class RenderInline {
-public:
-    RenderInline(const SoundLine& sound, synth::RenderSettings settings, std::size_t size)
-        : renderer_(sound, settings), block_(size) {}
-
-    std::span<const Sample> next() {
-        return {block_.data(), renderer_.render(std::span<Sample>(block_))};
-    }
-
-private:
-    synth::Renderer renderer_;
-    std::vector<Sample> block_;
-};
-
 template <typename Sample, typename Blocks, typename Sink>
 Status drain(Blocks&& blocks, Sink& sink) {
     for (std::span<const Sample> block; !(block = blocks.next()).empty();) {
@@ -145,36 +51,45 @@ Status drain(Blocks&& blocks, Sink& sink) {
     return Status::done();
 }
 
-// The processors this program may run on, which taskset or a container may make fewer than the
-// machine has.
-std::size_t processors_to_use() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0)
-        return 1;
-    return static_cast<std::size_t>(CPU_COUNT(&set));
-}
-
 // Renders the whole sound into a sink, a block at a time: 16-bit samples, or fractions of full
-// scale. A short sound is written before a thread to render it would have started; a long one
-// is rendered by two threads where there are processors to spare (more gain nothing: waking
-// them costs what they save), one slot each.
+// scale. A short sound is written before a thread to render it would have started, and so is
+// every sound where no two processors are left beside this one's writes; otherwise threads
+// render ahead of the writes.
 template <typename Sample, typename Sink>
 Status render_into(const SoundLine& sound, const OutputFormat& format, Sink&& sink,
-                   std::size_t size = block_samples) {
+                   const BlockPlan& plan) {
     const synth::RenderSettings settings{format.rate, format.peak};
-    const auto short_sound = static_cast<std::int64_t>(2 * size);
-    if (synth::NoteSchedule(sound, format.rate).total_samples() <= short_sound)
-        return drain<Sample>(RenderInline<Sample>(sound, settings, size), sink);
-    const std::size_t renderers = std::clamp<std::size_t>(processors_to_use() - 1, 1, 2);
-    return drain<Sample>(RenderAhead<Sample>(sound, settings, size, renderers), sink);
+    const auto short_sound = static_cast<std::int64_t>(2 * plan.largest_samples());
+    const std::size_t processors = processors_to_use();
+    if (processors < 3 || synth::NoteSchedule(sound, format.rate).total_samples() <= short_sound)
+        return drain<Sample>(RenderInline<Sample>(sound, settings, plan), sink);
+    return drain<Sample>(
+        RenderAhead<Sample>(sound, settings, plan, ahead_renderers, ahead_slots, own_blocks), sink);
 }
 
-// Our own writer: the header, then the samples as they are rendered.
+// The block the file system prefers for the file's writes.
+std::size_t io_block_of(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && status.st_blksize > 0
+               ? static_cast<std::size_t>(status.st_blksize)
+               : 4096;
+}
+
+// Our own writer: the header with the first samples, then the samples as they are rendered.
 Status write_wav(int fd, const SoundLine& sound, const OutputFormat& format) {
     const std::int64_t total = synth::NoteSchedule(sound, format.rate).total_samples();
-    if (Status written = write_all(fd, wav_header(format.depth, format.rate, total)); !written)
+    std::string header = wav_header(format.depth, format.rate, total);
+    const BlockPlan plan = BlockPlan::for_file(
+        header.size(), static_cast<std::size_t>(bits_of(format.depth) / 8), io_block_of(fd));
+    // The header goes out in the first write, so that every later one is aligned as planned.
+    const auto write_bytes = [&](std::string_view bytes) {
+        if (header.empty())
+            return write_all(fd, bytes);
+        header += bytes;
+        const Status written = write_all(fd, header);
+        header.clear();
         return written;
+    };
     const auto bytes_of = [](auto samples) {
         return std::string_view(reinterpret_cast<const char*>(samples.data()),
                                 samples.size_bytes());
@@ -182,21 +97,24 @@ Status write_wav(int fd, const SoundLine& sound, const OutputFormat& format) {
     Status rendered = Status::done();
     if (format.depth == SampleDepth::pcm16 || format.depth == SampleDepth::float32) {
         // Written as they lie in memory.
-        const auto write_block = [&](auto samples) { return write_all(fd, bytes_of(samples)); };
+        const auto write_block = [&](auto samples) { return write_bytes(bytes_of(samples)); };
         rendered = format.depth == SampleDepth::pcm16
-                       ? render_into<std::int16_t>(sound, format, write_block)
-                       : render_into<float>(sound, format, write_block);
+                       ? render_into<std::int16_t>(sound, format, write_block, plan)
+                       : render_into<float>(sound, format, write_block, plan);
     } else {
         std::string bytes;
-        rendered = render_into<float>(sound, format, [&](std::span<const float> levels) {
-            bytes.clear();
-            append_wav_samples(levels, format.depth, bytes);
-            return write_all(fd, bytes);
-        });
+        rendered = render_into<float>(
+            sound, format,
+            [&](std::span<const float> levels) {
+                bytes.clear();
+                append_wav_samples(levels, format.depth, bytes);
+                return write_bytes(bytes);
+            },
+            plan);
     }
     if (!rendered)
         return rendered;
-    return write_all(fd, wav_padding(format.depth, total));
+    return write_bytes(wav_padding(format.depth, total));
 }
 
 // libsndfile and the codecs it brings in are loaded only to write FLAC or Ogg Vorbis.
@@ -302,7 +220,7 @@ Status write_through_sndfile(int fd, SoundFileType type, const SoundLine& sound,
                 const auto count = static_cast<sf_count_t>(samples.size());
                 return written(library.write_short(sndfile, samples.data(), count), count);
             },
-            sndfile_block_samples);
+            BlockPlan::fixed(sndfile_block_samples));
     } else if (format.depth == SampleDepth::float32) {
         rendered = render_into<float>(
             sound, format,
@@ -310,7 +228,7 @@ Status write_through_sndfile(int fd, SoundFileType type, const SoundLine& sound,
                 const auto count = static_cast<sf_count_t>(levels.size());
                 return written(library.write_float(sndfile, levels.data(), count), count);
             },
-            sndfile_block_samples);
+            BlockPlan::fixed(sndfile_block_samples));
     } else {
         // Rounded as in a WAV file, then given to libsndfile at the top of its 32 bits.
         std::vector<int> samples;
@@ -325,7 +243,7 @@ Status write_through_sndfile(int fd, SoundFileType type, const SoundLine& sound,
                 const auto count = static_cast<sf_count_t>(samples.size());
                 return written(library.write_int(sndfile, samples.data(), count), count);
             },
-            sndfile_block_samples);
+            BlockPlan::fixed(sndfile_block_samples));
     }
     const int closed = library.close(sndfile);
     if (!rendered)

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,7 @@ enum class Action {
     version,
 };
 
-enum class NotesFormat { csv, json, beep, c };
+enum class NotesFormat { csv, json, beep, c, midi };
 
 // What a written sound file holds; the defaults give the very bytes playback plays.
 struct OutputFormat {
@@ -100,7 +101,8 @@ Status play_on_speaker(const std::filesystem::path& device, const SoundLine& sou
 // Writes the picture of the sound as SVG, atomically, or to standard output for "-".
 Status write_picture(const std::filesystem::path& path, const SoundLine& sound);
 
-// Writes the sound's note schedule to standard output in the format.
-Status write_notes(NotesFormat format, const NamedSound& sound);
+// Writes the note schedules of the sounds to standard output in the format: one sound's, or
+// every sound's of a whole archive, named.
+Status write_notes(NotesFormat format, std::span<const NamedSound> sounds, bool whole_archive);
 
 } // namespace tonbrix::tonegen

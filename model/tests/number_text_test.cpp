@@ -4,6 +4,10 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 using namespace tonbrix;
 
@@ -113,6 +117,38 @@ TEST(NumberText, SameUnderADecimalCommaLocale) {
     EXPECT_EQ(number_text(2.5e-5), "2.5E-05");
     EXPECT_EQ(print_form(2.5), " 2.5 ");
     EXPECT_EQ(print_form(0.5), " .5 ");
+}
+
+// The text is "%.15G" in the C locale, however it is made: values of few digits and of many,
+// at the edges of the exponent form, and doubles from all over the range.
+TEST(NumberText, AsTheCLibraryRoundsTo15Digits) {
+    std::vector<double> values{1e15, 999999999999999.0, 999999999999999.9, 1e-4,
+                               9.99999999999999e-5, 0.00010000000000000001, 1.0 / 3, 2.0 / 3,
+                               123456789012345.6, 1e-300, 5e-324, 1.7976931348623157e308, 439.96,
+                               99.9984914515588, 0.1 + 0.2, 100 * std::pow(1.0001, 777),
+                               // ties at the 16th digit, and 15 nines rounding up
+                               1.000000000000005, 0.1234567890123455, 2.0000000000000005,
+                               9.9999999999999995, 99999999999999.95, 9.999999999999996e-5};
+    std::uint64_t bits = 0x9E3779B97F4A7C15u;
+    for (int i = 0; i < 30000; ++i) {
+        bits ^= bits << 13;
+        bits ^= bits >> 7;
+        bits ^= bits << 17;
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value))
+            values.push_back(value);
+        // Numbers like a sound's: a few digits, or a product of them.
+        values.push_back(static_cast<double>(bits % 100000) / 100);
+        values.push_back(20 * std::pow(1.0001, static_cast<double>(bits % 70000)));
+    }
+    for (const double value : values) {
+        for (const double signed_value : {value, -value}) {
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%.15G", signed_value);
+            ASSERT_EQ(number_text(signed_value), expected) << signed_value;
+        }
+    }
 }
 
 TEST(NumberText, EveryShownTextReadsBack) {

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace tonbrix;
 using namespace tonbrix::tonegen_test;
@@ -212,7 +214,7 @@ TEST_F(Tonegen, RefusesOutputOptionsItCannotKeep) {
          "bad arguments: --depth applies to a sound file written only (--out, --wav)"},
         {{"--wav", "a.wav", "--type", "flac"}, "bad arguments: --type applies to --out only"},
         {{"--out", "-", "--type", "flac"}, "bad arguments: standard output takes WAV only"},
-        {{"--notes=xml"}, "bad arguments: --notes must be csv, json, beep or c, not \"xml\""},
+        {{"--notes=xml"}, "bad arguments: --notes must be csv, json, beep, c or midi, not \"xml\""},
         {{"--notes="}, "bad arguments: --notes= names no format (--notes alone writes csv)"},
         {{"--out", "a.flac", "--depth", "float"},
          "cannot write the FLAC file: a.flac: FLAC holds no floating-point samples (--depth 8, "
@@ -268,21 +270,21 @@ TEST_F(Tonegen, StreamsWavToAPipeAsItWritesAFile) {
     EXPECT_EQ(said, data_bytes);
 }
 
-// A long sound is rendered by two threads where there are processors to spare, and by one
-// where there is one processor: the same bytes whatever the count.
+// A long sound is rendered ahead of the writes by a thread of its own where there are processors
+// to spare, and inline where there are not: the same bytes whatever the count.
 TEST_F(Tonegen, AnyNumberOfRenderingThreadsGivesTheSameFile) {
     SoundLine line = tune();
     line.num_notes = 60;
     line.delay = 300; // 36 s, several blocks
     write_sound("snd.tmp", line);
     ASSERT_EQ(run({"--out", "many.wav"}).exit_code, 0);
-    one_processor = true;
+    processors = 1;
     for (const char* depth : {"16", "24"}) {
         SCOPED_TRACE(depth);
         const Ended alone = run({"--out", std::string("one-") + depth + ".wav", "--depth", depth});
         ASSERT_EQ(alone.exit_code, 0) << alone.err;
     }
-    one_processor = false;
+    processors = 0;
     ASSERT_EQ(run({"--out", "many-24.wav", "--depth", "24"}).exit_code, 0);
     EXPECT_EQ(read_whole_file(folder / "one-16.wav"), read_whole_file(folder / "many.wav"));
     EXPECT_EQ(read_whole_file(folder / "one-24.wav"), read_whole_file(folder / "many-24.wav"));
@@ -292,6 +294,64 @@ TEST_F(Tonegen, AnyNumberOfRenderingThreadsGivesTheSameFile) {
     ASSERT_EQ(renderer.render(samples), samples.size());
     EXPECT_EQ(read_whole_file(folder / "many.wav").substr(44),
               std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2));
+}
+
+TEST_F(Tonegen, RendersInlineWithFewerThanThreeProcessors) {
+    write_sound("long.tnf", long_sound());
+    // The threads tonegen has while it waits to write to a pipe nobody reads.
+    const auto threads_with = [&](int given) {
+        processors = given;
+        int ends[2];
+        EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        const pid_t pid = start({"--out", "-", "long.tnf"}, {}, ends[1]);
+        ::close(ends[1]);
+        int waiting = 0;
+        wait_for([&] { return ::ioctl(ends[0], FIONREAD, &waiting) == 0 && waiting >= 60000; });
+        EXPECT_GE(waiting, 60000) << "tonegen wrote too little to fill the pipe";
+        // What renders ahead is under way once the pipe is full.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+        const auto threads = static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(tasks), fs::directory_iterator()));
+        ::kill(pid, SIGTERM);
+        EXPECT_EQ(finish(pid).signal, SIGTERM);
+        ::close(ends[0]);
+        return threads;
+    };
+    EXPECT_EQ(threads_with(2), 1u);
+    if (std::thread::hardware_concurrency() < 3)
+        GTEST_SKIP() << "rendering ahead needs three processors, and this machine has fewer";
+    EXPECT_GT(threads_with(0), 1u);
+}
+
+// A reader that has gone ends tonegen as it ends any writer, at the next block: by SIGPIPE, or
+// with one line when SIGPIPE is ignored. (That the threads then stop is the block tests'.)
+TEST_F(Tonegen, StopsWhenTheReaderHasGone) {
+    write_sound("long.tnf", long_sound());
+    for (const int given : {1, 0})
+        for (const bool ignored : {false, true}) {
+            SCOPED_TRACE(std::to_string(given) + " processors, SIGPIPE ignored " +
+                         std::to_string(ignored));
+            processors = given;
+            pipe_signal_ignored = ignored;
+            int ends[2];
+            // Only tonegen holds the writing end, and only we the reading one.
+            ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+            const pid_t pid = start({"--out", "-", "long.tnf"}, {}, ends[1]);
+            ::close(ends[1]);
+            char header[44];
+            ASSERT_EQ(::read(ends[0], header, sizeof header), 44);
+            ::close(ends[0]);
+            const Ended ended = finish(pid);
+            if (ignored) {
+                EXPECT_EQ(ended.exit_code, 1);
+                EXPECT_EQ(ended.err,
+                          "tonegen: cannot write the WAV file: standard output: Broken pipe\n");
+            } else {
+                EXPECT_EQ(ended.signal, SIGPIPE);
+                EXPECT_EQ(ended.err, "");
+            }
+        }
 }
 
 TEST_F(Tonegen, ReadsTheSoundFromStandardInput) {

@@ -108,12 +108,21 @@ protected:
             ::dup2(standard_output >= 0 ? standard_output : out, STDOUT_FILENO);
             const int in = standard_input >= 0 ? standard_input : ::open("/dev/null", O_RDONLY);
             ::dup2(in, STDIN_FILENO);
-            if (one_processor) {
+            if (processors > 0) {
+                cpu_set_t given;
+                CPU_ZERO(&given);
+                ::sched_getaffinity(0, sizeof given, &given);
                 cpu_set_t first;
                 CPU_ZERO(&first);
-                CPU_SET(0, &first);
+                for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < processors; ++cpu)
+                    if (CPU_ISSET(cpu, &given)) {
+                        CPU_SET(cpu, &first);
+                        ++kept;
+                    }
                 ::sched_setaffinity(0, sizeof first, &first);
             }
+            if (pipe_signal_ignored)
+                ::signal(SIGPIPE, SIG_IGN);
             ::dup2(err, STDERR_FILENO);
             const std::string program = tonbrix::testing::built_file_path("tonegen").string();
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -172,8 +181,10 @@ protected:
 
     fs::path root;
     fs::path folder;
-    // Runs tonegen as on a machine of one processor.
-    bool one_processor = false;
+    // Runs tonegen as on a machine of that many processors; 0 leaves them as they are.
+    int processors = 0;
+    // Starts tonegen with SIGPIPE ignored, as some shells and services do.
+    bool pipe_signal_ignored = false;
 };
 
 // The samples of a sound file, decoded by libsndfile, which must find it in the format given.
