@@ -47,6 +47,9 @@ Result<std::vector<NamedSound>> archive_sounds(const std::filesystem::path& path
     const Result<std::vector<ArchiveSound>> read = read_archive_bytes(bytes, path.string());
     if (!read)
         return read.failure();
+    // A well-formed archive may hold no sound, and then there is nothing to write or list.
+    if (read->empty())
+        return fail("the archive " + path.string() + " holds no sounds");
     std::vector<NamedSound> sounds;
     for (const ArchiveSound& sound : *read)
         sounds.push_back({sound.name, sound.line});

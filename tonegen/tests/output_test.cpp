@@ -488,6 +488,20 @@ TEST_F(Tonegen, ADamagedArchiveIsRefusedNamingIt) {
     EXPECT_FALSE(fs::exists(folder / "out"));
 }
 
+// An archive of no sounds is well formed, but gives nothing to write or list: refused, no folder.
+TEST_F(Tonegen, AnArchiveOfNoSoundsIsRefused) {
+    write_whole_file(folder / "empty.tna", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--out", "out/", "empty.tna"},
+          std::vector<std::string>{"--notes=csv", "empty.tna"}}) {
+        const Ended ended = run(arguments);
+        EXPECT_EQ(ended.exit_code, 1) << arguments[0];
+        EXPECT_EQ(ended.err, "tonegen: the archive empty.tna holds no sounds\n") << arguments[0];
+        EXPECT_TRUE(ended.out.empty()) << arguments[0];
+    }
+    EXPECT_FALSE(fs::exists(folder / "out"));
+}
+
 namespace {
 
 // A sound with a bit of everything: a pause, notes beyond the speaker's range, a Wave loop.
