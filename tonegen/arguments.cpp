@@ -118,8 +118,7 @@ constexpr double quietest_peak_dbfs = -120;
 
 Status set_peak(Command& command, std::string_view text) {
     // A number read as whole text: a blank before it is refused as one after it is.
-    const std::optional<double> level =
-        text.starts_with(' ') ? std::nullopt : text_to_double(text);
+    const std::optional<double> level = text.starts_with(' ') ? std::nullopt : text_to_double(text);
     if (!level || *level < quietest_peak_dbfs || *level > 0)
         return fail("--peak must be a level from -120 to 0 dBFS, not " + quoted_value(text));
     command.format.peak = std::pow(10.0, *level / 20);

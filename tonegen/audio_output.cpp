@@ -145,7 +145,10 @@ public:
         if (server)
             sdl_.SetHint(SDL_HINT_AUDIODRIVER, server);
         const char* asked = std::getenv("SDL_AUDIODRIVER");
-        waiting_on(std::string("SDL's audio drivers (") + (asked ? asked : server ? server : "any") +
+        waiting_on(std::string("SDL's audio drivers (") +
+                   (asked    ? asked
+                    : server ? server
+                             : "any") +
                    ")");
         sdl_.SetMainReady();
         if (sdl_.Init(SDL_INIT_AUDIO) != 0)

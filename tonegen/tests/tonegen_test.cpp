@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <functional>
 #include <poll.h>
-#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -269,7 +269,8 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
          "tonegen: bad arguments: --progress must name a descriptor open for writing, not "
          "\"2?\"\n"},
         {"a notes format with an escape byte",
-         {"--notes=\x1b]0;title\x07" "csv"},
+         {"--notes=\x1b]0;title\x07"
+          "csv"},
          {},
          1,
          "tonegen: bad arguments: --notes must be csv, json, beep or c, not \"?]0;title?csv\"\n"},
@@ -283,7 +284,8 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
          {},
          1,
          "tonegen: bad arguments: --rate must be a whole number of hertz from 8000 to 96000, not "
-         "\"" + std::string(23, '9') + "\xE2\x80\xA6\"\n"},
+         "\"" +
+             std::string(23, '9') + "\xE2\x80\xA6\"\n"},
         // Levels from -120 to 0 dBFS, numbers read whole, whatever their leading zeros.
         {"a level below -120 dBFS",
          {"--out", "out.wav", "--peak=-1e308"},
@@ -920,8 +922,9 @@ TEST_F(DeafOutput, PipeWireWithoutASink) {
     ASSERT_TRUE(wait_for([&] { return fs::exists(runtime / "pipewire-0"); }))
         << "PipeWire did not start";
     ASSERT_FALSE(fs::exists(runtime / "pulse")) << "PulseAudio's stand-in runs as well";
-    expect_given_up_and_stoppable({"SDL_AUDIODRIVER", "PULSE_SERVER", "XDG_RUNTIME_DIR=" + runtime.string()},
-                                  "SDL's pipewire audio driver took none in 2 s");
+    expect_given_up_and_stoppable(
+        {"SDL_AUDIODRIVER", "PULSE_SERVER", "XDG_RUNTIME_DIR=" + runtime.string()},
+        "SDL's pipewire audio driver took none in 2 s");
     ::kill(server, SIGTERM);
     ::waitpid(server, nullptr, 0);
 }
@@ -940,7 +943,8 @@ TEST_F(DeafOutput, ASoundServerThatNeverAnswers) {
     ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
         << std::strerror(errno);
     ASSERT_EQ(::listen(listening, 16), 0);
-    expect_given_up_and_stoppable({"SDL_AUDIODRIVER", "PULSE_SERVER", "XDG_RUNTIME_DIR=" + runtime.string()},
-                                  "the sound server took none in 2 s");
+    expect_given_up_and_stoppable(
+        {"SDL_AUDIODRIVER", "PULSE_SERVER", "XDG_RUNTIME_DIR=" + runtime.string()},
+        "the sound server took none in 2 s");
     ::close(listening);
 }

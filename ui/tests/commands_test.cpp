@@ -813,7 +813,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("why");
         const QString more_lines = QStringLiteral("it holds more than one line");
-        QTest::newRow("nothing") << "" << "it holds no text";
+        QTest::newRow("nothing") << ""
+                                 << "it holds no text";
         QTest::newRow("words") << "a laser sound"
                                << "\"a laser sound\" has 3 fields, not the 10 of a sound line";
         QTest::newRow("nine fields")
@@ -825,8 +826,8 @@ private slots:
             << "\"6 40 10 0 0 0 0 0 880.2\u2026\" has 11 fields, not the 10 of a sound line";
         QTest::newRow("two lines") << "6 40 10 0 0\n0 0 0 880.25 1.25" << more_lines;
         // The line alone would read, and what follows it would be lost.
-        QTest::newRow("a whole line, then more") << "6 40 10 0 0 0 0 0 880.25 1.25\nmore text"
-                                                 << more_lines;
+        QTest::newRow("a whole line, then more")
+            << "6 40 10 0 0 0 0 0 880.25 1.25\nmore text" << more_lines;
         QTest::newRow("a whole line, CR, then another")
             << "6 40 10 0 0 0 0 0 880.25 1.25\r6 40 10 0 0 0 0 0 440 2" << more_lines;
         QTest::newRow("an escape byte")
