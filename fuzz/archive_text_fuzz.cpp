@@ -2,6 +2,7 @@
 // text makes an archive that reads back as the same sounds, and whose text, as packls --print
 // writes it, makes the same archive again byte for byte.
 #include "archive/archive.h"
+#include "base/quoted.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,9 +14,7 @@ using namespace tonbrix;
 namespace {
 
 bool is_one_clean_line(const std::string& message) {
-    return !message.empty() && std::none_of(message.begin(), message.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-    });
+    return !message.empty() && std::none_of(message.begin(), message.end(), is_control_byte);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Any arguments given to tonegen, split at NUL bytes: a refusal is one line without control
 // bytes; an accepted command keeps every value in its range, and written out again as
 // arguments it reads back as the same command, whose arguments are the same bytes again.
+#include "base/quoted.h"
 #include "tonegen/tonegen.h"
 
 #include <algorithm>
@@ -16,9 +17,7 @@ using namespace tonbrix::tonegen;
 namespace {
 
 bool is_one_clean_line(const std::string& message) {
-    return !message.empty() && std::none_of(message.begin(), message.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-    });
+    return !message.empty() && std::none_of(message.begin(), message.end(), is_control_byte);
 }
 
 std::string option_name(Action action) {

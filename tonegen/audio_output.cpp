@@ -145,11 +145,8 @@ public:
         if (server)
             sdl_.SetHint(SDL_HINT_AUDIODRIVER, server);
         const char* asked = std::getenv("SDL_AUDIODRIVER");
-        waiting_on(std::string("SDL's audio drivers (") +
-                   (asked    ? asked
-                    : server ? server
-                             : "any") +
-                   ")");
+        const char* tried = asked ? asked : server;
+        waiting_on(std::string("SDL's audio drivers (") + (tried ? tried : "any") + ")");
         sdl_.SetMainReady();
         if (sdl_.Init(SDL_INIT_AUDIO) != 0)
             error_ = "no audio device: " + sdl_.error();
