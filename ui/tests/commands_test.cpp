@@ -865,7 +865,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("decimal commas")
             << "6 40 10 0 0 0 0 0 200,5 1,25"
-            << "\"6 40 10 0 0 0 0 0 200,5 1,25\" has 12 fields, not the 10 of a sound line: a "
+            << "\"6 40 10 0 0 0 0 0 200,5\u2026\" has 12 fields, not the 10 of a sound line: a "
                "decimal comma separates fields in a sound line; write 200.5";
         // Commas that separate the fields are no decimal commas.
         QTest::newRow("nine fields by commas")
