@@ -121,7 +121,7 @@ Result<std::vector<NamedSound>> read_sounds(const std::string& operand, bool who
         return fail("not a sound: " + operand +
                     ": is an archive: tonegen takes one of its sounds as " + operand +
                     ":NAME, or all of them with --out DIR/");
-    if (!is_zip(*text) && text->size() > max_sound_text)
+    if (text->size() > max_sound_text)
         return fail("cannot read the sound file: " + too_large(operand));
     Result<NamedSound> sound = sound_of_text(*text, operand, path.stem().string());
     if (!sound)
