@@ -428,7 +428,7 @@ Result<std::string> make_archive_from_text(std::string_view text, const std::str
         const std::string_view name = line.substr(0, tab);
         if (const auto fault = sound_name_fault(name))
             return refuse(*fault);
-        const Result<SoundLine> sound = parse_sound_line(line.substr(tab + 1));
+        const Result<SoundLine> sound = parse_sound_line_alone(line.substr(tab + 1));
         if (!sound)
             return refuse("not a sound line: " + sound.error());
         sounds.push_back({std::string(name), *sound});

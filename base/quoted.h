@@ -13,15 +13,31 @@ inline constexpr std::size_t longest_quoted = 24;
 // ASCII shown as '?', and a value longer than longest_quoted cut to its first characters with
 // "…" after them, so that a cut value never looks whole and a long one never outgrows its
 // message box.
+// A byte a terminal or a message box would act on rather than show.
+inline bool is_control_byte(char c) {
+    return static_cast<unsigned char>(c) < 32 || c == 127;
+}
+
 inline std::string quoted_value(std::string_view value) {
     const bool cut = value.size() > longest_quoted;
     std::string shown(value.substr(0, cut ? longest_quoted - 1 : value.size()));
     for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+        if (is_control_byte(c) || static_cast<unsigned char>(c) > 126)
             c = '?';
     if (cut)
         shown += "\xE2\x80\xA6"; // "…" in UTF-8
     return '"' + shown + '"';
+}
+
+// A message as one line: a control byte in it, such as a line break or an escape in a file's
+// name, shown as '?'. Letters beyond ASCII are kept, unlike in a quoted value, since a path
+// is shown whole.
+inline std::string one_line(std::string_view message) {
+    std::string line(message);
+    for (char& c : line)
+        if (is_control_byte(c))
+            c = '?';
+    return line;
 }
 
 } // namespace tonbrix

@@ -102,7 +102,8 @@ Failure too_few_fields(std::size_t count) {
                                  (count == 1 ? " field" : " fields") + ", not 10");
 }
 
-Result<SoundLine> read_fields(std::string_view text) {
+// The ten fields; with alone, only separators may follow them.
+Result<SoundLine> read_fields(std::string_view text, bool alone) {
     const std::size_t count = count_fields(text);
     SoundLine line;
     // Loop type and direction are read as the Integers they are in the file, any value kept.
@@ -148,23 +149,35 @@ Result<SoundLine> read_fields(std::string_view text) {
                         " is not " +
                         (field < integers.size() ? std::string(whole_number_rule) : "a number"));
     }
+    while (alone && pos < text.size() && is_separator(text[pos]))
+        ++pos;
+    if (alone && pos < text.size())
+        return fail("more follows its ten fields: " + quoted_value(text.substr(pos)));
     line.loop_type = static_cast<LoopType>(loop_type);
     line.direction = static_cast<Direction>(direction);
     return line;
 }
 
-} // namespace
-
-Result<SoundLine> parse_sound_line(std::string_view text) {
+Result<SoundLine> read_sound_line(std::string_view text, bool alone) {
     if (text.starts_with(byte_order_mark))
         text.remove_prefix(byte_order_mark.size());
-    Result<SoundLine> line = read_fields(text);
+    Result<SoundLine> line = read_fields(text, alone);
     // Text that is no line at all is named for what it is, not by its first field.
     if (!line && is_zip(text))
         return fail("is an archive: open it in the Archive Wizard or list it with packls");
     if (!line && is_binary(text))
         return fail("holds binary data, not a sound line");
     return line;
+}
+
+} // namespace
+
+Result<SoundLine> parse_sound_line(std::string_view text) {
+    return read_sound_line(text, false);
+}
+
+Result<SoundLine> parse_sound_line_alone(std::string_view text) {
+    return read_sound_line(text, true);
 }
 
 bool is_zip(std::string_view text) {

@@ -76,4 +76,8 @@ constexpr std::size_t max_typed_text = 160;
 // field is not read.
 Result<SoundLine> parse_sound_line(std::string_view text);
 
+// As parse_sound_line, for a text that holds one sound line and nothing else (a line of an
+// archive's text): anything but separators after the tenth field is refused, quoted.
+Result<SoundLine> parse_sound_line_alone(std::string_view text);
+
 } // namespace tonbrix

@@ -219,7 +219,8 @@ int main(int argc, char** argv) {
     if (text && !out)
         return bad_arguments("--from TEXT needs -o OUT.tna");
     if (text && !files.empty())
-        return bad_arguments("sound files are given with --from: \"" + files[0].string() + "\"");
+        return bad_arguments("sound files are given with --from: " +
+                             quoted_value(files[0].string()));
     if (text)
         return archive_text(*text, *out);
     if (!out && files.empty()) {

@@ -82,13 +82,18 @@ tonbrix_synth_status tonbrix_synth_stream_open(const tonbrix_synth_sound* sound,
                       "the loop is " + std::to_string(sound->loop) +
                           ", not 0 (normal), 1 (wave) or 2 (stagger)",
                       error, error_size);
+    if (sound->ascending != 0 && sound->ascending != 1)
+        return failed(TONBRIX_SYNTH_BAD_ARGUMENT,
+                      "ascending is " + std::to_string(sound->ascending) +
+                          ", not 0 (descending) or 1 (ascending)",
+                      error, error_size);
     tonbrix_synth::Sound made;
     made.start_frequency = sound->start_frequency;
     made.notes = sound->notes;
     made.variance = sound->variance;
     made.delay_ms = sound->delay_ms;
     made.pause_ms = sound->pause_ms;
-    made.ascending = sound->ascending != 0;
+    made.ascending = sound->ascending == 1;
     made.loop = static_cast<tonbrix_synth::LoopType>(sound->loop);
     made.loop_iterations = sound->loop_iterations;
     made.stagger_iterations = sound->stagger_iterations;

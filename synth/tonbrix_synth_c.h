@@ -47,7 +47,7 @@ typedef struct tonbrix_synth_sound {
     double variance;
     int16_t delay_ms;
     int16_t pause_ms;
-    int ascending; /* 0 or 1 */
+    int ascending; /* 1 to ascend, 0 to descend; tonbrix_synth_stream_open refuses others */
     int loop;      /* a tonbrix_synth_loop; an int, since a C program may store any number here */
     int16_t loop_iterations;
     int16_t stagger_iterations;

@@ -6,11 +6,14 @@
 
 #include <fcntl.h>
 #include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <climits>
 #include <cmath>
+#include <optional>
 
 namespace tonbrix::tonegen {
 
@@ -35,8 +38,8 @@ const char* const usage =
     "  --type TYPE         the format of --out: wav, flac or ogg, whatever the name\n"
     "  --rate HZ           samples a second, 8000 to 96000 (44100)\n"
     "  --depth BITS        8, 16, 24 or float (32-bit floating point) (16)\n"
-    "  --peak DBFS         the loudest sample, in dB of full scale, at most 0 (half of full\n"
-    "                      scale, -6.02)\n"
+    "  --peak DBFS         the loudest sample, in dB of full scale, -120 to 0 (half of\n"
+    "                      full scale, -6.02)\n"
     "  --progress=FD       tell descriptor FD how far the files are written: lines of\n"
     "                      \"DONE TOTAL\" in samples, at most five a second; tonegen stops,\n"
     "                      leaving no file, when nobody reads them any more\n"
@@ -72,16 +75,23 @@ struct Option {
     const char* alone = nullptr; // what an optional value's option does without it
 };
 
+// A whole number as an option gives it: digits alone, however many, leading zeros included;
+// empty when the text is not one. A value past what an int holds reads as the largest.
+std::optional<int> whole_number(std::string_view text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    long long value = 0;
+    for (const char digit : text)
+        value = std::min<long long>(value * 10 + (digit - '0'), INT_MAX);
+    return static_cast<int>(value);
+}
+
 Status set_rate(Command& command, std::string_view text) {
-    int rate = 0;
-    const bool whole = !text.empty() && text.size() <= 6 &&
-                       text.find_first_not_of("0123456789") == std::string_view::npos;
-    for (const char digit : whole ? text : std::string_view())
-        rate = rate * 10 + (digit - '0');
-    if (rate < synth::lowest_rate || rate > synth::highest_rate)
-        return fail("--rate must be a whole number of hertz from 8000 to 96000, not \"" +
-                    std::string(text) + "\"");
-    command.format.rate = rate;
+    const std::optional<int> rate = whole_number(text);
+    if (!rate || *rate < synth::lowest_rate || *rate > synth::highest_rate)
+        return fail("--rate must be a whole number of hertz from 8000 to 96000, not " +
+                    quoted_value(text));
+    command.format.rate = *rate;
     return Status::done();
 }
 
@@ -95,7 +105,7 @@ Status set_named(Value& value, std::string_view text,
             value = named;
             return Status::done();
         }
-    return fail(std::string(must_be) + ", not \"" + std::string(text) + "\"");
+    return fail(std::string(must_be) + ", not " + quoted_value(text));
 }
 
 Status set_depth(Command& command, std::string_view text) {
@@ -108,11 +118,14 @@ Status set_depth(Command& command, std::string_view text) {
     return set_named(command.format.depth, text, depths, "--depth must be 8, 16, 24 or float");
 }
 
+// The quietest peak a file is written at; below it a sound is as good as silent.
+constexpr double quietest_peak_dbfs = -120;
+
 Status set_peak(Command& command, std::string_view text) {
-    const std::optional<double> level = text_to_double(text);
-    if (!level || !std::isfinite(*level) || *level > 0)
-        return fail("--peak must be a level in dBFS of at most 0, not \"" + std::string(text) +
-                    "\"");
+    // A number read as whole text: a blank before it is refused as one after it is.
+    const std::optional<double> level = text.starts_with(' ') ? std::nullopt : text_to_double(text);
+    if (!level || *level < quietest_peak_dbfs || *level > 0)
+        return fail("--peak must be a level from -120 to 0 dBFS, not " + quoted_value(text));
     command.format.peak = std::pow(10.0, *level / 20);
     return Status::done();
 }
@@ -120,20 +133,17 @@ Status set_peak(Command& command, std::string_view text) {
 Status set_type(Command& command, std::string_view text) {
     command.type = format_of_extension(text);
     if (!command.type || text != format_of(*command.type).extension)
-        return fail("--type must be wav, flac or ogg, not \"" + std::string(text) + "\"");
+        return fail("--type must be wav, flac or ogg, not " + quoted_value(text));
     return Status::done();
 }
 
 Status set_progress(Command& command, std::string_view text) {
-    int fd = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fd);
-    const int flags = error == std::errc() && end == text.data() + text.size() && fd >= 0
-                          ? ::fcntl(fd, F_GETFL)
-                          : -1;
+    const std::optional<int> fd = whole_number(text);
+    const int flags = fd ? ::fcntl(*fd, F_GETFL) : -1;
     if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
-        return fail("--progress must name a descriptor open for writing, not \"" +
-                    std::string(text) + "\"");
-    command.progress = fd;
+        return fail("--progress must name a descriptor open for writing, not " +
+                    quoted_value(text));
+    command.progress = *fd;
     return Status::done();
 }
 
@@ -209,6 +219,17 @@ std::string refused_option(int code, const char* text) {
     return "unknown option " + quoted_value(name) + " (see tonegen --help)";
 }
 
+// Whether the descriptor is the very file the sound goes to, which progress lines would spoil:
+// standard output for "-", else the file named, as it is now.
+bool is_output(int fd, const Command& command) {
+    struct stat progress {
+    }, output{};
+    const int found = command.output == "-" ? ::fstat(STDOUT_FILENO, &output)
+                                            : ::stat(command.output.c_str(), &output);
+    return found == 0 && ::fstat(fd, &progress) == 0 && progress.st_dev == output.st_dev &&
+           progress.st_ino == output.st_ino;
+}
+
 // The output options shape a sound file written: --out takes them all, --wav the values but
 // not a type.
 Status check_values(const Command& command, const std::vector<const Option*>& values) {
@@ -223,6 +244,9 @@ Status check_values(const Command& command, const std::vector<const Option*>& va
     }
     if (command.output == "-" && command.type && *command.type != SoundFileType::wav)
         return fail("standard output takes WAV only");
+    if (command.progress && is_output(*command.progress, command))
+        return fail("--progress=" + std::to_string(*command.progress) +
+                    " is the output itself: its lines would go into the sound file");
     return Status::done();
 }
 

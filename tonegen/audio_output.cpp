@@ -6,11 +6,19 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include "tools/tool_program.h"
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 
 namespace tonbrix::tonegen {
@@ -28,10 +36,12 @@ public:
         if (null >= 0)
             ::close(null);
     }
-    ~QuietStandardError() {
+    ~QuietStandardError() { restore(); }
+    void restore() {
         if (saved_ >= 0) {
             ::dup2(saved_, STDERR_FILENO);
             ::close(saved_);
+            saved_ = -1;
         }
     }
     QuietStandardError(const QuietStandardError&) = delete;
@@ -111,6 +121,7 @@ struct Playback {
 };
 
 extern "C" void fill_buffer(void* userdata, Uint8* stream, int length) {
+    sound_taken();
     auto& playback = *static_cast<Playback*>(userdata);
     const std::span<std::int16_t> block(reinterpret_cast<std::int16_t*>(stream),
                                         static_cast<std::size_t>(length) / sizeof(std::int16_t));
@@ -130,11 +141,17 @@ public:
         sdl_.SetHint(SDL_HINT_APP_NAME, "TONBRIX");
         sdl_.SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, stream_name.c_str());
         // Below SDL_AUDIODRIVER in the environment, which a user or a test may set.
-        if (const char* server = running_sound_server())
+        const char* server = running_sound_server();
+        if (server)
             sdl_.SetHint(SDL_HINT_AUDIODRIVER, server);
+        const char* asked = std::getenv("SDL_AUDIODRIVER");
+        const char* tried = asked ? asked : server;
+        waiting_on(std::string("SDL's audio drivers (") + (tried ? tried : "any") + ")");
         sdl_.SetMainReady();
         if (sdl_.Init(SDL_INIT_AUDIO) != 0)
             error_ = "no audio device: " + sdl_.error();
+        else if (const char* driver = sdl_.GetCurrentAudioDriver())
+            waiting_on(std::string("SDL's ") + driver + " audio driver");
     }
     ~AudioSystem() {
         if (device_)
@@ -206,16 +223,73 @@ Status play_quietly(synth::Renderer& renderer, const std::string& title) {
     return Status::done();
 }
 
+// What the playing thread tells the watching one.
+struct Watch {
+    std::atomic<std::uint64_t> taken{0}; // how often the output has taken samples
+    std::mutex mutex;
+    std::condition_variable ended_or_told;
+    std::string output = "the audio output"; // what the playing thread waits on
+    std::optional<Status> played;
+};
+Watch watch;
+
 } // namespace
 
+void waiting_on(std::string output) {
+    const std::lock_guard lock(watch.mutex);
+    watch.output = std::move(output);
+}
+
+void sound_taken() {
+    watch.taken.fetch_add(1);
+}
+
+// The output plays on a thread of its own: audio libraries wait inside themselves for a sound
+// server that may never answer (SDL's PipeWire driver with no sink waits for ever), and no
+// signal reaches such a wait. This thread watches it.
 Status play(const SoundLine& sound, const std::string& title) {
     synth::Renderer renderer(sound);
-    const QuietStandardError quiet;
-    // A driver named in the environment is SDL's to find.
-    if (!std::getenv("SDL_AUDIODRIVER"))
-        if (std::optional<Status> played = play_on_sound_server(renderer, title))
-            return *played;
-    return play_quietly(renderer, title);
+    QuietStandardError quiet;
+    std::thread playing([&] {
+        // A driver named in the environment is SDL's to find.
+        std::optional<Status> played;
+        if (!std::getenv("SDL_AUDIODRIVER"))
+            played = play_on_sound_server(renderer, title);
+        if (!played)
+            played = play_quietly(renderer, title);
+        const std::lock_guard lock(watch.mutex);
+        watch.played = std::move(played);
+        watch.ended_or_told.notify_all();
+    });
+    // Counted in ticks, not by the clock: the time we are suspended does not count.
+    constexpr auto tick = std::chrono::milliseconds(20);
+    constexpr int ticks_without_sound = 100; // 2 s
+    constexpr int ticks_to_stop = 10;        // what the output may take to stop by itself
+    std::uint64_t taken = 0;
+    int quiet_ticks = 0;
+    int stopping_ticks = 0;
+    std::unique_lock lock(watch.mutex);
+    while (!watch.played) {
+        watch.ended_or_told.wait_for(lock, tick);
+        if (watch.played)
+            break;
+        // A thread waiting in a library cannot be ended: the program is, with it.
+        if (stop_signal()) {
+            if (++stopping_ticks > ticks_to_stop)
+                end_by_stop_signal();
+        } else if (const std::uint64_t now = watch.taken.load(); now != taken) {
+            taken = now;
+            quiet_ticks = 0;
+        } else if (++quiet_ticks >= ticks_without_sound) {
+            const std::string failure =
+                "the sound output takes no sound: " + watch.output + " took none in 2 s";
+            quiet.restore();
+            std::_Exit(report_failure(program_name, failure));
+        }
+    }
+    lock.unlock();
+    playing.join();
+    return *watch.played;
 }
 
 } // namespace tonbrix::tonegen

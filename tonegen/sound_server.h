@@ -3,8 +3,15 @@
 #include "tonegen/tonegen.h"
 
 #include <optional>
+#include <string>
 
 namespace tonbrix::tonegen {
+
+// What the output that plays tells play(), which watches it from another thread: what it waits
+// on now (for a message), and each time the output takes samples. An output that takes none
+// for 2 s is given up.
+void waiting_on(std::string output);
+void sound_taken();
 
 // Whether the user's runtime folder holds a sound server's socket ("pulse/native").
 bool in_runtime_folder(const char* socket);

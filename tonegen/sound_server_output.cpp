@@ -58,6 +58,7 @@ std::optional<Status> play_on_sound_server(synth::Renderer& renderer, const std:
                                 static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
                                 static_cast<std::uint32_t>(-1)};
     int error = 0;
+    waiting_on("the sound server");
     pa_simple* stream = pulse.make(nullptr, "TONBRIX", PA_STREAM_PLAYBACK, nullptr, title.c_str(),
                                    &spec, nullptr, &buffer, &error);
     // A server that does not answer leaves the choice to SDL.
@@ -76,6 +77,7 @@ std::optional<Status> play_on_sound_server(synth::Renderer& renderer, const std:
                           pulse.strerror(error));
             break;
         }
+        sound_taken();
     }
     if (played && pulse.drain(stream, &error) < 0 && !stop_signal())
         played = fail(std::string("the sound server stopped taking the sound: ") +

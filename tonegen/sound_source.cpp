@@ -1,6 +1,7 @@
 #include "tonegen/tonegen.h"
 
 #include "archive/archive.h"
+#include "base/quoted.h"
 #include "files/read_file.h"
 
 #include <cerrno>
@@ -56,7 +57,8 @@ Result<std::vector<NamedSound>> archive_sounds(const std::filesystem::path& path
     return sounds;
 }
 
-// ARCHIVE:NAME, when ARCHIVE is a file and the whole is not.
+// ARCHIVE:NAME, when ARCHIVE is there and the whole is not; an ARCHIVE that is no file is
+// refused as the archive it names.
 std::optional<std::pair<std::filesystem::path, std::string>>
 member_named(const std::string& operand) {
     const std::size_t colon = operand.rfind(':');
@@ -64,7 +66,7 @@ member_named(const std::string& operand) {
     if (colon == std::string::npos || std::filesystem::exists(operand, none))
         return std::nullopt;
     const std::filesystem::path archive = operand.substr(0, colon);
-    if (!std::filesystem::is_regular_file(archive, none))
+    if (!std::filesystem::exists(std::filesystem::symlink_status(archive, none)))
         return std::nullopt;
     return std::pair(archive, operand.substr(colon + 1));
 }
@@ -80,7 +82,7 @@ Result<std::vector<NamedSound>> read_member(const std::filesystem::path& archive
     for (const NamedSound& sound : *sounds)
         if (sound.name == name)
             return std::vector{sound};
-    return fail("archive " + archive.string() + ": has no sound \"" + name + "\"");
+    return fail("archive " + archive.string() + ": has no sound " + quoted_value(name));
 }
 
 } // namespace
@@ -105,7 +107,11 @@ Result<std::vector<NamedSound>> read_sounds(const std::string& operand, bool who
         return fail("cannot read the sound file: " + text.error());
     if (is_zip(*text) && whole_archive)
         return archive_sounds(path, *text);
-    if (!is_zip(*text) && text->size() > max_sound_text)
+    if (is_zip(*text))
+        return fail("not a sound: " + operand +
+                    ": is an archive: tonegen takes one of its sounds as " + operand +
+                    ":NAME, or all of them with --out DIR/");
+    if (text->size() > max_sound_text)
         return fail("cannot read the sound file: " + too_large(operand));
     Result<NamedSound> sound = sound_of_text(*text, operand, path.stem().string());
     if (!sound)

@@ -185,9 +185,7 @@ QString refusal(const QLabel* label, const QLineEdit* field, NumberKind kind) {
                          : kind == NumberKind::digits
                              ? QStringLiteral("a whole number from 0 to 32767")
                              : QStringLiteral("a number such as 440 or 0.25");
-    return QStringLiteral("%1 must be %2, not %3.")
-        .arg(label->text(), rule,
-             QString::fromStdString(quoted_value(field->text().toStdString())));
+    return QStringLiteral("%1 must be %2, not %3.").arg(label->text(), rule, quoted(field->text()));
 }
 
 void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind) {

@@ -1,5 +1,7 @@
 #include "ui/sound_clipboard.h"
 
+#include "ui/controls.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -34,8 +36,8 @@ Result<SoundLine> sound_of_text(const QString& text) {
     static const QRegularExpression separators(QStringLiteral("[ \\t,]+"));
     const qsizetype fields = line.split(separators, Qt::SkipEmptyParts).size();
     if (fields != sound_line_fields) {
-        QString why = QStringLiteral("\"%1\" has %2 fields, not the %3 of a sound line")
-                          .arg(line.left(80))
+        QString why = QStringLiteral("%1 has %2 fields, not the %3 of a sound line")
+                          .arg(quoted(line))
                           .arg(fields)
                           .arg(sound_line_fields);
         // A number written with a decimal comma, as many locales write it, is two fields: a
@@ -50,8 +52,8 @@ Result<SoundLine> sound_of_text(const QString& text) {
     }
     Result<SoundLine> sound = parse_sound_line(line.toStdString());
     if (!sound)
-        return fail(QStringLiteral("\"%1\": %2")
-                        .arg(line.left(80), QString::fromStdString(sound.error()))
+        return fail(QStringLiteral("%1: %2")
+                        .arg(quoted(line), QString::fromStdString(sound.error()))
                         .toStdString());
     return sound;
 }

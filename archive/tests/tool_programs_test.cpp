@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
@@ -220,6 +221,10 @@ TEST_F(ToolPrograms, TerminalFormsKeepTheGivenOrderAndTouchNoExchangeFile) {
         {folder.packmk(), {"--from", "bank.txt"}},
         {folder.packmk(), {"--from", "bank.txt", "-o", "x.tna", "a.tnf"}},
         {folder.packmk(), {"--from"}},
+        // Values with a line break or an escape byte, quoted in one line without them.
+        {folder.packmk(), {"--from", "bank.txt", "-o", "x.tna", "two\nlines.tnf"}},
+        {folder.packmk(), {"--verbose\x1b[2J"}},
+        {folder.packls(), {"a.tna", "b\x1b]0;title\x07.tna"}},
     };
     for (const auto& [program, arguments] : wrong_calls) {
         const std::string name = program.filename().string();
@@ -227,8 +232,14 @@ TEST_F(ToolPrograms, TerminalFormsKeepTheGivenOrderAndTouchNoExchangeFile) {
         EXPECT_EQ(wrong.exit_code, 1) << arguments[0];
         EXPECT_TRUE(wrong.err.starts_with(name + ": bad arguments: ")) << wrong.err;
         EXPECT_TRUE(wrong.err.ends_with(" (see " + name + " --help)\n")) << wrong.err;
+        EXPECT_TRUE(std::none_of(wrong.err.begin(), wrong.err.end() - 1, [](char c) {
+            return static_cast<unsigned char>(c) < 0x20;
+        })) << wrong.err;
         EXPECT_EQ(wrong.out, "");
     }
+    EXPECT_EQ(run(folder.packmk(), {"--from", "bank.txt", "-o", "x.tna", "two\nlines.tnf"}).err,
+              "packmk: bad arguments: sound files are given with --from: \"two?lines.tnf\" (see "
+              "packmk --help)\n");
 }
 
 // The builder's -o replaces a regular file only: a symlink's target instead of the link, and
@@ -449,6 +460,15 @@ TEST_F(ToolPrograms, BadTextLinesAreRefusedWithTheirNumber) {
          "line 2: not a sound line: the variance factor field"},
         {"binary data", good + std::string("bin\t10\0 5\n", 10),
          "line 2: not a sound line: holds binary data"},
+        // Lines that end in CR alone are one line: the sounds after the first are not lost.
+        {"lines ended by CR alone", "laser\t" + line + "\rsiren\t" + line + "\r",
+         "line 1: not a sound line: more follows its ten fields: \"siren?"},
+        {"more after the ten fields", good + "siren\t" + line + " 7\n",
+         "line 2: not a sound line: more follows its ten fields: \"7\"\n"},
+        {"a name with a line break", "si\rren\t" + line + "\n",
+         "line 1: the sound name \"si?ren\" is not 1 to 8"},
+        {"a name with an escape byte", "si\x1b[2J\t" + line + "\n",
+         "line 1: the sound name \"si?[2J\" is not 1 to 8"},
         {"no sound", "", "an archive needs at least one sound"},
         {"too many sounds", many, "101 sounds; an archive holds at most 100"},
     };

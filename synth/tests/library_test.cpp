@@ -180,6 +180,16 @@ TEST(SynthesisLibraryForC, SaysWhyInTheTextItIsGiven) {
               TONBRIX_SYNTH_BAD_ARGUMENT);
     EXPECT_STREQ(error, "the loop is 7, not 0 (normal), 1 (wave) or 2 (stagger)");
     EXPECT_EQ(stream, nullptr);
+    // A C int holds more than the two directions: the rest is refused, not taken as ascending.
+    sound.loop = TONBRIX_SYNTH_LOOP_NORMAL;
+    for (const int ascending : {7, -1, 2}) {
+        sound.ascending = ascending;
+        EXPECT_EQ(tonbrix_synth_stream_open(&sound, &stream, error, sizeof error),
+                  TONBRIX_SYNTH_BAD_ARGUMENT);
+        EXPECT_EQ(std::string(error), "ascending is " + std::to_string(ascending) +
+                                          ", not 0 (descending) or 1 (ascending)");
+        EXPECT_EQ(stream, nullptr);
+    }
     EXPECT_EQ(tonbrix_synth_stream_open(nullptr, &stream, error, sizeof error),
               TONBRIX_SYNTH_BAD_ARGUMENT);
     std::size_t written = 1;

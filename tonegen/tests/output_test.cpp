@@ -200,9 +200,9 @@ TEST_F(Tonegen, RefusesOutputOptionsItCannotKeep) {
         {{"--out", "a.wav", "--depth", "32"},
          "bad arguments: --depth must be 8, 16, 24 or float, not \"32\""},
         {{"--out", "a.wav", "--peak", "0.1"},
-         "bad arguments: --peak must be a level in dBFS of at most 0, not \"0.1\""},
+         "bad arguments: --peak must be a level from -120 to 0 dBFS, not \"0.1\""},
         {{"--out", "a.wav", "--peak", "loud"},
-         "bad arguments: --peak must be a level in dBFS of at most 0, not \"loud\""},
+         "bad arguments: --peak must be a level from -120 to 0 dBFS, not \"loud\""},
         {{"--out", "a.wav", "--type", "mp3"},
          "bad arguments: --type must be wav, flac or ogg, not \"mp3\""},
         {{"--out", "a.wav", "--rate", "8000", "--rate", "8000"},
@@ -411,9 +411,17 @@ TEST_F(Tonegen, WritesEverySoundOfAnArchive) {
     ASSERT_EQ(run({"--out", "out-wav", "--rate", "8000", "bank.tna"}).exit_code, 0);
     EXPECT_EQ(decode(folder / "out-wav" / "laser.wav").rate, 8000);
 
-    const Ended missing = run({"--out", "x.wav", "bank.tna:nothing"});
-    EXPECT_EQ(missing.exit_code, 1);
-    EXPECT_EQ(missing.err, "tonegen: archive bank.tna: has no sound \"nothing\"\n");
+    const struct {
+        std::string name;
+        std::string shown;
+    } missing_names[] = {{"nothing", "\"nothing\""},
+                         {"no\nthing", "\"no?thing\""},
+                         {"no\x1b[2Jthing", "\"no?[2Jthing\""}};
+    for (const auto& [name, shown] : missing_names) {
+        const Ended missing = run({"--out", "x.wav", "bank.tna:" + name});
+        EXPECT_EQ(missing.exit_code, 1);
+        EXPECT_EQ(missing.err, "tonegen: archive bank.tna: has no sound " + shown + "\n");
+    }
 }
 
 TEST_F(Tonegen, AFailedArchiveMemberLeavesTheFilesBeforeItWhole) {

@@ -15,8 +15,10 @@
 #include <filesystem>
 #include <functional>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -56,6 +58,11 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
          {},
          1,
          "tonegen: cannot read the sound file: none.tnf: No such file or directory\n"},
+        {"a missing file named with a line break and an escape byte",
+         {"no\nne\x1b[2J.tnf"},
+         {},
+         1,
+         "tonegen: cannot read the sound file: no?ne?[2J.tnf: No such file or directory\n"},
         {"a folder",
          {"folder.tnf"},
          {},
@@ -150,8 +157,24 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
          {"bank.tna"},
          {},
          1,
-         "tonegen: not a sound: bank.tna: is an archive: open it in the Archive Wizard or list it "
-         "with packls\n"},
+         "tonegen: not a sound: bank.tna: is an archive: tonegen takes one of its sounds as "
+         "bank.tna:NAME, or all of them with --out DIR/\n"},
+        {"an archive written to a file",
+         {"--out", "o.wav", "bank.tna"},
+         {},
+         1,
+         "tonegen: not a sound: bank.tna: is an archive: tonegen takes one of its sounds as "
+         "bank.tna:NAME, or all of them with --out DIR/\n"},
+        {"a sound of a FIFO",
+         {"fifo:siren"},
+         {},
+         1,
+         "tonegen: cannot read the archive fifo: is a FIFO, not a regular file\n"},
+        {"a sound of a folder",
+         {"--notes", ".:siren"},
+         {},
+         1,
+         "tonegen: cannot read the archive .: is a folder, not a regular file\n"},
         {"binary data",
          {"--out", "out.wav", "binary.tnf"},
          {},
@@ -217,6 +240,95 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
          1,
          "tonegen: cannot write the FLAC file: out.FLAC: the sound is too long for a FLAC file "
          "(1556..."},
+        // Every value is quoted as one line without control bytes, cut when long.
+        {"a rate with a line break",
+         {"--out", "out.wav", "--rate=44100\n1"},
+         {},
+         1,
+         "tonegen: bad arguments: --rate must be a whole number of hertz from 8000 to 96000, not "
+         "\"44100?1\"\n"},
+        {"a depth with an escape byte",
+         {"--out", "out.wav", "--depth=\x1b[2J16"},
+         {},
+         1,
+         "tonegen: bad arguments: --depth must be 8, 16, 24 or float, not \"?[2J16\"\n"},
+        {"a type with a line break",
+         {"--out", "out.wav", "--type=wav\r\n"},
+         {},
+         1,
+         "tonegen: bad arguments: --type must be wav, flac or ogg, not \"wav??\"\n"},
+        {"a level with an escape byte",
+         {"--out", "out.wav", "--peak=-3\x1b"},
+         {},
+         1,
+         "tonegen: bad arguments: --peak must be a level from -120 to 0 dBFS, not \"-3?\"\n"},
+        {"a descriptor with a line break",
+         {"--out", "out.wav", "--progress=2\n"},
+         {},
+         1,
+         "tonegen: bad arguments: --progress must name a descriptor open for writing, not "
+         "\"2?\"\n"},
+        {"a notes format with an escape byte",
+         {"--notes=\x1b]0;title\x07"
+          "csv"},
+         {},
+         1,
+         "tonegen: bad arguments: --notes must be csv, json, beep or c, not \"?]0;title?csv\"\n"},
+        {"a second sound file with a line break",
+         {"snd.tmp", "two\nlines.tnf"},
+         {},
+         1,
+         "tonegen: bad arguments: more than one sound file: \"two?lines.tnf\"\n"},
+        {"a long value, cut",
+         {"--out", "out.wav", "--rate=" + std::string(30, '9')},
+         {},
+         1,
+         "tonegen: bad arguments: --rate must be a whole number of hertz from 8000 to 96000, not "
+         "\"" +
+             std::string(23, '9') + "\xE2\x80\xA6\"\n"},
+        // Levels from -120 to 0 dBFS, numbers read whole, whatever their leading zeros.
+        {"a level below -120 dBFS",
+         {"--out", "out.wav", "--peak=-1e308"},
+         {},
+         1,
+         "tonegen: bad arguments: --peak must be a level from -120 to 0 dBFS, not \"-1e308\"\n"},
+        {"a level just below -120 dBFS",
+         {"--out", "out.wav", "--peak=-120.001"},
+         {},
+         1,
+         "tonegen: bad arguments: --peak must be a level from -120 to 0 dBFS, not \"-120.001\"\n"},
+        {"a level above 0 dBFS",
+         {"--out", "out.wav", "--peak=1e-300"},
+         {},
+         1,
+         "tonegen: bad arguments: --peak must be a level from -120 to 0 dBFS, not \"1e-300\"\n"},
+        {"a level with a blank before it",
+         {"--out", "out.wav", "--peak= -3"},
+         {},
+         1,
+         "tonegen: bad arguments: --peak must be a level from -120 to 0 dBFS, not \" -3\"\n"},
+        {"a level with a blank after it",
+         {"--out", "out.wav", "--peak=-3 "},
+         {},
+         1,
+         "tonegen: bad arguments: --peak must be a level from -120 to 0 dBFS, not \"-3 \"\n"},
+        {"a rate with a blank before it",
+         {"--out", "out.wav", "--rate= 44100"},
+         {},
+         1,
+         "tonegen: bad arguments: --rate must be a whole number of hertz from 8000 to 96000, not "
+         "\" 44100\"\n"},
+        {"the quietest level", {"--out", "out.wav", "--peak=-120"}, {}, 0, ""},
+        {"the loudest level", {"--out", "out.wav", "--peak=-0"}, {}, 0, ""},
+        {"a rate with a leading zero", {"--out", "out.wav", "--rate=044100"}, {}, 0, ""},
+        {"a rate with many leading zeros", {"--out", "out.wav", "--rate=0000044100"}, {}, 0, ""},
+        // Progress lines would go into the sound.
+        {"progress on standard output, which is the output",
+         {"--out", "-", "--progress=1"},
+         {},
+         1,
+         "tonegen: bad arguments: --progress=1 is the output itself: its lines would go into the "
+         "sound file\n"},
         {"--help", {"--help"}, {}, 0, ""},
         {"--version", {"--version"}, {}, 0, ""},
         {"playing snd.tmp", {}, {}, 0, ""},
@@ -708,4 +820,131 @@ TEST_F(Tonegen, NamesItselfAndTheSoundToTheSoundServer) {
     }
     ::kill(server, SIGTERM);
     ::waitpid(server, nullptr, 0);
+}
+
+// Progress lines go beside the sound, never into it: a descriptor on the very file written is
+// refused, whatever its number; one on another file is taken.
+TEST_F(Tonegen, AProgressDescriptorIsNeverTheOutput) {
+    write_sound("snd.tmp", tune());
+    write_whole_file(folder / "out.wav", "the earlier file");
+    write_whole_file(root / "stdout", "");
+    // Left open across the fork and exec: tonegen gets them as a caller's descriptors.
+    const int on_standard_output = ::open((root / "stdout").c_str(), O_WRONLY | O_APPEND);
+    const int on_file = ::open((folder / "out.wav").c_str(), O_WRONLY | O_APPEND);
+    const int elsewhere = ::open((root / "progress").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(on_standard_output, 0);
+    ASSERT_GE(on_file, 0);
+    ASSERT_GE(elsewhere, 0);
+    const auto refusal = [](int fd) {
+        return "tonegen: bad arguments: --progress=" + std::to_string(fd) +
+               " is the output itself: its lines would go into the sound file\n";
+    };
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--out", "-", "--progress=1"}, refusal(1)},
+        {{"--out", "-", "--progress=" + std::to_string(on_standard_output)},
+         refusal(on_standard_output)},
+        {{"--out", "out.wav", "--progress=" + std::to_string(on_file)}, refusal(on_file)},
+        {{"--wav", "out.wav", "--progress=" + std::to_string(on_file)}, refusal(on_file)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[2]);
+        const Ended ended = run(c.arguments);
+        EXPECT_EQ(ended.exit_code, 1);
+        EXPECT_EQ(ended.err, c.err);
+        EXPECT_EQ(ended.out, "");
+        EXPECT_EQ(read_whole_file(folder / "out.wav"), "the earlier file");
+    }
+    const Ended beside = run({"--out", "-", "--progress=" + std::to_string(elsewhere)});
+    EXPECT_EQ(beside.exit_code, 0) << beside.err;
+    EXPECT_TRUE(beside.out.starts_with("RIFF"));
+    EXPECT_EQ(read_whole_file(root / "progress").substr(0, 2), "0 ");
+    for (const int fd : {on_standard_output, on_file, elsewhere})
+        ::close(fd);
+}
+
+namespace {
+
+// A folder of the user's own for a sound server's socket.
+fs::path private_runtime_folder(const fs::path& root) {
+    const fs::path runtime = root / "runtime";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    return runtime;
+}
+
+} // namespace
+
+// An audio output that takes no sound: tonegen gives it up after 2 s with one line, and a stop
+// signal ends it at once while it waits inside the audio library, long before that.
+class DeafOutput : public Tonegen {
+protected:
+    void expect_given_up_and_stoppable(const std::vector<std::string>& environment,
+                                       const std::string& failure) {
+        write_sound("snd.tmp", long_sound());
+        const Ended given_up = run({}, environment);
+        EXPECT_EQ(given_up.signal, 0);
+        EXPECT_EQ(given_up.exit_code, 1);
+        EXPECT_EQ(given_up.err, "tonegen: the sound output takes no sound: " + failure + "\n");
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(strsignal(signal));
+            const pid_t pid = start({}, environment);
+            // Well inside the wait for the output, and well before it is given up.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ::kill(pid, signal);
+            const Ended ended = finish(pid);
+            EXPECT_EQ(ended.signal, signal) << "exit code " << ended.exit_code << ": " << ended.err;
+            EXPECT_EQ(ended.err, "");
+        }
+    }
+};
+
+// PipeWire without its PulseAudio stand-in and without a sink: SDL's PipeWire driver waits for a
+// device that never comes, where no signal reaches it.
+TEST_F(DeafOutput, PipeWireWithoutASink) {
+    if (!have("pipewire"))
+        GTEST_SKIP() << "needs pipewire (scripts/setup test)";
+    const fs::path runtime = private_runtime_folder(root);
+    const pid_t server = ::fork();
+    if (server == 0) {
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::setenv("HOME", root.c_str(), 1);
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execlp("pipewire", "pipewire", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_TRUE(wait_for([&] { return fs::exists(runtime / "pipewire-0"); }))
+        << "PipeWire did not start";
+    ASSERT_FALSE(fs::exists(runtime / "pulse")) << "PulseAudio's stand-in runs as well";
+    expect_given_up_and_stoppable(
+        {"SDL_AUDIODRIVER", "PULSE_SERVER", "XDG_RUNTIME_DIR=" + runtime.string()},
+        "SDL's pipewire audio driver took none in 2 s");
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+}
+
+// A sound server that takes the connection and never answers it, which needs no server at all:
+// libpulse waits for its answer.
+TEST_F(DeafOutput, ASoundServerThatNeverAnswers) {
+    const fs::path runtime = private_runtime_folder(root);
+    fs::create_directory(runtime / "pulse");
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = (runtime / "pulse" / "native").string();
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+        << std::strerror(errno);
+    ASSERT_EQ(::listen(listening, 16), 0);
+    expect_given_up_and_stoppable(
+        {"SDL_AUDIODRIVER", "PULSE_SERVER", "XDG_RUNTIME_DIR=" + runtime.string()},
+        "the sound server took none in 2 s");
+    ::close(listening);
 }

@@ -811,16 +811,40 @@ private slots:
 
     void pasteRefusesAnythingElseWithOneMessage_data() {
         QTest::addColumn<QString>("text");
-        QTest::newRow("nothing") << "";
-        QTest::newRow("words") << "a laser sound";
-        QTest::newRow("nine fields") << "6 40 10 0 0 0 0 0 880.25";
-        QTest::newRow("eleven fields") << "6 40 10 0 0 0 0 0 880.25 1.25 7";
-        QTest::newRow("two lines") << "6 40 10 0 0\n0 0 0 880.25 1.25";
-        QTest::newRow("a fraction of notes") << "6.5 40 10 0 0 0 0 0 880.25 1.25";
-        QTest::newRow("not a number") << "6 40 10 0 0 0 0 0 880.25 x";
+        QTest::addColumn<QString>("why");
+        const QString more_lines = QStringLiteral("it holds more than one line");
+        QTest::newRow("nothing") << ""
+                                 << "it holds no text";
+        QTest::newRow("words") << "a laser sound"
+                               << "\"a laser sound\" has 3 fields, not the 10 of a sound line";
+        QTest::newRow("nine fields")
+            << "6 40 10 0 0 0 0 0 880.25"
+            << "\"6 40 10 0 0 0 0 0 880.25\" has 9 fields, not the 10 of a sound line";
+        // Quoted as every message quotes a value: cut, and the cut shown.
+        QTest::newRow("eleven fields")
+            << "6 40 10 0 0 0 0 0 880.25 1.25 7"
+            << "\"6 40 10 0 0 0 0 0 880.2\u2026\" has 11 fields, not the 10 of a sound line";
+        QTest::newRow("two lines") << "6 40 10 0 0\n0 0 0 880.25 1.25" << more_lines;
+        // The line alone would read, and what follows it would be lost.
+        QTest::newRow("a whole line, then more")
+            << "6 40 10 0 0 0 0 0 880.25 1.25\nmore text" << more_lines;
+        QTest::newRow("a whole line, CR, then another")
+            << "6 40 10 0 0 0 0 0 880.25 1.25\r6 40 10 0 0 0 0 0 440 2" << more_lines;
+        QTest::newRow("an escape byte")
+            << "6 40 10 0 0\x1b[2J0 0 0 880.25 1.25"
+            << "\"6 40 10 0 0?[2J0 0 0 88\u2026\" has 9 fields, not the 10 of a sound line";
+        QTest::newRow("a fraction of notes")
+            << "6.5 40 10 0 0 0 0 0 880.25 1.25"
+            << "\"6.5 40 10 0 0 0 0 0 880\u2026\": the number of notes field \"6.5\" is not a "
+               "whole number from -32768 to 32767";
+        QTest::newRow("not a number")
+            << "6 40 10 0 0 0 0 0 880.25 x"
+            << "\"6 40 10 0 0 0 0 0 880.2\u2026\": the variance factor field \"x\" is not a "
+               "number";
     }
     void pasteRefusesAnythingElseWithOneMessage() {
         QFETCH(QString, text);
+        QFETCH(QString, why);
         EditorWindow& form = fill_sound_fields(editor());
         settle();
         const Shown before = shown_in(form);
@@ -829,9 +853,8 @@ private slots:
         control<QAction>(form, "mnupastesound")->trigger();
         settle();
         QCOMPARE(program->fake.messages.size(), std::size_t(1));
-        QVERIFY2(program->fake.last_message().startsWith(
-                     QStringLiteral("The clipboard holds no sound line to paste: ")),
-                 qPrintable(program->fake.last_message()));
+        QCOMPARE(program->fake.last_message(),
+                 QStringLiteral("The clipboard holds no sound line to paste: ") + why + ".");
         QCOMPARE(program->fake.messages.front().icon, Dialogs::Icon::exclamation);
         QCOMPARE(shown_in(form), before);
         QCOMPARE(item_state(form, "mnuundo"), undo);
@@ -842,7 +865,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("decimal commas")
             << "6 40 10 0 0 0 0 0 200,5 1,25"
-            << "\"6 40 10 0 0 0 0 0 200,5 1,25\" has 12 fields, not the 10 of a sound line: a "
+            << "\"6 40 10 0 0 0 0 0 200,5\u2026\" has 12 fields, not the 10 of a sound line: a "
                "decimal comma separates fields in a sound line; write 200.5";
         // Commas that separate the fields are no decimal commas.
         QTest::newRow("nine fields by commas")
