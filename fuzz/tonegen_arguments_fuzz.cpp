@@ -43,7 +43,6 @@ std::string option_name(Action action) {
 }
 
 constexpr const char* depth_names[] = {"8", "16", "24", "float"};
-constexpr const char* notes_names[] = {"csv", "json", "beep", "c"};
 
 std::string level_of(double peak) {
     char text[64];
@@ -59,7 +58,7 @@ std::vector<std::string> arguments_of(const Command& command, bool with_peak = f
     if (command.action == Action::help || command.action == Action::version)
         return {name};
     if (command.action == Action::notes)
-        arguments.push_back(name + "=" + notes_names[static_cast<int>(command.notes)]);
+        arguments.push_back(name + "=" + std::string(name_of(command.notes)));
     else if (command.action == Action::speaker)
         arguments.push_back(command.output.empty() ? name : name + "=" + command.output.string());
     else if (!name.empty())

@@ -148,14 +148,12 @@ Status set_progress(Command& command, std::string_view text) {
 }
 
 Status set_notes(Command& command, std::string_view text) {
-    constexpr std::array<std::pair<std::string_view, NotesFormat>, 5> formats{{
-        {"csv", NotesFormat::csv},
-        {"json", NotesFormat::json},
-        {"beep", NotesFormat::beep},
-        {"c", NotesFormat::c},
-        {"midi", NotesFormat::midi},
-    }};
-    return set_named(command.notes, text, formats, "--notes must be csv, json, beep, c or midi");
+    for (std::size_t i = 0; i < notes_format_names.size(); ++i)
+        if (text == notes_format_names[i]) {
+            command.notes = static_cast<NotesFormat>(i);
+            return Status::done();
+        }
+    return fail("--notes must be csv, json, beep, c or midi, not " + quoted_value(text));
 }
 
 // getopt_long's code for each long option: its index here, offset past the short options.

@@ -440,28 +440,12 @@ private:
     double widest_bend_ = 0; // in semitones, from the nearest key
 };
 
-// What each format is called in a message.
-const char* format_name(NotesFormat format) {
-    switch (format) {
-    case NotesFormat::json:
-        return "json";
-    case NotesFormat::beep:
-        return "beep";
-    case NotesFormat::c:
-        return "c";
-    case NotesFormat::midi:
-        return "midi";
-    default:
-        return "csv";
-    }
-}
-
 } // namespace
 
 Status write_notes(NotesFormat format, std::span<const NamedSound> sounds, bool whole_archive) {
     const bool one_sound_only = format == NotesFormat::beep || format == NotesFormat::midi;
     if (whole_archive && one_sound_only)
-        return fail(std::string("--notes=") + format_name(format) +
+        return fail("--notes=" + std::string(name_of(format)) +
                     " writes one sound: name it as ARCHIVE.tna:NAME");
     if (format == NotesFormat::midi && ::isatty(STDOUT_FILENO))
         return fail("cannot write the MIDI file: standard output is a terminal (send it to a file "

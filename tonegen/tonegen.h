@@ -7,6 +7,8 @@
 #include "synth/renderer.h"
 #include "tonegen/wav_file.h"
 
+#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -30,6 +32,14 @@ enum class Action {
 };
 
 enum class NotesFormat { csv, json, beep, c, midi };
+
+// Each notes format by the name --notes takes, in the enum's order.
+inline constexpr std::array<std::string_view, 5> notes_format_names{"csv", "json", "beep", "c",
+                                                                    "midi"};
+
+inline constexpr std::string_view name_of(NotesFormat format) {
+    return notes_format_names[static_cast<std::size_t>(format)];
+}
 
 // What a written sound file holds; the defaults give the very bytes playback plays.
 struct OutputFormat {

@@ -273,7 +273,8 @@ TEST_F(Tonegen, ErrorsAndExitCodes) {
           "csv"},
          {},
          1,
-         "tonegen: bad arguments: --notes must be csv, json, beep or c, not \"?]0;title?csv\"\n"},
+         "tonegen: bad arguments: --notes must be csv, json, beep, c or midi, not "
+         "\"?]0;title?csv\"\n"},
         {"a second sound file with a line break",
          {"snd.tmp", "two\nlines.tnf"},
          {},
