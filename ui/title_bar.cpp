@@ -1,11 +1,14 @@
 #include "ui/title_bar.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -35,6 +38,57 @@ TitleBar::TitleBar(QWidget& window, bool minimize, bool close_box)
 
 bool TitleBar::wanted() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+namespace {
+
+bool of_fixed_size(const QWidget& widget) {
+    return widget.isWindow() && widget.minimumSize() == widget.maximumSize();
+}
+
+class FixedWindowsUnmaximised : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::LayoutRequest && type != QEvent::Resize &&
+            type != QEvent::WindowStateChange)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!widget || !of_fixed_size(*widget))
+            return false;
+        const QPointer<QWidget> window = widget;
+        if (type != QEvent::WindowStateChange) {
+            // The window system clamps the window to the limits the widget gives it, which a
+            // dialog sets again as it is shown or laid out: lifted each time, once it has.
+            QTimer::singleShot(0, widget, [window] {
+                if (window && window->windowHandle() && of_fixed_size(*window))
+                    window->windowHandle()->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+            });
+        } else if (widget->windowState() & refused) {
+            // Once the window system has finished making it so.
+            QTimer::singleShot(0, widget, [window] {
+                if (window)
+                    window->setWindowState(window->windowState() & ~refused);
+            });
+        }
+        return false;
+    }
+
+private:
+    static constexpr Qt::WindowStates refused = Qt::WindowMaximized | Qt::WindowFullScreen;
+};
+
+} // namespace
+
+void TitleBar::keep_fixed_windows_unmaximised() {
+    static QPointer<QObject> installed;
+    if (installed || !wanted())
+        return;
+    installed = new FixedWindowsUnmaximised(qApp);
+    qApp->installEventFilter(installed);
 }
 
 QToolButton* TitleBar::add_button(const char* name, const QString& text, int icon) {

@@ -19,6 +19,12 @@ public:
     // Whether windows of this run draw their own title bar.
     static bool wanted();
 
+    // For the windows that do not draw one (the toolkit's boxes and choosers, our dialogs):
+    // a compositor may maximise any of them, and ends a client whose window then keeps another
+    // size. A window of fixed size is let grow to what the compositor asks, then taken back to
+    // its own size. Watches every window of the program; nothing where no title bar is wanted.
+    static void keep_fixed_windows_unmaximised();
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

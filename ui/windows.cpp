@@ -115,6 +115,7 @@ void Window::keyPressEvent(QKeyEvent* event) {
 }
 
 Windows::Windows() : on_end_([] { QCoreApplication::quit(); }) {
+    TitleBar::keep_fixed_windows_unmaximised();
 }
 
 Windows& Windows::instance() {
