@@ -46,6 +46,14 @@ bool of_fixed_size(const QWidget& widget) {
     return widget.isWindow() && widget.minimumSize() == widget.maximumSize();
 }
 
+// The window system clamps a window to the limits its widget gives it, so a fixed one could
+// never take the size a maximised state demands. The widget keeps its limits (a dialog sets
+// them again as it is shown or laid out); the window's are lifted.
+void lift_limit(QWindow& window) {
+    if (window.minimumSize() == window.maximumSize())
+        window.setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
 class FixedWindowsUnmaximised : public QObject {
 public:
     using QObject::QObject;
@@ -53,7 +61,14 @@ public:
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::Show && type != QEvent::LayoutRequest && type != QEvent::Resize &&
+        // Before anything can ask to maximise it: once it is exposed, a window's widget has
+        // set its limits for its first showing.
+        if (type == QEvent::Expose) {
+            if (auto* window = qobject_cast<QWindow*>(object))
+                lift_limit(*window);
+            return false;
+        }
+        if (type != QEvent::LayoutRequest && type != QEvent::Resize &&
             type != QEvent::WindowStateChange)
             return false;
         auto* widget = qobject_cast<QWidget*>(object);
@@ -61,11 +76,10 @@ protected:
             return false;
         const QPointer<QWidget> window = widget;
         if (type != QEvent::WindowStateChange) {
-            // The window system clamps the window to the limits the widget gives it, which a
-            // dialog sets again as it is shown or laid out: lifted each time, once it has.
+            // Limits set again later, once the widget has set them.
             QTimer::singleShot(0, widget, [window] {
                 if (window && window->windowHandle() && of_fixed_size(*window))
-                    window->windowHandle()->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+                    lift_limit(*window->windowHandle());
             });
         } else if (widget->windowState() & refused) {
             // Once the window system has finished making it so.
