@@ -648,25 +648,182 @@ TEST_F(Tonegen, ASuspendedSpeakerFallsSilentAndGoesOnWhereItStood) {
                   {0, 2 + suspended}});
 }
 
+namespace {
+
+// A line of --progress, and when it was read: seconds after tonegen was started.
+struct Told {
+    double seconds;
+    long long heard;
+    long long total;
+};
+
+// Reads the lines on the pipe until tonegen closes it; each whole line as it comes, and
+// whatever else came.
+std::vector<Told> read_told(int fd, std::chrono::steady_clock::time_point started,
+                            const std::function<void(const Told&)>& each, std::string& rest) {
+    std::vector<Told> lines;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        rest.append(buffer, static_cast<std::size_t>(n));
+        Told told{seconds, 0, 0};
+        int used = 0;
+        while (std::sscanf(rest.c_str(), "%lld %lld\n%n", &told.heard, &told.total, &used) == 2 &&
+               used > 0 && rest[static_cast<std::size_t>(used) - 1] == '\n') {
+            rest.erase(0, static_cast<std::size_t>(used));
+            lines.push_back(told);
+            each(told);
+            used = 0;
+        }
+    }
+    ::close(fd);
+    return lines;
+}
+
+// The position told climbs to the total and ends there, every line whole.
+void expect_heard_to_the_end(const std::vector<Told>& lines, long long total,
+                             const std::string& rest) {
+    EXPECT_EQ(rest, "");
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines.front().heard, 0);
+    EXPECT_EQ(lines.back().heard, total);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].total, total);
+        if (i > 0) {
+            EXPECT_GT(lines[i].heard, lines[i - 1].heard) << "line " << i;
+        }
+    }
+}
+
+} // namespace
+
+// Through SDL's disk driver, what is heard is what the driver has written to its file: the
+// position told is that, a device buffer at a time, and never what is still queued. The
+// driver writes through a C library buffer (a block of the file system), which the file's
+// size is behind by at most.
+TEST_F(Tonegen, TellsThePositionHeardAsTheDeviceTakesIt) {
+    SoundLine line = tune();
+    line.loop_type = LoopType::normal;
+    line.num_notes = 5;
+    line.delay = 50;
+    line.pause = 0;
+    write_sound("snd.tmp", line);
+    const long long total = synth::NoteSchedule(line).total_samples();
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const fs::path heard_file = root / "audio.raw";
+    // A device buffer each quarter of a second: the file grows a step at a time.
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = start({"--progress=" + std::to_string(ends[1])}, {"SDL_DISKAUDIODELAY=250"});
+    ::close(ends[1]);
+    std::string rest;
+    const std::vector<Told> lines = read_told(
+        ends[0], started,
+        [&](const Told& told) {
+            struct stat file {};
+            const bool made = ::stat(heard_file.c_str(), &file) == 0;
+            // The driver fills its last buffer up with silence.
+            const long long written = made ? std::min<long long>(file.st_size / 2, total) : 0;
+            const long long unflushed = made ? file.st_blksize / 2 : 0;
+            EXPECT_GE(told.heard, written) << "at " << told.seconds << " s";
+            EXPECT_LE(told.heard, written + unflushed) << "at " << told.seconds << " s";
+        },
+        rest);
+    const Ended ended = finish(pid);
+    EXPECT_EQ(ended.exit_code, 0) << ended.err;
+    expect_heard_to_the_end(lines, total, rest);
+}
+
+namespace {
+
+// A PulseAudio server of our own, with nothing but a sink that discards what it plays, its
+// socket in runtime; ended with the test.
+class PrivateSoundServer {
+public:
+    PrivateSoundServer(const fs::path& runtime, const fs::path& home) {
+        fs::create_directory(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            ::setenv("HOME", home.c_str(), 1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::execlp("pulseaudio", "pulseaudio", "--daemonize=no", "-n", "--load=module-null-sink",
+                     "--load=module-native-protocol-unix", "--exit-idle-time=-1",
+                     "--use-pid-file=no", "--realtime=no", "--high-priority=no",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~PrivateSoundServer() {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    PrivateSoundServer(const PrivateSoundServer&) = delete;
+    PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+
+private:
+    pid_t pid_;
+};
+
+} // namespace
+
+// Through the sound server, the position told is what the server has played: the latency it
+// reports (here made long) is taken off what it has been given. The sound has been heard in
+// full when the server's drain returns, which the last line tells: the lines before it keep
+// that pace, never ahead of it by more than a frame of 16 ms, and most of them (those read
+// at once) within a frame behind it.
+TEST_F(Tonegen, TellsThePositionHeardThroughTheSoundServersLatency) {
+    if (!have("pulseaudio") || !have("pactl"))
+        GTEST_SKIP() << "needs pulseaudio and pactl (scripts/setup test)";
+    const fs::path runtime = root / "runtime";
+    const PrivateSoundServer server(runtime, root);
+    ASSERT_TRUE(wait_for([&] { return fs::exists(runtime / "pulse" / "native"); }))
+        << "the sound server did not start";
+    SoundLine line = tune();
+    line.loop_type = LoopType::normal;
+    line.num_notes = 10;
+    line.delay = 100;
+    line.pause = 0;
+    write_sound("snd.tmp", line);
+    const long long total = synth::NoteSchedule(line).total_samples();
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid =
+        start({"--progress=" + std::to_string(ends[1])},
+              {"SDL_AUDIODRIVER", "XDG_RUNTIME_DIR=" + runtime.string(), "PULSE_LATENCY_MSEC=400"});
+    ::close(ends[1]);
+    std::string rest;
+    const std::vector<Told> lines = read_told(
+        ends[0], started, [](const Told&) {}, rest);
+    const Ended ended = finish(pid);
+    EXPECT_EQ(ended.exit_code, 0) << ended.err;
+    expect_heard_to_the_end(lines, total, rest);
+    constexpr double frame = 0.016;
+    const auto lag_of = [](const Told& told) {
+        return told.seconds - static_cast<double>(told.heard) / synth::sample_rate;
+    };
+    const double heard_in_full = lag_of(lines.back());
+    std::vector<double> lags;
+    for (const Told& told : lines)
+        if (told.heard > synth::sample_rate / 100 && told.heard < total) {
+            EXPECT_GE(lag_of(told), heard_in_full - frame) << "ahead, at " << told.seconds << " s";
+            lags.push_back(lag_of(told));
+        }
+    ASSERT_GT(lags.size(), 10u) << "told while it plays";
+    std::nth_element(lags.begin(), lags.begin() + lags.size() / 2, lags.end());
+    EXPECT_LE(lags[lags.size() / 2], heard_in_full + frame) << "behind the sound heard";
+}
+
 TEST_F(Tonegen, NamesItselfAndTheSoundToTheSoundServer) {
     if (!have("pulseaudio") || !have("pactl"))
         GTEST_SKIP() << "needs pulseaudio and pactl (scripts/setup test)";
-    // A private server of our own, with nothing but a sink that discards what it plays.
     const fs::path runtime = root / "runtime";
-    fs::create_directory(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    const pid_t server = ::fork();
-    if (server == 0) {
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        ::setenv("HOME", root.c_str(), 1);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        ::execlp("pulseaudio", "pulseaudio", "--daemonize=no", "-n", "--load=module-null-sink",
-                 "--load=module-native-protocol-unix", "--exit-idle-time=-1", "--use-pid-file=no",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    const PrivateSoundServer server(runtime, root);
     ASSERT_TRUE(wait_for([&] { return fs::exists(runtime / "pulse" / "native"); }))
         << "the sound server did not start";
     SoundLine line = tune();
@@ -706,6 +863,4 @@ TEST_F(Tonegen, NamesItselfAndTheSoundToTheSoundServer) {
         ::kill(pid, SIGTERM);
         EXPECT_EQ(finish(pid).signal, SIGTERM);
     }
-    ::kill(server, SIGTERM);
-    ::waitpid(server, nullptr, 0);
 }
