@@ -519,12 +519,12 @@ private slots:
         QTRY_COMPARE(program->runs_of("tonegen").size(), 2);
         const QStringList runs = arguments_of_runs();
         QCOMPARE(runs.size(), 2);
-        QCOMPARE(runs[0], QStringLiteral("run with: "));
-        QVERIFY2(QRegularExpression("^run with: --progress=[0-9]+ --out " +
-                                    QRegularExpression::escape(first) + "$")
-                     .match(runs[1])
-                     .hasMatch(),
-                 qPrintable(runs[1]));
+        // Play tells how far the sound is heard, and passes nothing else.
+        const QString exported = "--out " + QRegularExpression::escape(first) + "$";
+        for (const QString& ending : {QStringLiteral("$"), exported})
+            QVERIFY2(runs.indexOf(QRegularExpression("^run with: --progress=[0-9]+ ?" + ending)) >=
+                         0,
+                     qPrintable(runs.join('\n')));
 
         write("go", {});
         QTRY_COMPARE(program->read(first), QByteArray("exported\n"));
