@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -698,43 +699,6 @@ void expect_heard_to_the_end(const std::vector<Told>& lines, long long total,
 
 } // namespace
 
-// Through SDL's disk driver, what is heard is what the driver has written to its file: the
-// position told is that, a device buffer at a time, and never what is still queued. The
-// driver writes through a C library buffer (a block of the file system), which the file's
-// size is behind by at most.
-TEST_F(Tonegen, TellsThePositionHeardAsTheDeviceTakesIt) {
-    SoundLine line = tune();
-    line.loop_type = LoopType::normal;
-    line.num_notes = 5;
-    line.delay = 50;
-    line.pause = 0;
-    write_sound("snd.tmp", line);
-    const long long total = synth::NoteSchedule(line).total_samples();
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    const fs::path heard_file = root / "audio.raw";
-    // A device buffer each quarter of a second: the file grows a step at a time.
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t pid = start({"--progress=" + std::to_string(ends[1])}, {"SDL_DISKAUDIODELAY=250"});
-    ::close(ends[1]);
-    std::string rest;
-    const std::vector<Told> lines = read_told(
-        ends[0], started,
-        [&](const Told& told) {
-            struct stat file {};
-            const bool made = ::stat(heard_file.c_str(), &file) == 0;
-            // The driver fills its last buffer up with silence.
-            const long long written = made ? std::min<long long>(file.st_size / 2, total) : 0;
-            const long long unflushed = made ? file.st_blksize / 2 : 0;
-            EXPECT_GE(told.heard, written) << "at " << told.seconds << " s";
-            EXPECT_LE(told.heard, written + unflushed) << "at " << told.seconds << " s";
-        },
-        rest);
-    const Ended ended = finish(pid);
-    EXPECT_EQ(ended.exit_code, 0) << ended.err;
-    expect_heard_to_the_end(lines, total, rest);
-}
-
 namespace {
 
 // A PulseAudio server of our own, with nothing but a sink that discards what it plays, its
@@ -771,46 +735,96 @@ private:
 
 } // namespace
 
+// Plays a sound of notes of one length with its progress on a pipe, as the editor does; on a
+// sound server of its own when one is started.
+class TonegenPlaying : public Tonegen {
+protected:
+    // Its socket in runtime, where a client finds it through XDG_RUNTIME_DIR.
+    bool start_sound_server() {
+        server.emplace(runtime(), root);
+        return wait_for([&] { return fs::exists(runtime() / "pulse" / "native"); });
+    }
+
+    fs::path runtime() const { return root / "runtime"; }
+
+    void TearDown() override {
+        server.reset();
+        Tonegen::TearDown();
+    }
+
+    std::optional<PrivateSoundServer> server;
+
+    struct Played {
+        std::vector<Told> lines;
+        std::string rest; // what came that is no whole line
+        Ended ended;
+        long long total = 0;
+    };
+
+    Played play(
+        Integer notes, Integer delay, const std::vector<std::string>& environment,
+        const std::function<void(const Told&)>& each = [](const Told&) {}) const {
+        SoundLine line = tune();
+        line.loop_type = LoopType::normal;
+        line.num_notes = notes;
+        line.delay = delay;
+        line.pause = 0;
+        write_sound("snd.tmp", line);
+        Played played;
+        played.total = synth::NoteSchedule(line).total_samples();
+        int ends[2];
+        EXPECT_EQ(::pipe(ends), 0);
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t pid = start({"--progress=" + std::to_string(ends[1])}, environment);
+        ::close(ends[1]);
+        played.lines = read_told(ends[0], started, each, played.rest);
+        played.ended = finish(pid);
+        EXPECT_EQ(played.ended.exit_code, 0) << played.ended.err;
+        expect_heard_to_the_end(played.lines, played.total, played.rest);
+        return played;
+    }
+};
+
+// Through SDL's disk driver, what is heard is what the driver has written to its file: the
+// position told is that, a device buffer at a time, and never what is still queued. The
+// driver writes through a C library buffer (a block of the file system), which the file's
+// size is behind by at most.
+TEST_F(TonegenPlaying, TellsThePositionHeardAsTheDeviceTakesIt) {
+    const fs::path heard_file = root / "audio.raw";
+    const long long total = 5 * 50 * synth::sample_rate / 1000;
+    // A device buffer each quarter of a second: the file grows a step at a time.
+    play(5, 50, {"SDL_DISKAUDIODELAY=250"}, [&](const Told& told) {
+        struct stat file {};
+        const bool made = ::stat(heard_file.c_str(), &file) == 0;
+        // The driver fills its last buffer up with silence.
+        const long long written = made ? std::min<long long>(file.st_size / 2, total) : 0;
+        const long long unflushed = made ? file.st_blksize / 2 : 0;
+        EXPECT_GE(told.heard, written) << "at " << told.seconds << " s";
+        EXPECT_LE(told.heard, written + unflushed) << "at " << told.seconds << " s";
+    });
+}
+
 // Through the sound server, the position told is what the server has played: the latency it
 // reports (here made long) is taken off what it has been given. The sound has been heard in
 // full when the server's drain returns, which the last line tells: the lines before it keep
 // that pace, never ahead of it by more than a frame of 16 ms, and most of them (those read
 // at once) within a frame behind it.
-TEST_F(Tonegen, TellsThePositionHeardThroughTheSoundServersLatency) {
+TEST_F(TonegenPlaying, TellsThePositionHeardThroughTheSoundServersLatency) {
     if (!have("pulseaudio") || !have("pactl"))
         GTEST_SKIP() << "needs pulseaudio and pactl (scripts/setup test)";
-    const fs::path runtime = root / "runtime";
-    const PrivateSoundServer server(runtime, root);
-    ASSERT_TRUE(wait_for([&] { return fs::exists(runtime / "pulse" / "native"); }))
-        << "the sound server did not start";
-    SoundLine line = tune();
-    line.loop_type = LoopType::normal;
-    line.num_notes = 10;
-    line.delay = 100;
-    line.pause = 0;
-    write_sound("snd.tmp", line);
-    const long long total = synth::NoteSchedule(line).total_samples();
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t pid =
-        start({"--progress=" + std::to_string(ends[1])},
-              {"SDL_AUDIODRIVER", "XDG_RUNTIME_DIR=" + runtime.string(), "PULSE_LATENCY_MSEC=400"});
-    ::close(ends[1]);
-    std::string rest;
-    const std::vector<Told> lines = read_told(
-        ends[0], started, [](const Told&) {}, rest);
-    const Ended ended = finish(pid);
-    EXPECT_EQ(ended.exit_code, 0) << ended.err;
-    expect_heard_to_the_end(lines, total, rest);
+    ASSERT_TRUE(start_sound_server()) << "the sound server did not start";
+    const Played played = play(
+        10, 100,
+        {"SDL_AUDIODRIVER", "XDG_RUNTIME_DIR=" + runtime().string(), "PULSE_LATENCY_MSEC=400"});
+    ASSERT_FALSE(played.lines.empty());
     constexpr double frame = 0.016;
     const auto lag_of = [](const Told& told) {
         return told.seconds - static_cast<double>(told.heard) / synth::sample_rate;
     };
-    const double heard_in_full = lag_of(lines.back());
+    const double heard_in_full = lag_of(played.lines.back());
     std::vector<double> lags;
-    for (const Told& told : lines)
-        if (told.heard > synth::sample_rate / 100 && told.heard < total) {
+    for (const Told& told : played.lines)
+        if (told.heard > synth::sample_rate / 100 && told.heard < played.total) {
             EXPECT_GE(lag_of(told), heard_in_full - frame) << "ahead, at " << told.seconds << " s";
             lags.push_back(lag_of(told));
         }
@@ -819,19 +833,16 @@ TEST_F(Tonegen, TellsThePositionHeardThroughTheSoundServersLatency) {
     EXPECT_LE(lags[lags.size() / 2], heard_in_full + frame) << "behind the sound heard";
 }
 
-TEST_F(Tonegen, NamesItselfAndTheSoundToTheSoundServer) {
+TEST_F(TonegenPlaying, NamesItselfAndTheSoundToTheSoundServer) {
     if (!have("pulseaudio") || !have("pactl"))
         GTEST_SKIP() << "needs pulseaudio and pactl (scripts/setup test)";
-    const fs::path runtime = root / "runtime";
-    const PrivateSoundServer server(runtime, root);
-    ASSERT_TRUE(wait_for([&] { return fs::exists(runtime / "pulse" / "native"); }))
-        << "the sound server did not start";
+    ASSERT_TRUE(start_sound_server()) << "the sound server did not start";
     SoundLine line = tune();
     line.num_notes = 10;
     line.delay = 1000;
     write_sound("powerup.tnf", line);
     write_sound("snd.tmp", line);
-    const std::string at_server = "XDG_RUNTIME_DIR=" + runtime.string();
+    const std::string at_server = "XDG_RUNTIME_DIR=" + runtime().string();
     // The stream is named after the sound the user knows, never after the play file or "-";
     // the editor names its play file's sound in the environment.
     struct Case {
