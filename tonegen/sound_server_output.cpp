@@ -110,6 +110,10 @@ std::optional<Status> play_on_sound_server(synth::Renderer& renderer, const std:
             progress_heard(taken - playing.count() * synth::sample_rate / 1000000);
         }
     }
+    if (played && stop_signal()) {
+        pulse.flush(stream, &error);
+        played = stopped();
+    }
     if (played && pulse.drain(stream, &error) < 0 && !stop_signal())
         played = fail(std::string("the sound server stopped taking the sound: ") +
                       pulse.strerror(error));
