@@ -7,6 +7,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fcntl.h>
@@ -193,7 +194,12 @@ Status play_quietly(synth::Renderer& renderer, const std::string& title) {
     if (!audio.error().empty() || !audio.open())
         return fail(audio.error());
     audio.start();
-    // Two device buffers wait in the queue, topped up every few milliseconds.
+    // A fifth of a second waits in the queue, topped up every few milliseconds: a driver may take
+    // more than a buffer at its start (SDL's PulseAudio driver takes the server's whole
+    // latency), and a queue run dry is a gap in the sound. What is queued is never counted as
+    // heard, and a stop drops it at once.
+    const std::int64_t queue_ahead =
+        std::max<std::int64_t>(2 * audio.buffer_samples(), synth::sample_rate / 5);
     std::array<std::int16_t, 1024> block{};
     std::int64_t queued = 0;
     for (bool rendered = false;;) {
@@ -203,7 +209,7 @@ Status play_quietly(synth::Renderer& renderer, const std::string& title) {
         }
         const std::int64_t waiting = audio.samples_queued();
         progress_heard(queued - waiting);
-        if (!rendered && waiting < 2 * audio.buffer_samples()) {
+        if (!rendered && waiting < queue_ahead) {
             const std::size_t count = renderer.render(block);
             rendered = count == 0;
             if (Status taken = audio.queue(std::span(block).first(count)); !taken)
