@@ -258,8 +258,9 @@ void SoundPictureWindow::move_playhead() {
         view_->show_playhead(std::nullopt);
         return;
     }
-    // Before the first sample is heard the sound has not begun to move.
-    constexpr std::int64_t longest_guess_ns = 50'000'000;
+    // Before the first sample is heard the sound has not begun to move; after, it is guessed on
+    // for a frame of a 60 Hz screen at most, as a line comes every few milliseconds.
+    constexpr std::int64_t longest_guess_ns = 16'000'000;
     const std::int64_t moved =
         heard_ > 0 ? std::min<std::int64_t>(since_told_.nsecsElapsed(), longest_guess_ns) *
                          synth::sample_rate / 1'000'000'000

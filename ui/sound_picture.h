@@ -84,7 +84,7 @@ private:
     void follow_sound(std::int64_t heard, std::int64_t total);
     void end_playhead();
     // The playhead where the sound is now: from the last told position, on at the pace the
-    // sound plays, for a moment at most, as the synthesizer tells every few milliseconds.
+    // sound plays, for a frame at most, as the synthesizer tells every few milliseconds.
     void move_playhead();
 
     SoundPictureView* view_;

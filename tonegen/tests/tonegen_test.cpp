@@ -806,9 +806,10 @@ TEST_F(TonegenPlaying, TellsThePositionHeardAsTheDeviceTakesIt) {
 
 // Through the sound server, the position told is what the server has played: the latency it
 // reports (here made long) is taken off what it has been given. The sound has been heard in
-// full when the server's drain returns, which the last line tells: the lines before it keep
-// that pace, never ahead of it by more than a frame of 16 ms, and most of them (those read
-// at once) within a frame behind it.
+// full when the server's drain returns, which the last line tells; from that, where the sound
+// is at each line is known. No line is ahead of it by more than a frame of 16 ms (not while
+// the server starts its sink either, which this one takes a second for), and most lines (those
+// read at once) are within a frame behind it.
 TEST_F(TonegenPlaying, TellsThePositionHeardThroughTheSoundServersLatency) {
     if (!have("pulseaudio") || !have("pactl"))
         GTEST_SKIP() << "needs pulseaudio and pactl (scripts/setup test)";
@@ -818,19 +819,21 @@ TEST_F(TonegenPlaying, TellsThePositionHeardThroughTheSoundServersLatency) {
         {"SDL_AUDIODRIVER", "XDG_RUNTIME_DIR=" + runtime().string(), "PULSE_LATENCY_MSEC=400"});
     ASSERT_FALSE(played.lines.empty());
     constexpr double frame = 0.016;
-    const auto lag_of = [](const Told& told) {
-        return told.seconds - static_cast<double>(told.heard) / synth::sample_rate;
+    const auto seconds_of = [](long long samples) {
+        return static_cast<double>(samples) / synth::sample_rate;
     };
-    const double heard_in_full = lag_of(played.lines.back());
-    std::vector<double> lags;
-    for (const Told& told : played.lines)
-        if (told.heard > synth::sample_rate / 100 && told.heard < played.total) {
-            EXPECT_GE(lag_of(told), heard_in_full - frame) << "ahead, at " << told.seconds << " s";
-            lags.push_back(lag_of(told));
-        }
-    ASSERT_GT(lags.size(), 10u) << "told while it plays";
-    std::nth_element(lags.begin(), lags.begin() + lags.size() / 2, lags.end());
-    EXPECT_LE(lags[lags.size() / 2], heard_in_full + frame) << "behind the sound heard";
+    // When the first sample was heard, as seconds after tonegen started.
+    const double began = played.lines.back().seconds - seconds_of(played.total);
+    std::vector<double> behind;
+    for (const Told& told : played.lines) {
+        const double sounding = std::max(0.0, told.seconds - began);
+        EXPECT_LE(seconds_of(told.heard), sounding + frame) << "ahead, at " << told.seconds << " s";
+        if (told.seconds > began && told.heard < played.total)
+            behind.push_back(sounding - seconds_of(told.heard));
+    }
+    ASSERT_GT(behind.size(), 10u) << "told while it plays";
+    std::nth_element(behind.begin(), behind.begin() + behind.size() / 2, behind.end());
+    EXPECT_LE(behind[behind.size() / 2], frame) << "behind the sound heard";
 }
 
 TEST_F(TonegenPlaying, NamesItselfAndTheSoundToTheSoundServer) {

@@ -236,8 +236,8 @@ private slots:
 
     // While the sound plays, the playhead follows what the synthesizer tells on its progress
     // pipe: still until the first sample is heard, then on at the pace of the sound between
-    // lines, a moment at most; the note that sounds lit. It is gone over a picture of another
-    // sound, once the sound has been heard in full, and when it is stopped.
+    // lines, a frame of 16 ms at most; the note that sounds lit. It is gone over a picture of
+    // another sound, once the sound has been heard in full, and when it is stopped.
     void playheadFollowsWhatTheSynthesizerTells() {
         program->stub_tool("tonegen",
                            "for a; do case $a in --progress=*) fd=${a#--progress=};; esac; done\n"
@@ -263,9 +263,9 @@ private slots:
         create("heard");
         QTRY_VERIFY(view.playhead().value_or(0) >= 0.1);
         // On with the sound, though no line comes; and lit, the first note sounding.
-        QTRY_VERIFY(view.playhead().value_or(0) > 0.1 + 0.016);
+        QTRY_VERIFY(view.playhead().value_or(0) > 0.1 + 0.008);
         QTest::qWait(100);
-        QVERIFY(view.playhead().value_or(1) <= 0.1 + 0.05);
+        QVERIFY(view.playhead().value_or(1) <= 0.1 + 0.016);
         const QImage drawn = view.grab().toImage();
         const picture::Layout layout = view.layout();
         const picture::Box& first = layout.bar_boxes[0];
@@ -275,7 +275,8 @@ private slots:
                  qPrintable(lit.name()));
         const double x =
             layout.plot.x + *view.playhead() / view.bars().duration * layout.plot.width;
-        QCOMPARE(drawn.pixelColor(qRound(x), qRound(layout.plot.y + 2)),
+        // Two pixels wide: the column it starts in is covered whole.
+        QCOMPARE(drawn.pixelColor(static_cast<int>(std::floor(x)), qRound(layout.plot.y + 2)),
                  QColor(QString::fromStdString(picture::Style().playhead)));
 
         // A picture of another sound has none, and that of the sound playing has it again.
