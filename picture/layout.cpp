@@ -123,6 +123,12 @@ std::size_t kind_of(const Bar& bar) {
     return static_cast<std::size_t>(bar.pass) % 2;
 }
 
+const std::string& kind_colour(std::size_t kind, const Style& style) {
+    if (kind == silent_kind)
+        return style.silent_fill;
+    return kind < 2 ? style.loop_colours[kind] : style.stagger_colours[kind - 2];
+}
+
 // What the bars of one colour cover of a pixel column.
 struct ColumnPart {
     double left = std::numeric_limits<double>::infinity();
@@ -552,11 +558,7 @@ private:
             add_grid_line(false, x_of(t), layout_.plot.y, bottom());
     }
 
-    const std::string& colour_of(std::size_t kind) const {
-        if (kind == silent_kind)
-            return style_.silent_fill;
-        return kind < 2 ? style_.loop_colours[kind] : style_.stagger_colours[kind - 2];
-    }
+    const std::string& colour_of(std::size_t kind) const { return kind_colour(kind, style_); }
 
     // Wide bars one by one, silent ones outlined; then the columns of the thin ones, the
     // higher parts of a column first so that the lower ones stay in sight.
@@ -616,6 +618,10 @@ private:
 
 Layout layout_of(const Bars& bars, const Style& style) {
     return Painter(bars, style).layout();
+}
+
+const std::string& bar_fill(const Bar& bar, const Style& style) {
+    return kind_colour(kind_of(bar), style);
 }
 
 } // namespace tonbrix::picture

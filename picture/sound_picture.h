@@ -70,6 +70,7 @@ struct Style {
     std::string silent_fill = "#eeeef2";
     std::string silent_stroke = "#8c8c9a";
     std::string silent_band = "#f4f4f7"; // the frequencies the speaker cannot play
+    std::string playhead = "#d01c30";    // where a sound that plays has come to
 };
 
 // What a picture is drawn from: boxes, lines and texts in drawing order, in pixels from the
@@ -130,6 +131,15 @@ inline constexpr double least_single_bar_width = 2;
 // ascent and descent): no two overlap, and none touches an axis or a grid line, which
 // breaks off around a text in the plot.
 Layout layout_of(const Bars& bars, const Style& style = {});
+
+// The colour a bar is filled with when it is drawn alone.
+const std::string& bar_fill(const Bar& bar, const Style& style);
+
+// Drawn over the layout of the bars while the sound plays, the time in seconds from its start:
+// the note that sounds then, brighter, and a line across the plot where the time lies. Nothing
+// beyond the bars drawn, or before their start.
+std::vector<Item> playhead_of(const Layout& layout, const Bars& bars, double seconds,
+                              const Style& style = {});
 
 // A standalone SVG document of the layout.
 std::string svg_of(const Layout& layout);

@@ -40,8 +40,9 @@ const char* const usage =
     "  --depth BITS        8, 16, 24 or float (32-bit floating point) (16)\n"
     "  --peak DBFS         the loudest sample, in dB of full scale, -120 to 0 (half of\n"
     "                      full scale, -6.02)\n"
-    "  --progress=FD       tell descriptor FD how far the files are written: lines of\n"
-    "                      \"DONE TOTAL\" in samples, at most five a second; tonegen stops,\n"
+    "  --progress=FD       tell descriptor FD how far the files are written, at most five\n"
+    "                      times a second, or how far the sound played has been heard, as\n"
+    "                      it moves: lines of \"DONE TOTAL\" in samples; tonegen stops,\n"
     "                      leaving no file, when nobody reads them any more\n"
     "  --wav OUT.wav       write the sound to OUT.wav as WAV (44100 Hz, mono, 16-bit)\n"
     "  --speaker[=DEVICE]  play the notes on the PC speaker through its input event device,\n"
@@ -229,16 +230,19 @@ bool is_output(int fd, const Command& command) {
 }
 
 // The output options shape a sound file written: --out takes them all, --wav the values but
-// not a type.
+// not a type; playing takes the progress alone.
 Status check_values(const Command& command, const std::vector<const Option*>& values) {
     for (const Option* value : values) {
-        const bool applies = command.action == Action::write_file ||
-                             (command.action == Action::write_wav && value->set_value != set_type);
+        const bool progress = value->set_value == set_progress;
+        const bool applies =
+            command.action == Action::write_file ||
+            (command.action == Action::write_wav && value->set_value != set_type) ||
+            (command.action == Action::play && progress);
         if (!applies)
-            return fail(long_name(*value) + (value->set_value == set_type
-                                                 ? " applies to --out only"
-                                                 : " applies to a sound file written only "
-                                                   "(--out, --wav)"));
+            return fail(long_name(*value) +
+                        (value->set_value == set_type ? " applies to --out only"
+                         : progress ? " applies to playing and to a sound file written only"
+                                    : " applies to a sound file written only (--out, --wav)"));
     }
     if (command.output == "-" && command.type && *command.type != SoundFileType::wav)
         return fail("standard output takes WAV only");

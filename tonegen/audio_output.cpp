@@ -1,6 +1,7 @@
 #include "tonegen/tonegen.h"
 
 #include "tonegen/loaded_library.h"
+#include "tonegen/progress.h"
 #include "tonegen/sound_server.h"
 
 #define SDL_MAIN_HANDLED
@@ -8,6 +9,8 @@
 
 #include "tools/tool_program.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -64,6 +67,8 @@ public:
             library.bind(OpenAudioDevice, "SDL_OpenAudioDevice") &&
             library.bind(PauseAudioDevice, "SDL_PauseAudioDevice") &&
             library.bind(CloseAudioDevice, "SDL_CloseAudioDevice") &&
+            library.bind(QueueAudio, "SDL_QueueAudio") &&
+            library.bind(GetQueuedAudioSize, "SDL_GetQueuedAudioSize") &&
             library.bind(Delay, "SDL_Delay") &&
             library.bind(GetCurrentAudioDriver, "SDL_GetCurrentAudioDriver"))
             return Status::done();
@@ -84,6 +89,8 @@ public:
     decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
     decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
     decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+    decltype(&SDL_QueueAudio) QueueAudio = nullptr;
+    decltype(&SDL_GetQueuedAudioSize) GetQueuedAudioSize = nullptr;
     decltype(&SDL_Delay) Delay = nullptr;
     decltype(&SDL_GetCurrentAudioDriver) GetCurrentAudioDriver = nullptr;
 };
@@ -111,24 +118,6 @@ bool no_sound_output(const char* driver) {
 }
 
 extern "C" void discard_log(void*, int, SDL_LogPriority, const char*) {
-}
-
-// What the audio thread and the waiting thread share.
-struct Playback {
-    synth::Renderer* renderer;
-    // Buffers handed to the device after the one that held the last samples.
-    std::atomic<int> buffers_after_end{-1};
-};
-
-extern "C" void fill_buffer(void* userdata, Uint8* stream, int length) {
-    sound_taken();
-    auto& playback = *static_cast<Playback*>(userdata);
-    const std::span<std::int16_t> block(reinterpret_cast<std::int16_t*>(stream),
-                                        static_cast<std::size_t>(length) / sizeof(std::int16_t));
-    const std::size_t count = playback.renderer->render(block);
-    std::fill(block.begin() + static_cast<std::ptrdiff_t>(count), block.end(), std::int16_t{0});
-    if (playback.renderer->finished())
-        playback.buffers_after_end.fetch_add(1);
 }
 
 class AudioSystem {
@@ -163,16 +152,17 @@ public:
 
     const std::string& error() const { return error_; }
 
-    // Opens the default device for our format; SDL converts if the device wants another.
-    bool open(Playback& playback) {
+    // Opens the default device for our format; SDL converts if the device wants another. The
+    // samples are queued, and SDL tells how many still wait: the sound heard is the rest.
+    bool open() {
         SDL_AudioSpec wanted{};
         wanted.freq = synth::sample_rate;
         wanted.format = AUDIO_S16SYS;
         wanted.channels = 1;
         wanted.samples = 1024;
-        wanted.callback = fill_buffer;
-        wanted.userdata = &playback;
-        device_ = sdl_.OpenAudioDevice(nullptr, 0, &wanted, &obtained_, 0);
+        // The device's own buffer size, so that the queue is taken a device buffer at a time.
+        device_ =
+            sdl_.OpenAudioDevice(nullptr, 0, &wanted, &obtained_, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
         if (!device_)
             error_ = (no_sound_output(sdl_.GetCurrentAudioDriver())
                           ? "no sound output found (no sound server running, no sound card): "
@@ -183,10 +173,23 @@ public:
 
     void start() { sdl_.PauseAudioDevice(device_, 0); }
 
+    Status queue(std::span<const std::int16_t> samples) {
+        if (!samples.empty() && sdl_.QueueAudio(device_, samples.data(),
+                                                static_cast<Uint32>(samples.size_bytes())) != 0)
+            return fail("the audio device stopped taking the sound: " + sdl_.error());
+        return Status::done();
+    }
+
+    std::int64_t samples_queued() const {
+        return sdl_.GetQueuedAudioSize(device_) / sizeof(std::int16_t);
+    }
+
     void stop() {
         sdl_.CloseAudioDevice(device_);
         device_ = 0;
     }
+
+    std::int64_t buffer_samples() const { return obtained_.samples; }
 
     // How long one device buffer plays, in milliseconds.
     Uint32 buffer_milliseconds() const {
@@ -204,22 +207,46 @@ Status play_quietly(synth::Renderer& renderer, const std::string& title) {
     Sdl sdl;
     if (Status loaded = sdl.load(); !loaded)
         return loaded;
-    // Outlives the device, whose thread uses it until the device is closed.
-    Playback playback{&renderer};
     AudioSystem audio(sdl, title);
-    if (!audio.error().empty() || !audio.open(playback))
+    if (!audio.error().empty() || !audio.open())
         return fail(audio.error());
     audio.start();
-    // Two more buffers after the last samples: by then the device has taken them in.
-    while (playback.buffers_after_end.load() < 2) {
+    // A fifth of a second waits in the queue, topped up every few milliseconds: a driver may take
+    // more than a buffer at its start (SDL's PulseAudio driver takes the server's whole
+    // latency), and a queue run dry is a gap in the sound. What is queued is never counted as
+    // heard, and a stop drops it at once.
+    const std::int64_t queue_ahead =
+        std::max<std::int64_t>(2 * audio.buffer_samples(), synth::sample_rate / 5);
+    std::array<std::int16_t, 1024> block{};
+    std::int64_t queued = 0;
+    std::int64_t heard = 0;
+    for (bool rendered = false;;) {
         if (stop_signal()) {
             audio.stop();
             return stopped();
         }
-        sdl.Delay(5);
+        const std::int64_t waiting = audio.samples_queued();
+        // The device took samples from the queue since the last look.
+        if (queued - waiting > heard) {
+            heard = queued - waiting;
+            sound_taken();
+        }
+        progress_heard(heard);
+        if (!rendered && waiting < queue_ahead) {
+            const std::size_t count = renderer.render(block);
+            rendered = count == 0;
+            if (Status taken = audio.queue(std::span(block).first(count)); !taken)
+                return taken;
+            queued += static_cast<std::int64_t>(count);
+            continue;
+        }
+        if (rendered && waiting == 0)
+            break;
+        sdl.Delay(4);
     }
     // And the time the device's own buffer takes to play out.
     sdl.Delay(audio.buffer_milliseconds());
+    progress_heard(queued);
     return Status::done();
 }
 

@@ -50,7 +50,7 @@ Result<SoundFileType> type_of(const Command& command) {
                 ": the name must end in .wav, .flac or .ogg to choose the format");
 }
 
-// Every sound as NAME.EXT in the folder; the files written before a failure stay whole.
+// Every sound as NAME.EXT in the folder, all of them or none.
 Status write_folder(const Command& command, const std::vector<NamedSound>& sounds) {
     const SoundFileType type = command.type.value_or(SoundFileType::wav);
     if (sounds.front().name.empty())
@@ -68,12 +68,10 @@ Status write_folder(const Command& command, const std::vector<NamedSound>& sound
     // A folder named by its slash is made; a failure to make it is the first file's to say.
     std::error_code made;
     std::filesystem::create_directory(command.output, made);
+    std::vector<SoundFile> named;
     for (std::size_t i = 0; i < sounds.size(); ++i)
-        if (Status written =
-                write_sound_file(files[i], type, sounds[i].line, command.format, Origin::named);
-            !written)
-            return written;
-    return Status::done();
+        named.push_back({files[i], &sounds[i].line});
+    return write_sound_files(named, type, command.format, Origin::named);
 }
 
 // The name a sound mixer shows for the stream: the one the editor gives its play file, the

@@ -2,6 +2,7 @@
 
 #include "synth/note_schedule.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -59,6 +60,13 @@ void report_progress(int fd, std::span<const NamedSound> sounds, int rate) {
     progress.fd = fd;
     for (const NamedSound& sound : sounds)
         progress.total += synth::NoteSchedule(sound.line, rate).total_samples();
+    tell();
+}
+
+void progress_heard(std::int64_t samples) {
+    if (progress.fd < 0 || samples <= progress.done)
+        return;
+    progress.done = std::min(samples, progress.total);
     tell();
 }
 

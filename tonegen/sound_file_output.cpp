@@ -259,22 +259,6 @@ Status write_samples(int fd, SoundFileType type, const SoundLine& sound,
                                       : write_through_sndfile(fd, type, sound, format);
 }
 
-// Writes the file through a temporary file beside it, renamed over it once complete.
-Status write_file(const std::filesystem::path& path, SoundFileType type, const SoundLine& sound,
-                  const OutputFormat& format, Origin origin) {
-    Result<FileReplacement> file = FileReplacement::begin(path, origin);
-    if (!file)
-        return file.failure();
-    if (Status written = write_samples(file->fd(), type, sound, format); !written)
-        return naming(path, written);
-    if (stop_signal())
-        return stopped();
-    // Not synced, as a sound can be rendered again; the sync would take longer than the rest.
-    if (Status committed = file->commit(Durability::unsynced); !committed)
-        return committed;
-    return Status::done();
-}
-
 // The most samples a file of the type holds: WAV counts its bytes in 32 bits; FLAC counts
 // samples in 36 bits; Ogg's 64-bit positions hold more than any sound has.
 std::int64_t max_samples(SoundFileType type, SampleDepth depth) {
@@ -301,21 +285,62 @@ Status check_fits(SoundFileType type, const SoundLine& sound, const OutputFormat
     return Status::done();
 }
 
+// The file written whole beside its name, under a temporary one, to be put in its place.
+Result<FileReplacement> write_beside(const SoundFile& file, SoundFileType type,
+                                     const OutputFormat& format, Origin origin) {
+    if (Status fits = naming(file.path, check_fits(type, *file.sound, format)); !fits)
+        return fits.failure();
+    Result<FileReplacement> replacement = FileReplacement::begin(file.path, origin);
+    if (!replacement)
+        return replacement;
+    if (Status written = write_samples(replacement->fd(), type, *file.sound, format); !written)
+        return naming(file.path, written).failure();
+    if (stop_signal())
+        return stopped();
+    return replacement;
+}
+
+// Our reason, or none for a stop: the program ends by the signal.
+Status described(SoundFileType type, Status written) {
+    if (written || stop_signal())
+        return written;
+    return fail("cannot write the " + std::string(format_of(type).name) +
+                " file: " + written.error());
+}
+
 } // namespace
 
 Status write_sound_file(const std::filesystem::path& path, SoundFileType type,
                         const SoundLine& sound, const OutputFormat& format, Origin origin) {
+    if (!is_standard_output(path)) {
+        const SoundFile file{path, &sound};
+        return write_sound_files(std::span(&file, 1), type, format, origin);
+    }
     Status written = naming(path, check_fits(type, sound, format));
-    if (written && is_standard_output(path)) {
+    if (written) {
         interrupt_writes_on_stop(STDOUT_FILENO);
         written = naming(path, write_samples(STDOUT_FILENO, type, sound, format));
-    } else if (written) {
-        written = write_file(path, type, sound, format, origin);
     }
-    if (!written && !stop_signal())
-        return fail("cannot write the " + std::string(format_of(type).name) +
-                    " file: " + written.error());
-    return written;
+    return described(type, written);
+}
+
+Status write_sound_files(std::span<const SoundFile> files, SoundFileType type,
+                         const OutputFormat& format, Origin origin) {
+    std::vector<FileReplacement> written;
+    written.reserve(files.size());
+    for (const SoundFile& file : files) {
+        Result<FileReplacement> replacement = write_beside(file, type, format, origin);
+        if (!replacement)
+            return described(type, replacement.failure());
+        written.push_back(std::move(*replacement));
+    }
+    // Not synced, as a sound can be rendered again; the sync would take longer than the rest.
+    // A stop waits until every file has its name.
+    const StopSignalsHeld together;
+    for (FileReplacement& replacement : written)
+        if (Status committed = replacement.commit(Durability::unsynced); !committed)
+            return described(type, committed);
+    return Status::done();
 }
 
 } // namespace tonbrix::tonegen

@@ -104,6 +104,19 @@ Status write_sound_file(const std::filesystem::path& path, SoundFileType type,
                         const SoundLine& sound, const OutputFormat& format,
                         Origin origin = Origin::chosen);
 
+// A sound and the file it is written to.
+struct SoundFile {
+    std::filesystem::path path;
+    const SoundLine* sound;
+};
+
+// Writes each sound as a file of the type, all of them or none: each is written whole beside
+// its name under a temporary one, and they take their names together once all are written.
+// A failure or a stop signal leaves every file as it was and makes none. Who named them
+// decides whether a link in their place is followed, as for one file.
+Status write_sound_files(std::span<const SoundFile> files, SoundFileType type,
+                         const OutputFormat& format, Origin origin);
+
 // Plays the sound's notes as tones on a PC speaker's input event device, timed as the renderer
 // times them; an empty device is looked for under /dev/input/by-path.
 Status play_on_speaker(const std::filesystem::path& device, const SoundLine& sound);

@@ -8,14 +8,11 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/editor.h"
-#include "ui/export_options.h"
 #include "ui/file_drop.h"
 #include "ui/help.h"
 #include "ui/recent_files.h"
-#include "ui/settings.h"
 
 #include <QAction>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFontMetrics>
@@ -332,47 +329,10 @@ void ArchiveWizard::export_all_command() {
         warn(this, QStringLiteral("Load an archive that holds sounds before exporting them."));
         return;
     }
-    const auto folder = dialogs().choose_file(this, {.title = QStringLiteral("Export All Sounds"),
-                                                     .folder = export_folder(),
-                                                     .choose_folder = true});
-    if (!folder)
-        return;
-    ExportOptionsDialog options_dialog(this, remembered_export_options(), std::nullopt);
-    if (!dialogs().run_dialog(options_dialog))
-        return;
-    const ExportOptions options = options_dialog.options();
-    remember_export_options(options);
-    const QString suffix = QLatin1Char('.') + format_extension(options.type);
-    // As a save chooser asks before it replaces a file; a link counts as there even when it
-    // leads nowhere (the synthesizer then refuses it).
-    const QDir into(*folder);
-    QStringList existing;
+    QStringList names;
     for (int row = 0; row < sound_list_->count(); ++row)
-        if (const QString name = sound_list_->item(row)->text() + suffix;
-            QFileInfo(into, name).exists() || QFileInfo(into, name).isSymLink())
-            existing << name;
-    if (!existing.isEmpty() &&
-        !dialogs().ask(
-            this,
-            QStringLiteral("%1 already in \"%2\": replace %3?")
-                .arg(existing.join(QStringLiteral(", ")), into.absolutePath(),
-                     existing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")),
-            QStringLiteral("&Replace"), QStringLiteral("&Cancel")))
-        return;
-    remember_export_folder(into.absolutePath());
-    // Each sound with its own loop settings, as the archive holds it.
-    const QStringList arguments =
-        QStringList{QStringLiteral("--out"), into.absolutePath() + QLatin1Char('/'),
-                    QStringLiteral("--type"), format_extension(options.type)}
-        << tonegen_options(options, options.type) << QStringLiteral("--") << archive_path_;
-    const Status started =
-        sound_export.start(arguments, QStringLiteral("Exporting All Sounds"),
-                           QStringLiteral("Writing the %1 sounds of %2\ninto %3")
-                               .arg(sound_list_->count())
-                               .arg(file_name_of(archive_path_), into.absolutePath()),
-                           into.absolutePath());
-    if (!started)
-        warn(this, QString::fromStdString(started.error()));
+        names << sound_list_->item(row)->text();
+    sound_export.run(this, ExportRequest::archive_sounds(archive_path_, names));
 }
 
 bool ArchiveWizard::eventFilter(QObject* watched, QEvent* event) {

@@ -11,7 +11,6 @@
 #include "ui/controls.h"
 #include "ui/described.h"
 #include "ui/dialogs.h"
-#include "ui/export_options.h"
 #include "ui/file_drop.h"
 #include "ui/help.h"
 #include "ui/loop_options.h"
@@ -20,6 +19,7 @@
 #include "ui/sound_commands.h"
 #include "ui/sound_picture.h"
 #include "ui/stagger.h"
+#include "ui/tool_progress.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -94,6 +94,7 @@ std::array<EditorWindow::NumberField, 5> EditorWindow::number_fields() const {
 EditorWindow::EditorWindow()
     : Window(WindowId::Form1),
       synthesizer_(qt_path(windows().tool_folder().tonegen()), QStringLiteral("the synthesizer")),
+      play_progress_(new ToolProgress(this)),
       archive_builder_(qt_path(windows().tool_folder().packmk()),
                        QStringLiteral("the archive builder"), Interruption::never),
       sound_export_(this), history_(new SoundHistory(
@@ -125,6 +126,8 @@ EditorWindow::EditorWindow()
                   {.close_box = true, .minimize = true, .in_taskbar = true},
                   {3510, 2385, 5055, 4950});
     connect(&synthesizer_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
+    connect(&synthesizer_, &ToolProcess::finished, this, &EditorWindow::end_playing);
+    connect(play_progress_, &ToolProgress::told, this, &EditorWindow::sound_heard);
     connect(&archive_builder_, &ToolProcess::failed, this, &EditorWindow::show_tool_failure);
     new FileDrop(*this, [this](const QString& path) { open_dropped(path); });
 }
@@ -341,15 +344,28 @@ void EditorWindow::play_sound() {
     check_fields(play_result);
     if (play_result != 1)
         return;
-    // It reads the play file from its working folder.
+    // It reads the play file from its working folder, and tells how far the sound is heard.
     synthesizer_.set_working_folder(qt_path(windows().tool_folder().play_folder()));
     synthesizer_.set_environment_variable(QString::fromLatin1(sound_name_variable), sound_name_);
-    if (const Status started = synthesizer_.start({}); !started)
+    end_playing(); // the start stops the sound that plays
+    if (const Status started = play_progress_->start(synthesizer_, {}); !started) {
         show_tool_failure(QString::fromStdString(started.error()));
+        return;
+    }
+    playing_line_ = sound_line();
 }
 
 void EditorWindow::stop_sound() {
     synthesizer_.stop();
+    end_playing();
+}
+
+void EditorWindow::end_playing() {
+    play_progress_->close();
+    if (playing_line_.empty())
+        return;
+    playing_line_.clear();
+    emit sound_ended();
 }
 
 void EditorWindow::export_sound() {
@@ -360,33 +376,7 @@ void EditorWindow::export_sound() {
     check_fields(play_result);
     if (play_result != 1)
         return;
-    const auto path = dialogs().choose_file(this, {.title = QStringLiteral("Export Sound"),
-                                                   .filter = sound_file_filter(),
-                                                   .save = true,
-                                                   .folder = export_folder(),
-                                                   .confirm_overwrite = true});
-    if (!path)
-        return;
-    const QFileInfo file(*path);
-    QStringList arguments{QStringLiteral("--out"), *path};
-    // The file's extension chooses its format, the chooser giving a name without one the chosen
-    // filter's; a name that names no format is refused by the synthesizer, in its own words.
-    if (const auto type = format_of_extension(file.suffix().toStdString())) {
-        const ExportOptions remembered = remembered_export_options();
-        ExportOptionsDialog options_dialog(this, remembered, type);
-        if (!dialogs().run_dialog(options_dialog))
-            return;
-        ExportOptions options = options_dialog.options();
-        arguments << tonegen_options(options, *type);
-        options.type = remembered.type; // Export All's, kept
-        remember_export_options(options);
-    }
-    remember_export_folder(file.absolutePath());
-    const Status started = sound_export_.start(
-        arguments, QStringLiteral("Exporting Sound"),
-        QStringLiteral("Writing %1\ninto %2").arg(file.fileName(), file.absolutePath()), *path);
-    if (!started)
-        show_tool_failure(QString::fromStdString(started.error()));
+    sound_export_.run(this, ExportRequest::sound_file());
 }
 
 void EditorWindow::check_fields(int& play_result) {

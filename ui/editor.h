@@ -22,6 +22,7 @@ namespace tonbrix {
 
 class SoundCommands;
 class SoundPictureWindow;
+class ToolProgress;
 
 // The sound editor, the program's main window: five fields, the direction, the status line
 // and the commands.
@@ -58,6 +59,8 @@ public:
     // The name the user knows the sound by (a loaded file's, an archive member's), which a
     // sound mixer shows while it plays; empty for one without.
     void set_sound_name(const QString& name) { sound_name_ = name; }
+    // The sound line of the sound Play started, while it plays; empty when none plays.
+    const std::string& playing_line() const { return playing_line_; }
 
     // A file named on the command line or in Open Recent: an archive (.tna) opens in the
     // Archive Wizard, any other file is loaded as File > Load loads a sound, but for the
@@ -87,6 +90,11 @@ public:
 signals:
     // The sound object or one of the five fields changed, by the user or by code.
     void sound_changed();
+    // How far the sound Play started has been heard, in samples of all: told every few
+    // milliseconds while it plays.
+    void sound_heard(std::int64_t heard, std::int64_t total);
+    // The sound Play started has ended or been stopped.
+    void sound_ended();
 
 private:
     // A typed value of the sound, as Play and Save test it.
@@ -116,6 +124,8 @@ private:
     void exit_command();
     void samples_command();
     void show_tool_failure(const QString& reason);
+    // The sound that played has ended or been stopped.
+    void end_playing();
 
     // What an undo step puts back, and putting it back as a person would set it.
     EditorState state() const;
@@ -156,6 +166,8 @@ private:
     bool complete_ = false;
     QString sound_name_;
     ToolProcess synthesizer_;
+    ToolProgress* play_progress_; // where the synthesizer tells how far the sound is heard
+    std::string playing_line_;
     ToolProcess archive_builder_;
     SoundExport sound_export_;
     SoundHistory* history_;

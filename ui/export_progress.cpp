@@ -2,18 +2,16 @@
 
 #include "ui/accessible.h"
 #include "ui/dialogs.h"
+#include "ui/export_options.h"
+#include "ui/settings.h"
 #include "ui/windows.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSocketNotifier>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace tonbrix {
 
@@ -48,10 +46,10 @@ SoundExport::SoundExport(QWidget* window)
     connect(&tonegen_, &ToolProcess::failed, this,
             [this](const QString& reason) { failure_ = reason; });
     connect(&tonegen_, &ToolProcess::finished, this, &SoundExport::finished);
+    connect(&progress_, &ToolProgress::told, this, &SoundExport::show_progress);
 }
 
 SoundExport::~SoundExport() {
-    close_progress();
     delete dialog_;
 }
 
@@ -64,69 +62,91 @@ bool SoundExport::refused_while_running(QWidget* parent) const {
     return true;
 }
 
+void SoundExport::run(QWidget* parent, const ExportRequest& request) {
+    const bool into_folder = !request.archive.isEmpty();
+    const QString title =
+        into_folder ? QStringLiteral("Export All Sounds") : QStringLiteral("Export Sound");
+    const auto chosen =
+        into_folder
+            ? dialogs().choose_file(
+                  parent, {.title = title, .folder = export_folder(), .choose_folder = true})
+            : dialogs().choose_file(parent, {.title = title,
+                                             .filter = sound_file_filter(),
+                                             .save = true,
+                                             .folder = export_folder(),
+                                             .confirm_overwrite = true});
+    if (!chosen)
+        return;
+    const QFileInfo file(*chosen);
+    // A file's extension chooses its format, the chooser giving a name without one the chosen
+    // filter's; a name that names no format is refused by the synthesizer, in its own words.
+    const std::optional<SoundFileType> file_type =
+        into_folder ? std::nullopt : format_of_extension(file.suffix().toStdString());
+    QStringList options_given;
+    std::optional<SoundFileType> type = file_type;
+    if (into_folder || file_type) {
+        const ExportOptions remembered = remembered_export_options();
+        ExportOptionsDialog options_dialog(parent, remembered, file_type);
+        if (!dialogs().run_dialog(options_dialog))
+            return;
+        ExportOptions options = options_dialog.options();
+        type = file_type.value_or(options.type);
+        options_given = tonegen_options(options, *type);
+        if (file_type)
+            options.type = remembered.type; // Export All's, kept
+        remember_export_options(options);
+    }
+    const QString folder = into_folder ? QDir(*chosen).absolutePath() : file.absolutePath();
+    QStringList arguments;
+    if (into_folder) {
+        const QString suffix = QLatin1Char('.') + format_extension(*type);
+        // As a save chooser asks before it replaces a file; a link counts as there even when it
+        // leads nowhere (the synthesizer then refuses it).
+        QStringList existing;
+        for (const QString& name : request.names)
+            if (const QFileInfo there(QDir(folder), name + suffix);
+                there.exists() || there.isSymLink())
+                existing << name + suffix;
+        if (!existing.isEmpty() &&
+            !dialogs().ask(
+                parent,
+                QStringLiteral("%1 already in \"%2\": replace %3?")
+                    .arg(existing.join(QStringLiteral(", ")), folder,
+                         existing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")),
+                QStringLiteral("&Replace"), QStringLiteral("&Cancel")))
+            return;
+        // Each sound with its own loop settings, as the archive holds it.
+        arguments << QStringLiteral("--out") << folder + QLatin1Char('/')
+                  << QStringLiteral("--type") << format_extension(*type) << options_given
+                  << QStringLiteral("--") << request.archive;
+    } else {
+        arguments << QStringLiteral("--out") << *chosen << options_given;
+    }
+    remember_export_folder(folder);
+    const QString what = into_folder
+                             ? QStringLiteral("Writing the %1 sounds of %2\ninto %3")
+                                   .arg(request.names.size())
+                                   .arg(QFileInfo(request.archive).fileName(), folder)
+                             : QStringLiteral("Writing %1\ninto %2").arg(file.fileName(), folder);
+    const Status started = start(arguments,
+                                 into_folder ? QStringLiteral("Exporting All Sounds")
+                                             : QStringLiteral("Exporting Sound"),
+                                 what, into_folder ? folder : *chosen);
+    if (!started)
+        warn(parent, QString::fromStdString(started.error()));
+}
+
 Status SoundExport::start(const QStringList& arguments, const QString& title, const QString& what,
                           const QString& target) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0)
-        return fail(std::string("cannot make a pipe for tonegen's progress: ") +
-                    std::strerror(errno));
-    ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
     tonegen_.set_working_folder(qt_path(windows().tool_folder().play_folder()));
-    tonegen_.pass_descriptor(ends[1]);
-    // First, before any "--" that ends the options.
-    const Status started =
-        tonegen_.start(QStringList{QStringLiteral("--progress=%1").arg(ends[1])} << arguments);
-    tonegen_.pass_descriptor(-1);
-    ::close(ends[1]); // tonegen holds it now: our end reads its end when tonegen ends
-    if (!started) {
-        ::close(ends[0]);
+    if (Status started = progress_.start(tonegen_, arguments); !started)
         return started;
-    }
     title_ = title;
     what_ = what;
     target_ = target;
     failure_.clear();
-    done_ = 0;
-    total_ = 0;
-    unfinished_line_.clear();
-    progress_fd_ = ends[0];
-    progress_notifier_ = new QSocketNotifier(progress_fd_, QSocketNotifier::Read, this);
-    connect(progress_notifier_, &QSocketNotifier::activated, this, &SoundExport::read_progress);
     show_delay_.start();
     return Status::done();
-}
-
-void SoundExport::read_progress() {
-    char bytes[512];
-    ssize_t count = 0;
-    while ((count = ::read(progress_fd_, bytes, sizeof bytes)) > 0)
-        unfinished_line_.append(bytes, count);
-    // The last whole line is the news; the rest is behind it.
-    const qsizetype end = unfinished_line_.lastIndexOf('\n');
-    if (end >= 0) {
-        const qsizetype begin = unfinished_line_.lastIndexOf('\n', end - 1) + 1;
-        const QList<QByteArray> numbers = unfinished_line_.mid(begin, end - begin).split(' ');
-        bool done_read = false;
-        bool total_read = false;
-        const qlonglong done = numbers.value(0).toLongLong(&done_read);
-        const qlonglong total = numbers.value(1).toLongLong(&total_read);
-        if (numbers.size() == 2 && done_read && total_read && done >= 0 && total >= done) {
-            done_ = done;
-            total_ = total;
-        }
-        unfinished_line_.remove(0, end + 1);
-        show_progress();
-    }
-    if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR))
-        close_progress();
-}
-
-void SoundExport::close_progress() {
-    delete progress_notifier_;
-    progress_notifier_ = nullptr;
-    if (progress_fd_ >= 0)
-        ::close(progress_fd_);
-    progress_fd_ = -1;
 }
 
 void SoundExport::show_dialog() {
@@ -150,8 +170,8 @@ void SoundExport::show_dialog() {
 }
 
 void SoundExport::show_progress() {
-    if (dialog_ && total_ > 0)
-        dialog_->setValue(static_cast<int>(done_ * bar_steps / total_));
+    if (dialog_ && total() > 0)
+        dialog_->setValue(static_cast<int>(done() * bar_steps / total()));
 }
 
 void SoundExport::cancel() {
@@ -164,9 +184,7 @@ void SoundExport::cancel() {
 }
 
 void SoundExport::finished() {
-    if (progress_fd_ >= 0)
-        read_progress();
-    close_progress();
+    progress_.close();
     show_delay_.stop();
     if (dialog_) {
         dialog_->hide();

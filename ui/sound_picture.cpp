@@ -2,6 +2,7 @@
 
 #include "model/number_text.h"
 #include "model/sound_line.h"
+#include "synth/note_schedule.h"
 #include "ui/controls.h"
 #include "ui/editor.h"
 
@@ -112,6 +113,14 @@ void SoundPictureView::show_bars(picture::Bars bars) {
                                        .arg(bars_.bars.size())
                                        .arg(seconds)
                                  : QStringLiteral("%1, %2 seconds long").arg(counted, seconds));
+    painted_.reset();
+    update();
+}
+
+void SoundPictureView::show_playhead(std::optional<double> seconds) {
+    if (seconds == playhead_)
+        return;
+    playhead_ = seconds;
     update();
 }
 
@@ -145,10 +154,16 @@ void SoundPictureView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), colour(drawn_style.background));
     painter.setFont(font_of(drawn_style));
     if (drawn_) {
+        if (!painted_ || painted_->width != width() || painted_->height != height())
+            painted_ = picture::layout_of(bars_, drawn_style);
         painter.setRenderHint(QPainter::Antialiasing);
         const Painter item_painter{painter};
-        for (const picture::Item& item : picture::layout_of(bars_, drawn_style).items)
+        for (const picture::Item& item : painted_->items)
             std::visit(item_painter, item);
+        if (playhead_ && problem_.isEmpty())
+            for (const picture::Item& item :
+                 picture::playhead_of(*painted_, bars_, *playhead_, drawn_style))
+                std::visit(item_painter, item);
         painter.setRenderHint(QPainter::Antialiasing, false);
     }
     if (!problem_.isEmpty()) {
@@ -176,6 +191,12 @@ SoundPictureWindow::SoundPictureWindow(EditorWindow& editor)
     connect(&editor, &EditorWindow::sound_changed, this, &SoundPictureWindow::follow_editor);
     auto* close_keys = new QShortcut(QKeySequence::Close, this);
     connect(close_keys, &QShortcut::activated, this, &QWidget::close);
+    connect(&editor, &EditorWindow::sound_heard, this, &SoundPictureWindow::follow_sound);
+    connect(&editor, &EditorWindow::sound_ended, this, &SoundPictureWindow::end_playhead);
+    // A frame of a 60 Hz screen.
+    frame_timer_.setInterval(16);
+    frame_timer_.setTimerType(Qt::PreciseTimer);
+    connect(&frame_timer_, &QTimer::timeout, this, &SoundPictureWindow::move_playhead);
     place_beside_editor();
 }
 
@@ -211,6 +232,41 @@ void SoundPictureWindow::follow_editor() {
     else
         view_->show_problem(QString::fromStdString(read.error()));
     drawn_line_ = std::move(line);
+}
+
+void SoundPictureWindow::follow_sound(std::int64_t heard, std::int64_t total) {
+    heard_ = heard;
+    total_ = total;
+    since_told_.start();
+    if (heard >= total) {
+        end_playhead();
+        return;
+    }
+    if (!frame_timer_.isActive())
+        frame_timer_.start();
+    move_playhead();
+}
+
+void SoundPictureWindow::end_playhead() {
+    frame_timer_.stop();
+    view_->show_playhead(std::nullopt);
+}
+
+void SoundPictureWindow::move_playhead() {
+    // Not over a picture of another sound than the one heard.
+    if (!isVisible() || editor_.playing_line() != drawn_line_) {
+        view_->show_playhead(std::nullopt);
+        return;
+    }
+    // Before the first sample is heard the sound has not begun to move; after, it is guessed on
+    // for a frame of a 60 Hz screen at most, as a line comes every few milliseconds.
+    constexpr std::int64_t longest_guess_ns = 16'000'000;
+    const std::int64_t moved =
+        heard_ > 0 ? std::min<std::int64_t>(since_told_.nsecsElapsed(), longest_guess_ns) *
+                         synth::sample_rate / 1'000'000'000
+                   : 0;
+    const std::int64_t at = std::min(heard_ + moved, total_);
+    view_->show_playhead(static_cast<double>(at) / synth::sample_rate);
 }
 
 } // namespace tonbrix

@@ -2,9 +2,13 @@
 
 #include "picture/sound_picture.h"
 
+#include <QElapsedTimer>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tonbrix {
@@ -35,6 +39,11 @@ public:
     // The layout of the bars shown, as painted once a sound has been shown.
     picture::Layout layout() const;
 
+    // Where the sound playing has come to, in seconds from its start; nothing to take the
+    // playhead away.
+    void show_playhead(std::optional<double> seconds);
+    std::optional<double> playhead() const { return playhead_; }
+
     QSize sizeHint() const override { return {640, 320}; }
 
 protected:
@@ -48,11 +57,16 @@ private:
     picture::Bars bars_;
     bool drawn_ = false; // whether any sound has been shown
     QString problem_;
+    std::optional<double> playhead_;
+    // The layout last painted, for the size it was painted at: a playhead moves over it
+    // sixty times a second.
+    std::optional<picture::Layout> painted_;
 };
 
 // Edit > Sound Picture: the sound in the editor's fields and loop settings as it will play.
 // It follows them as they change, however they change: the fields as they are typed, the
-// settings through the dialogs, a loaded file or a sound from an archive.
+// settings through the dialogs, a loaded file or a sound from an archive. While the sound
+// drawn plays, a playhead shows where it is as it is heard.
 class SoundPictureWindow : public QWidget {
     Q_OBJECT
 public:
@@ -66,10 +80,20 @@ private:
     void place_beside_editor();
     // Draws what Play would play now, when it differs from what is drawn.
     void follow_editor();
+    // What the synthesizer has told of the sound it plays: the samples heard of all.
+    void follow_sound(std::int64_t heard, std::int64_t total);
+    void end_playhead();
+    // The playhead where the sound is now: from the last told position, on at the pace the
+    // sound plays, for a frame at most, as the synthesizer tells every few milliseconds.
+    void move_playhead();
 
     SoundPictureView* view_;
     EditorWindow& editor_;
     std::string drawn_line_;
+    std::int64_t heard_ = 0;
+    std::int64_t total_ = 0;
+    QElapsedTimer since_told_;
+    QTimer frame_timer_;
 };
 
 } // namespace tonbrix

@@ -8,7 +8,9 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <set>
 #include <tuple>
@@ -466,6 +468,56 @@ TEST(SoundPictureLayout, ThinBarsAreGatheredIntoPixelColumns) {
             }
         }
     }
+}
+
+// Where a playing sound has come to: a line across the plot at the time, over the note that
+// sounds then, drawn again brighter; in a pause or on a silent note the line alone; nothing
+// outside the bars.
+TEST(SoundPicturePlayhead, MarksTheTimeAndTheSoundingNote) {
+    // Notes of 30 ms and pauses of 10 ms: the first note is below the speaker's range.
+    const Bars bars = bars_of(sound(3, 5, 10));
+    ASSERT_EQ(bars.bars.size(), 3u);
+    ASSERT_TRUE(bars.bars[0].silent);
+    const Style style;
+    const Layout layout = layout_of(bars, style);
+    struct Case {
+        double seconds;
+        int note; // lit, or -1 for none
+    };
+    for (const auto [seconds, note] : {Case{0, -1}, Case{0.015, -1}, Case{0.035, -1}, Case{0.05, 1},
+                                       Case{0.085, 2}, Case{0.12, -1}}) {
+        SCOPED_TRACE(seconds);
+        const std::vector<Item> items = playhead_of(layout, bars, seconds, style);
+        ASSERT_EQ(items.size(), note < 0 ? 1u : 2u);
+        const auto* line = std::get_if<Line>(&items.back());
+        ASSERT_NE(line, nullptr);
+        const double x = layout.plot.x + seconds / bars.duration * layout.plot.width;
+        EXPECT_DOUBLE_EQ(line->x1, x);
+        EXPECT_DOUBLE_EQ(line->x2, x);
+        EXPECT_EQ(std::make_pair(line->y1, line->y2),
+                  std::make_pair(layout.plot.y, layout.plot.y + layout.plot.height));
+        EXPECT_EQ(line->colour, style.playhead);
+        if (note < 0)
+            continue;
+        const auto* lit = std::get_if<Rect>(&items.front());
+        ASSERT_NE(lit, nullptr);
+        const Box& box = layout.bar_boxes[static_cast<std::size_t>(note)];
+        EXPECT_EQ(std::make_tuple(lit->box.x, lit->box.y, lit->box.width, lit->box.height),
+                  std::make_tuple(box.x, box.y, box.width, box.height));
+        // Brighter than its colour: no channel darker, and one at least lighter.
+        const auto channels = [](const std::string& colour) {
+            unsigned r = 0, g = 0, b = 0;
+            std::sscanf(colour.c_str(), "#%2x%2x%2x", &r, &g, &b);
+            return std::array<unsigned, 3>{r, g, b};
+        };
+        const auto drawn = channels(bar_fill(bars.bars[static_cast<std::size_t>(note)], style));
+        const auto brighter = channels(lit->fill);
+        EXPECT_NE(drawn, brighter);
+        for (std::size_t c = 0; c < 3; ++c)
+            EXPECT_GE(brighter[c], drawn[c]);
+    }
+    for (const double outside : {-0.001, bars.duration + 0.001, std::nan("")})
+        EXPECT_TRUE(playhead_of(layout, bars, outside, style).empty()) << outside;
 }
 
 TEST(SoundPictureSvg, IsADocumentQtDraws) {

@@ -424,11 +424,15 @@ TEST_F(Tonegen, WritesEverySoundOfAnArchive) {
     }
 }
 
-TEST_F(Tonegen, AFailedArchiveMemberLeavesTheFilesBeforeItWhole) {
+// An archive's sounds are written all or none: one that cannot be written leaves the folder
+// as it was, the files there before unchanged and no new one, not even a temporary file.
+TEST_F(Tonegen, AFailedArchiveMemberLeavesTheFolderAsItWas) {
     const Result<std::string, ArchiveFailure> archive =
         make_archive({{"first", variant(2, 900)}, {"endless", endless()}, {"last", tune()}});
     ASSERT_TRUE(archive) << archive.error();
     write_whole_file(folder / "bank.tna", *archive);
+    fs::create_directory(folder / "out");
+    write_whole_file(folder / "out" / "first.wav", "EARLIER");
     const Ended ended = run({"--out", "out/", "bank.tna"});
     EXPECT_EQ(ended.exit_code, 1);
     EXPECT_TRUE(ended.err.starts_with("tonegen: cannot write the WAV file: out/endless.wav: the "
@@ -438,9 +442,7 @@ TEST_F(Tonegen, AFailedArchiveMemberLeavesTheFilesBeforeItWhole) {
     for (const auto& entry : fs::directory_iterator(folder / "out"))
         written.push_back(entry.path().filename().string());
     EXPECT_EQ(written, std::vector<std::string>{"first.wav"});
-    write_sound("first.tnf", variant(2, 900));
-    ASSERT_EQ(run({"--out", "first.wav", "first.tnf"}).exit_code, 0);
-    EXPECT_EQ(read_whole_file(folder / "out" / "first.wav"), read_whole_file(folder / "first.wav"));
+    EXPECT_EQ(read_whole_file(folder / "out" / "first.wav"), "EARLIER");
 }
 
 // The names in a folder are tonegen's own: whatever is in the place of any of them other than

@@ -1,4 +1,5 @@
 // tonegen --progress=FD: the lines a program reads to show how far an export has come.
+#include "archive/archive.h"
 #include "model/sound_line.h"
 #include "synth/note_schedule.h"
 #include "testing/built_file.h"
@@ -191,6 +192,30 @@ TEST_F(ProgressReport, AReaderGoneStopsTheRunAndLeavesTheEarlierFile) {
     EXPECT_EQ(read_whole_file(folder / "long.flac"), "earlier");
 }
 
+// Stopped while an archive's sounds are written, the folder stays as it was: the sounds
+// written before the stop take no name, and the file there before is unchanged.
+TEST_F(ProgressReport, AStopInAnArchiveLeavesTheFolderAsItWas) {
+    SoundLine short_sound = long_sound();
+    short_sound.num_notes = 2;
+    short_sound.delay = 100;
+    const Result<std::string, ArchiveFailure> archive = make_archive({{"first", short_sound},
+                                                                      {"second", short_sound},
+                                                                      {"long", long_sound()},
+                                                                      {"last", short_sound}});
+    ASSERT_TRUE(archive) << archive.error();
+    write_whole_file(folder / "bank.tna", *archive);
+    fs::create_directory(folder / "out");
+    write_whole_file(folder / "out" / "second.wav", "EARLIER");
+    const Progress progress = run({"--out", "out/", "--progress=FD", "bank.tna"}, true);
+    ASSERT_TRUE(WIFSIGNALED(progress.status)) << progress.err;
+    EXPECT_EQ(WTERMSIG(progress.status), SIGHUP);
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(folder / "out"))
+        written.push_back(entry.path().filename().string());
+    EXPECT_EQ(written, std::vector<std::string>{"second.wav"});
+    EXPECT_EQ(read_whole_file(folder / "out" / "second.wav"), "EARLIER");
+}
+
 TEST_F(ProgressReport, RefusesWhatIsNoDescriptorToWriteTo) {
     write_whole_file(folder / "long.tnf", format_sound_line(long_sound()));
     const int read_only = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC);
@@ -210,9 +235,9 @@ TEST_F(ProgressReport, RefusesWhatIsNoDescriptorToWriteTo) {
         EXPECT_TRUE(progress.lines.empty());
     }
     ::close(read_only);
-    const Progress played = run({"--progress=FD", "long.tnf"});
-    EXPECT_EQ(played.err, "tonegen: bad arguments: --progress applies to a sound file written "
-                          "only (--out, --wav)\n");
+    const Progress drawn = run({"--progress=FD", "--picture", "long.svg", "long.tnf"});
+    EXPECT_EQ(drawn.err, "tonegen: bad arguments: --progress applies to playing and to a sound "
+                         "file written only\n");
     EXPECT_EQ(files(), (std::vector<std::string>{"long.tnf"}));
 }
 

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -761,33 +762,203 @@ TEST_F(Tonegen, ASuspendedSpeakerFallsSilentAndGoesOnWhereItStood) {
                   {0, 2 + suspended}});
 }
 
-TEST_F(Tonegen, NamesItselfAndTheSoundToTheSoundServer) {
+namespace {
+
+// A line of --progress, and when it was read: seconds after tonegen was started.
+struct Told {
+    double seconds;
+    long long heard;
+    long long total;
+};
+
+// Reads the lines on the pipe until tonegen closes it; each whole line as it comes, and
+// whatever else came.
+std::vector<Told> read_told(int fd, std::chrono::steady_clock::time_point started,
+                            const std::function<void(const Told&)>& each, std::string& rest) {
+    std::vector<Told> lines;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        rest.append(buffer, static_cast<std::size_t>(n));
+        Told told{seconds, 0, 0};
+        int used = 0;
+        while (std::sscanf(rest.c_str(), "%lld %lld\n%n", &told.heard, &told.total, &used) == 2 &&
+               used > 0 && rest[static_cast<std::size_t>(used) - 1] == '\n') {
+            rest.erase(0, static_cast<std::size_t>(used));
+            lines.push_back(told);
+            each(told);
+            used = 0;
+        }
+    }
+    ::close(fd);
+    return lines;
+}
+
+// The position told climbs to the total and ends there, every line whole.
+void expect_heard_to_the_end(const std::vector<Told>& lines, long long total,
+                             const std::string& rest) {
+    EXPECT_EQ(rest, "");
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines.front().heard, 0);
+    EXPECT_EQ(lines.back().heard, total);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].total, total);
+        if (i > 0) {
+            EXPECT_GT(lines[i].heard, lines[i - 1].heard) << "line " << i;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A PulseAudio server of our own, with nothing but a sink that discards what it plays, its
+// socket in runtime; ended with the test.
+class PrivateSoundServer {
+public:
+    PrivateSoundServer(const fs::path& runtime, const fs::path& home) {
+        fs::create_directory(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            ::setenv("HOME", home.c_str(), 1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::execlp("pulseaudio", "pulseaudio", "--daemonize=no", "-n", "--load=module-null-sink",
+                     "--load=module-native-protocol-unix", "--exit-idle-time=-1",
+                     "--use-pid-file=no", "--realtime=no", "--high-priority=no",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~PrivateSoundServer() {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    PrivateSoundServer(const PrivateSoundServer&) = delete;
+    PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+
+private:
+    pid_t pid_;
+};
+
+} // namespace
+
+// Plays a sound of notes of one length with its progress on a pipe, as the editor does; on a
+// sound server of its own when one is started.
+class TonegenPlaying : public Tonegen {
+protected:
+    // Its socket in runtime, where a client finds it through XDG_RUNTIME_DIR.
+    bool start_sound_server() {
+        server.emplace(runtime(), root);
+        return wait_for([&] { return fs::exists(runtime() / "pulse" / "native"); });
+    }
+
+    fs::path runtime() const { return root / "runtime"; }
+
+    void TearDown() override {
+        server.reset();
+        Tonegen::TearDown();
+    }
+
+    std::optional<PrivateSoundServer> server;
+
+    struct Played {
+        std::vector<Told> lines;
+        std::string rest; // what came that is no whole line
+        Ended ended;
+        long long total = 0;
+    };
+
+    Played play(
+        Integer notes, Integer delay, const std::vector<std::string>& environment,
+        const std::function<void(const Told&)>& each = [](const Told&) {}) const {
+        SoundLine line = tune();
+        line.loop_type = LoopType::normal;
+        line.num_notes = notes;
+        line.delay = delay;
+        line.pause = 0;
+        write_sound("snd.tmp", line);
+        Played played;
+        played.total = synth::NoteSchedule(line).total_samples();
+        int ends[2];
+        EXPECT_EQ(::pipe(ends), 0);
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t pid = start({"--progress=" + std::to_string(ends[1])}, environment);
+        ::close(ends[1]);
+        played.lines = read_told(ends[0], started, each, played.rest);
+        played.ended = finish(pid);
+        EXPECT_EQ(played.ended.exit_code, 0) << played.ended.err;
+        expect_heard_to_the_end(played.lines, played.total, played.rest);
+        return played;
+    }
+};
+
+// Through SDL's disk driver, what is heard is what the driver has written to its file: the
+// position told is that, a device buffer at a time, and never what is still queued. The
+// driver writes through a C library buffer (a block of the file system), which the file's
+// size is behind by at most.
+TEST_F(TonegenPlaying, TellsThePositionHeardAsTheDeviceTakesIt) {
+    const fs::path heard_file = root / "audio.raw";
+    const long long total = 5 * 50 * synth::sample_rate / 1000;
+    // A device buffer each quarter of a second: the file grows a step at a time.
+    play(5, 50, {"SDL_DISKAUDIODELAY=250"}, [&](const Told& told) {
+        struct stat file {};
+        const bool made = ::stat(heard_file.c_str(), &file) == 0;
+        // The driver fills its last buffer up with silence.
+        const long long written = made ? std::min<long long>(file.st_size / 2, total) : 0;
+        const long long unflushed = made ? file.st_blksize / 2 : 0;
+        EXPECT_GE(told.heard, written) << "at " << told.seconds << " s";
+        EXPECT_LE(told.heard, written + unflushed) << "at " << told.seconds << " s";
+    });
+}
+
+// Through the sound server, the position told is what the server has played: the latency it
+// reports (here made long) is taken off what it has been given. The sound has been heard in
+// full when the server's drain returns, which the last line tells; from that, where the sound
+// is at each line is known. No line is ahead of it by more than a frame of 16 ms (not while
+// the server starts its sink either, which this one takes a second for), and most lines (those
+// read at once) are within a frame behind it.
+TEST_F(TonegenPlaying, TellsThePositionHeardThroughTheSoundServersLatency) {
     if (!have("pulseaudio") || !have("pactl"))
         GTEST_SKIP() << "needs pulseaudio and pactl (scripts/setup test)";
-    // A private server of our own, with nothing but a sink that discards what it plays.
-    const fs::path runtime = root / "runtime";
-    fs::create_directory(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    const pid_t server = ::fork();
-    if (server == 0) {
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        ::setenv("HOME", root.c_str(), 1);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        ::execlp("pulseaudio", "pulseaudio", "--daemonize=no", "-n", "--load=module-null-sink",
-                 "--load=module-native-protocol-unix", "--exit-idle-time=-1", "--use-pid-file=no",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
+    ASSERT_TRUE(start_sound_server()) << "the sound server did not start";
+    const Played played = play(
+        10, 100,
+        {"SDL_AUDIODRIVER", "XDG_RUNTIME_DIR=" + runtime().string(), "PULSE_LATENCY_MSEC=400"});
+    ASSERT_FALSE(played.lines.empty());
+    constexpr double frame = 0.016;
+    const auto seconds_of = [](long long samples) {
+        return static_cast<double>(samples) / synth::sample_rate;
+    };
+    // When the first sample was heard, as seconds after tonegen started.
+    const double began = played.lines.back().seconds - seconds_of(played.total);
+    std::vector<double> behind;
+    for (const Told& told : played.lines) {
+        const double sounding = std::max(0.0, told.seconds - began);
+        EXPECT_LE(seconds_of(told.heard), sounding + frame) << "ahead, at " << told.seconds << " s";
+        if (told.seconds > began && told.heard < played.total)
+            behind.push_back(sounding - seconds_of(told.heard));
     }
-    ASSERT_TRUE(wait_for([&] { return fs::exists(runtime / "pulse" / "native"); }))
-        << "the sound server did not start";
+    ASSERT_GT(behind.size(), 10u) << "told while it plays";
+    std::nth_element(behind.begin(), behind.begin() + behind.size() / 2, behind.end());
+    EXPECT_LE(behind[behind.size() / 2], frame) << "behind the sound heard";
+}
+
+TEST_F(TonegenPlaying, NamesItselfAndTheSoundToTheSoundServer) {
+    if (!have("pulseaudio") || !have("pactl"))
+        GTEST_SKIP() << "needs pulseaudio and pactl (scripts/setup test)";
+    ASSERT_TRUE(start_sound_server()) << "the sound server did not start";
     SoundLine line = tune();
     line.num_notes = 10;
     line.delay = 1000;
     write_sound("powerup.tnf", line);
     write_sound("snd.tmp", line);
-    const std::string at_server = "XDG_RUNTIME_DIR=" + runtime.string();
+    const std::string at_server = "XDG_RUNTIME_DIR=" + runtime().string();
     // The stream is named after the sound the user knows, never after the play file or "-";
     // the editor names its play file's sound in the environment.
     struct Case {
@@ -819,8 +990,6 @@ TEST_F(Tonegen, NamesItselfAndTheSoundToTheSoundServer) {
         ::kill(pid, SIGTERM);
         EXPECT_EQ(finish(pid).signal, SIGTERM);
     }
-    ::kill(server, SIGTERM);
-    ::waitpid(server, nullptr, 0);
 }
 
 // Progress lines go beside the sound, never into it: a descriptor on the very file written is

@@ -1,6 +1,8 @@
 // File > Export Sound… and the wizard's File > Export All Sounds…: the editor has the real
 // tonegen of the build write what Play would play, with the options asked after the chooser,
 // shows its progress when it takes long, stops it on Cancel or asks at the end.
+#include "archive/archive.h"
+#include "synth/note_schedule.h"
 #include "ui/archive_wizard.h"
 #include "ui/editor.h"
 #include "ui/export_options.h"
@@ -519,12 +521,12 @@ private slots:
         QTRY_COMPARE(program->runs_of("tonegen").size(), 2);
         const QStringList runs = arguments_of_runs();
         QCOMPARE(runs.size(), 2);
-        QCOMPARE(runs[0], QStringLiteral("run with: "));
-        QVERIFY2(QRegularExpression("^run with: --progress=[0-9]+ --out " +
-                                    QRegularExpression::escape(first) + "$")
-                     .match(runs[1])
-                     .hasMatch(),
-                 qPrintable(runs[1]));
+        // Play tells how far the sound is heard, and passes nothing else.
+        const QString exported = "--out " + QRegularExpression::escape(first) + "$";
+        for (const QString& ending : {QStringLiteral("$"), exported})
+            QVERIFY2(runs.indexOf(QRegularExpression("^run with: --progress=[0-9]+ ?" + ending)) >=
+                         0,
+                     qPrintable(runs.join('\n')));
 
         write("go", {});
         QTRY_COMPARE(program->read(first), QByteArray("exported\n"));
@@ -738,6 +740,58 @@ private slots:
                  qPrintable(program->fake.last_message()));
         QVERIFY(!QFile::exists(path("made")));
         QCOMPARE(program->read(path("all/" + names[1])), QByteArray("MINE"));
+    }
+
+    // Export All is all or none: stopped by Cancel while it writes a long sound, it leaves the
+    // folder as it was, though sounds before it were written; its bar shows the share of the
+    // samples of the whole archive.
+    void exportAllCancelledLeavesTheFolderAsItWas() {
+        QVERIFY(program->copy_built_synthesizer());
+        QVERIFY(program->copy_built_file("packls"));
+        SoundLine short_sound;
+        short_sound.num_notes = 2;
+        short_sound.delay = 100;
+        short_sound.start_frequency = 440;
+        short_sound.variance = 1.5;
+        SoundLine long_sound = short_sound;
+        long_sound.num_notes = 1000;
+        long_sound.delay = 30000; // eight hours
+        const std::vector<ArchiveSound> sounds = {
+            {"first", short_sound}, {"second", short_sound}, {"long", long_sound}};
+        const auto archive = make_archive(sounds);
+        QVERIFY(archive);
+        write("bank.tna", QByteArray::fromStdString(*archive));
+        QDir(program->folder.path()).mkdir("all");
+        write("all/second.wav", "EARLIER");
+        write("all/other.txt", "MINE");
+        shown<EditorWindow>();
+        ArchiveWizard& wizard = shown<ArchiveWizard>();
+        QVERIFY(wizard.open_archive(path("bank.tna")));
+        EditorWindow& editor = windows().get<EditorWindow>();
+        program->fake.file_answers = {path("all")};
+        program->fake.question_answers = {true};
+        control<QAction>(wizard, "mnuexportall")->trigger();
+        QVERIFY(editor.sound_export().running());
+        QTRY_VERIFY(progress_dialog_of(editor) && progress_dialog_of(editor)->isVisible());
+        QProgressDialog& dialog = *progress_dialog_of(editor);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Exporting All Sounds"));
+        std::int64_t total = 0;
+        for (const ArchiveSound& sound : sounds)
+            total += synth::NoteSchedule(sound.line).total_samples();
+        // Past the first two sounds: the long one is being written.
+        QTRY_VERIFY(editor.sound_export().done() >
+                    2 * synth::NoteSchedule(short_sound).total_samples());
+        QCOMPARE(editor.sound_export().total(), total);
+        QCOMPARE(dialog.value(),
+                 static_cast<int>(editor.sound_export().done() * dialog.maximum() / total));
+
+        control<QPushButton>(dialog, "export_progress_cancel")->click();
+        QVERIFY(!editor.sound_export().running());
+        QTRY_VERIFY(!progress_dialog_of(editor));
+        QCOMPARE(files_in(path("all")), (QStringList{"other.txt", "second.wav"}));
+        QCOMPARE(program->read(path("all/second.wav")), QByteArray("EARLIER"));
+        QCOMPARE(program->read(path("all/other.txt")), QByteArray("MINE"));
+        QCOMPARE(program->fake.messages.size(), 0u);
     }
 
     void exportAllWithoutAnArchiveSaysSo() {

@@ -603,11 +603,12 @@ private slots:
         QCOMPARE(left, QStringList()); // no half-written temporary stays behind
     }
 
-    // The synthesizer is told the name a sound mixer shows, in its environment alone: the
-    // loaded or saved file's, none for a new sound.
+    // The synthesizer is told the name a sound mixer shows, in its environment, not among its
+    // arguments (its one argument says where to tell how far the sound is heard): the loaded or
+    // saved file's, none for a new sound.
     void playNamesTheSoundForTheMixer() {
         program->stub_tool(QStringLiteral("tonegen"),
-                           "printf '%s|%s\\n' \"${TONBRIX_SOUND_NAME-unset}\" \"$#\" >> "
+                           "printf '%s|%s\\n' \"${TONBRIX_SOUND_NAME-unset}\" \"$#:${1%%=*}\" >> "
                            "\"$(dirname \"$0\")/names\"");
         const auto names_heard = [&] {
             return QString::fromUtf8(
@@ -631,7 +632,8 @@ private slots:
         play(2);
         control<QAction>(form, "mnurandom")->trigger();
         play(3);
-        QCOMPARE(names_heard(), (QStringList{"coin sound.tnf|0", "saved.tnf|0", "unset|0"}));
+        QCOMPARE(names_heard(), (QStringList{"coin sound.tnf|1:--progress",
+                                             "saved.tnf|1:--progress", "unset|1:--progress"}));
     }
 };
 

@@ -1,4 +1,5 @@
 // Edit > Sound Picture: the bars of the sound in the editor, as it will play.
+#include "ui/archive_wizard.h"
 #include "ui/editor.h"
 #include "ui/loop_options.h"
 #include "ui/sound_picture.h"
@@ -7,9 +8,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -228,6 +232,118 @@ private slots:
         const QImage drawn = view.grab().toImage();
         const QPoint on_the_axis(qRound(plot.x), qRound(plot.y + plot.height / 4));
         QCOMPARE(drawn.pixelColor(on_the_axis), drawn.pixelColor(1, 1));
+    }
+
+    // While the sound plays, the playhead follows what the synthesizer tells on its progress
+    // pipe: still until the first sample is heard, then on at the pace of the sound between
+    // lines, a frame of 16 ms at most; the note that sounds lit. It is gone over a picture of
+    // another sound, once the sound has been heard in full, and when it is stopped.
+    void playheadFollowsWhatTheSynthesizerTells() {
+        program->stub_tool("tonegen",
+                           "for a; do case $a in --progress=*) fd=${a#--progress=};; esac; done\n"
+                           "here=$(dirname \"$0\")\n"
+                           "printf '0 66150\\n' > /dev/fd/$fd\n"
+                           "while [ ! -e \"$here/heard\" ]; do sleep 0.01; done\n"
+                           "printf '4410 66150\\n' > /dev/fd/$fd\n"
+                           "while [ ! -e \"$here/end\" ]; do sleep 0.01; done\n"
+                           "printf '66150 66150\\n' > /dev/fd/$fd\n"
+                           "while [ ! -e \"$here/go\" ]; do sleep 0.01; done");
+        const auto create = [&](const char* name) {
+            testing::write_whole_file(program->folder.filePath(name), {});
+        };
+        // Three notes of half a second: 66150 samples.
+        fill({"100", "3", "2", "500", "0"});
+        SoundPictureView& view = *control<SoundPictureView>(open_picture(), "picture");
+        editor().play_sound();
+        QTRY_COMPARE(view.playhead(), std::optional(0.0));
+        // Time is what this waits for: the line does not move before the sound is heard.
+        QTest::qWait(60);
+        QCOMPARE(view.playhead(), std::optional(0.0));
+
+        create("heard");
+        QTRY_VERIFY(view.playhead().value_or(0) >= 0.1);
+        // On with the sound, though no line comes; and lit, the first note sounding.
+        QTRY_VERIFY(view.playhead().value_or(0) > 0.1 + 0.008);
+        QTest::qWait(100);
+        QVERIFY(view.playhead().value_or(1) <= 0.1 + 0.016);
+        const QImage drawn = view.grab().toImage();
+        const picture::Layout layout = view.layout();
+        const picture::Box& first = layout.bar_boxes[0];
+        const QColor lit =
+            drawn.pixelColor(qRound(first.x + 2), qRound(first.y + first.height / 2));
+        QVERIFY2(lit != QColor(QString::fromStdString(picture::Style().loop_colours[0])),
+                 qPrintable(lit.name()));
+        const double x =
+            layout.plot.x + *view.playhead() / view.bars().duration * layout.plot.width;
+        // Two pixels wide: the column it starts in is covered whole.
+        QCOMPARE(drawn.pixelColor(static_cast<int>(std::floor(x)), qRound(layout.plot.y + 2)),
+                 QColor(QString::fromStdString(picture::Style().playhead)));
+
+        // A picture of another sound has none, and that of the sound playing has it again.
+        control<QLineEdit>(editor(), "pause")->setText(QStringLiteral("1"));
+        QTRY_VERIFY(!view.playhead());
+        control<QLineEdit>(editor(), "pause")->setText(QStringLiteral("0"));
+        QTRY_VERIFY(view.playhead());
+
+        create("end");
+        QTRY_VERIFY(!view.playhead());
+        QFile::remove(program->folder.filePath("end"));
+        editor().play_sound();
+        QTRY_VERIFY(view.playhead().value_or(0) > 0);
+        editor().stop_sound();
+        QVERIFY(!view.playhead());
+        create("go");
+    }
+
+    // Played by the synthesizer through SDL's disk driver, from the editor and from the
+    // Archive Wizard, the sound shows a playhead while it plays, which goes when it ends.
+    void playheadShowsWhileTheSoundPlays_data() {
+        QTest::addColumn<bool>("from_wizard");
+        QTest::newRow("the editor's Play") << false;
+        QTest::newRow("the Archive Wizard's PLAY") << true;
+    }
+    void playheadShowsWhileTheSoundPlays() {
+        QFETCH(bool, from_wizard);
+        QVERIFY(program->copy_built_synthesizer());
+        qputenv("SDL_AUDIODRIVER", "disk");
+        qputenv("SDL_DISKAUDIOFILE", program->folder.filePath("heard.raw").toLocal8Bit());
+        const auto restore = qScopeGuard([] {
+            qunsetenv("SDL_AUDIODRIVER");
+            qunsetenv("SDL_DISKAUDIOFILE");
+        });
+        SoundPictureView* view = nullptr;
+        if (from_wizard) {
+            for (const char* tool : {"packls", "samples.tna"})
+                QVERIFY(program->copy_built_file(tool));
+            control<QAction>(editor(), "mnusamples")->trigger();
+            ArchiveWizard& wizard = windows().get<ArchiveWizard>();
+            auto* list = control<QListWidget>(wizard, "List1");
+            // The longest sound of the samples.
+            int longest = 0;
+            double longest_seconds = 0;
+            for (int row = 0; row < list->count(); ++row) {
+                list->setCurrentRow(row);
+                control<QPushButton>(wizard, "Command2")->click();
+                view = control<SoundPictureView>(open_picture(), "picture");
+                if (view->bars().duration > longest_seconds) {
+                    longest_seconds = view->bars().duration;
+                    longest = row;
+                }
+            }
+            QVERIFY(longest_seconds >= 0.3);
+            list->setCurrentRow(longest);
+            control<QPushButton>(wizard, "Command1")->click();
+        } else {
+            fill({"400", "4", "1.5", "100", "20"});
+            view = control<SoundPictureView>(open_picture(), "picture");
+            control<QPushButton>(editor(), "Command1")->click();
+        }
+        QTRY_VERIFY(view->playhead().value_or(0) > 0);
+        const double seen = *view->playhead();
+        QTRY_VERIFY(view->playhead().value_or(view->bars().duration) > seen);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->playhead(), 10000);
+        QVERIFY(QFileInfo(program->folder.filePath("heard.raw")).size() > 0);
+        QCOMPARE(program->fake.messages.size(), 0u);
     }
 
     // Right of its owner when it fits there, else left, else below; always on the screen,
