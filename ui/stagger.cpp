@@ -74,7 +74,7 @@ void StaggerDialog::ok_command() {
     }
     const auto iterations = text_to_integer(iterations_field_->text().toStdString());
     if (!iterations) {
-        refuse_field(this, iterations_caption_, iterations_field_, NumberKind::whole);
+        refuse_field(this, iterations_caption_, iterations_field_, NumberKind::digits);
         return;
     }
     const auto variance = text_to_double(variance_field_->text().toStdString());

@@ -369,7 +369,7 @@ private slots:
             << "40000"
             << "2"
             << "Text1"
-            << "Number of Iterations must be a whole number from -32768 to 32767, not \"40000\".";
+            << "Number of Iterations must be a whole number from 0 to 32767, not \"40000\".";
         QTest::newRow("two decimal points")
             << "3"
             << "1.2.3"
