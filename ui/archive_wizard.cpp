@@ -8,6 +8,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/editor.h"
+#include "ui/export_progress.h"
 #include "ui/file_drop.h"
 #include "ui/help.h"
 #include "ui/recent_files.h"

@@ -7,6 +7,7 @@
 #include "ui/dialogs.h"
 #include "ui/editor.h"
 #include "ui/export_options.h"
+#include "ui/export_progress.h"
 #include "ui/help.h"
 #include "ui/loop_options.h"
 #include "ui/sound_picture.h"

@@ -6,6 +6,7 @@
 #include "ui/archive_wizard.h"
 #include "ui/editor.h"
 #include "ui/export_options.h"
+#include "ui/export_progress.h"
 #include "ui/settings.h"
 #include "ui/tests/window_test_support.h"
 
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTimer>
 
 #include <sndfile.h>
 #include <unistd.h>
