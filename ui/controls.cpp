@@ -193,6 +193,26 @@ void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, Number
     field->setFocus();
 }
 
+bool NumberField::empty() const {
+    return field->text().isEmpty();
+}
+
+std::optional<double> NumberField::value() const {
+    const std::string text = field->text().toStdString();
+    if (kind == NumberKind::decimal)
+        return text_to_double(text);
+    const auto whole = text_to_integer(text);
+    return whole ? std::optional<double>(*whole) : std::nullopt;
+}
+
+std::optional<NumberField> first_fault(std::span<const NumberField> fields, EmptyFields empty) {
+    for (const NumberField& number : fields) {
+        if (number.empty() ? empty == EmptyFields::at_fault : !number.value())
+            return number;
+    }
+    return std::nullopt;
+}
+
 bool click_focused_button(QWidget& window, const QKeyEvent& key) {
     const bool enter =
         (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && !key.isAutoRepeat();

@@ -17,6 +17,7 @@ class QKeyEvent;
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string_view>
 
 class QLabel;
@@ -125,6 +126,22 @@ enum class NumberKind { whole, digits, decimal };
 void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind);
 // What refuse_field says.
 QString refusal(const QLabel* label, const QLineEdit* field, NumberKind kind);
+
+// A typed value of the sound in its field, named by its caption.
+struct NumberField {
+    QLineEdit* field;
+    QLabel* caption;
+    NumberKind kind;
+
+    bool empty() const;
+    // As the sound line reads it back: a whole kind takes a whole number of the Integer range.
+    std::optional<double> value() const;
+};
+// The first of the fields, in their order, that is empty or does not convert; nothing when all
+// convert. Where empty fields may stand (a sound file keeps them as typed), only a filled field
+// that does not convert is at fault.
+enum class EmptyFields { at_fault, may_stand };
+std::optional<NumberField> first_fault(std::span<const NumberField> fields, EmptyFields empty);
 
 // A focused button answers Return and Enter as well as Space, as on every desktop. Nothing
 // else does: no window has a default button, so Return in a text field does nothing. Held

@@ -62,6 +62,16 @@ QFrame* decoration_line(QWidget* parent, const char* name, int top, QColor colou
     return line;
 }
 
+// Where each of the five typed values goes in the sound, in the fields' order.
+using StoreValue = void (*)(SoundEffect&, double);
+constexpr std::array<StoreValue, 5> store_value{
+    [](SoundEffect& sound, double value) { sound.start_frequency = value; },
+    [](SoundEffect& sound, double value) { sound.num_notes = Integer(value); },
+    [](SoundEffect& sound, double value) { sound.variance = value; },
+    [](SoundEffect& sound, double value) { sound.delay = value; },
+    [](SoundEffect& sound, double value) { sound.pause = value; },
+};
+
 void exit_command() {
     if (windows().is_visible<ArchiveWizard>())
         windows().unload<ArchiveWizard>();
@@ -76,30 +86,20 @@ public:
     explicit Private(EditorWindow& window);
     ~Private();
 
-    // A typed value of the sound, as Play and Save test it.
-    struct NumberField {
-        QLineEdit* field;
-        QLabel* caption;
-        NumberKind kind;
-        void (*store)(SoundEffect&, double);
-
-        std::optional<double> value() const {
-            const std::string text = field->text().toStdString();
-            if (kind == NumberKind::decimal)
-                return text_to_double(text);
-            const auto whole = text_to_integer(text);
-            return whole ? std::optional<double>(*whole) : std::nullopt;
-        }
-    };
-
     void create_controls();
     void create_menus();
-    // The five fields in the order Play tests them.
+    // The five fields in the order Play tests them, each read as the sound line reads it back.
     std::array<NumberField, 5> number_fields() const;
     // The direction options' handlers store it.
     void set_direction(Direction direction);
 
+    // Play's and Export Sound's check, in the described form: play_result becomes 1 when the
+    // five fields are stored in the sound and the play file is written, and stays as it was
+    // when something was refused (and said). Save and the sound commands ask first_fault.
     void check_fields(int& play_result);
+    // Says why the fields are refused: an empty one is missed, the keyboard going to the first
+    // field, where they are filled in from; one that does not convert in its own words.
+    void refuse(const NumberField& fault);
     // The five fields' texts as typed.
     SoundTexts field_texts() const;
     // Writes the sound line; returns the reason when the file cannot be written.
@@ -156,7 +156,6 @@ public:
     SoundEffect sound_;
     // Not one of the registry's windows: a tool window of the editor's, made when first asked for.
     QPointer<SoundPictureWindow> sound_picture_;
-    bool complete_ = false;
     // The name the user knows the sound by, which a sound mixer shows while it plays.
     QString sound_name_;
     ToolProcess synthesizer_;
@@ -169,19 +168,14 @@ public:
     SoundCommands* sound_commands_;
 };
 
-// Each read as the sound line reads it back: the number of notes, the delay and the pause as
-// whole numbers of the Integer range, though typed they take only digits.
-std::array<EditorWindow::Private::NumberField, 5> EditorWindow::Private::number_fields() const {
-    return {{{start_frequency_field_, start_frequency_caption_, NumberKind::decimal,
-              [](SoundEffect& sound, double value) { sound.start_frequency = value; }},
-             {num_notes_field_, num_notes_caption_, NumberKind::digits,
-              [](SoundEffect& sound, double value) { sound.num_notes = Integer(value); }},
-             {variance_field_, variance_caption_, NumberKind::decimal,
-              [](SoundEffect& sound, double value) { sound.variance = value; }},
-             {delay_field_, delay_caption_, NumberKind::digits,
-              [](SoundEffect& sound, double value) { sound.delay = value; }},
-             {pause_field_, pause_caption_, NumberKind::digits,
-              [](SoundEffect& sound, double value) { sound.pause = value; }}}};
+// The number of notes, the delay and the pause are whole numbers of the Integer range, though
+// typed they take only digits.
+std::array<NumberField, 5> EditorWindow::Private::number_fields() const {
+    return {{{start_frequency_field_, start_frequency_caption_, NumberKind::decimal},
+             {num_notes_field_, num_notes_caption_, NumberKind::digits},
+             {variance_field_, variance_caption_, NumberKind::decimal},
+             {delay_field_, delay_caption_, NumberKind::digits},
+             {pause_field_, pause_caption_, NumberKind::digits}}};
 }
 
 EditorWindow::Private::Private(EditorWindow& window)
@@ -206,10 +200,7 @@ EditorWindow::EditorWindow() : Window(WindowId::Form1), d_(std::make_unique<Priv
     d_->sound_commands_ = new SoundCommands({
         .window = *this,
         .history = *d_->history_,
-        .fields = {d_->start_frequency_field_, d_->num_notes_field_, d_->variance_field_,
-                   d_->delay_field_, d_->pause_field_},
-        .captions = {d_->start_frequency_caption_, d_->num_notes_caption_, d_->variance_caption_,
-                     d_->delay_caption_, d_->pause_caption_},
+        .fields = d_->number_fields(),
         .direction_options = {d_->ascend_option_, d_->descend_option_},
         .state = [this] { return d_->state(); },
         .show = [this](const QString& command,
@@ -423,7 +414,6 @@ void EditorWindow::set_stagger(Integer iterations, double variance) {
 }
 
 void EditorWindow::on_load() {
-    d_->complete_ = false;
     d_->play_button_->setEnabled(true);
     set_sound(SoundEffect{});
     enable_stagger_menu(d_->sound_.loop_type == LoopType::stagger);
@@ -491,33 +481,34 @@ SoundExport& EditorWindow::sound_export() {
 }
 
 void EditorWindow::Private::check_fields(int& play_result) {
-    complete_ = false;
-    for (const NumberField& number : number_fields()) {
-        if (number.field->text().isEmpty())
-            break;
-        const auto value = number.value();
-        if (!value) {
-            refuse_field(&editor, number.caption, number.field, number.kind);
-            return;
-        }
-        number.store(sound_, *value);
+    const std::array<NumberField, 5> fields = number_fields();
+    const std::optional<NumberField> fault = first_fault(fields, EmptyFields::at_fault);
+    // The values before the field at fault are stored, and stay.
+    for (std::size_t i = 0; i < fields.size() && !(fault && fault->field == fields[i].field); ++i) {
+        store_value[i](sound_, *fields[i].value());
         emit editor.sound_changed();
-        if (number.field == pause_field_) {
-            complete_ = true;
-            // An exchange file, read at once and of no use after a crash: not synced.
-            const Status written = write_sound(qt_path(windows().tool_folder().play_path()),
-                                               Durability::unsynced, Origin::own);
-            if (written)
-                play_result = 1;
-            else
-                warn(&editor, QStringLiteral("Cannot write the play file %1.")
-                                  .arg(QString::fromStdString(written.error())));
-        }
     }
-    if (!complete_) {
-        // Two blanks after the full stop, and the values stored before the empty field stay.
+    if (fault) {
+        refuse(*fault);
+        return;
+    }
+    // An exchange file, read at once and of no use after a crash: not synced.
+    const Status written = write_sound(qt_path(windows().tool_folder().play_path()),
+                                       Durability::unsynced, Origin::own);
+    if (written)
+        play_result = 1;
+    else
+        warn(&editor, QStringLiteral("Cannot write the play file %1.")
+                          .arg(QString::fromStdString(written.error())));
+}
+
+void EditorWindow::Private::refuse(const NumberField& fault) {
+    if (fault.empty()) {
+        // Two blanks after the full stop.
         warn(&editor, QStringLiteral("You missed a field.  Please ensure all data is entered"));
         start_frequency_field_->setFocus();
+    } else {
+        refuse_field(&editor, fault.caption, fault.field, fault.kind);
     }
 }
 
@@ -526,13 +517,13 @@ std::string EditorWindow::sound_line() const {
 }
 
 QString EditorWindow::field_problem() const {
-    for (const Private::NumberField& number : d_->number_fields()) {
-        if (number.field->text().isEmpty())
-            return QStringLiteral("%1 is empty").arg(number.caption->text());
-        if (!number.value())
-            return refusal(number.caption, number.field, number.kind);
-    }
-    return {};
+    const std::optional<NumberField> fault =
+        first_fault(d_->number_fields(), EmptyFields::at_fault);
+    if (!fault)
+        return {};
+    if (fault->empty())
+        return QStringLiteral("%1 is empty").arg(fault->caption->text());
+    return refusal(fault->caption, fault->field, fault->kind);
 }
 
 Status EditorWindow::Private::write_sound(const QString& path, Durability durability,
@@ -550,11 +541,10 @@ Status EditorWindow::Private::write_sound(const QString& path, Durability durabi
 void EditorWindow::Private::save_command() {
     // A filled field that would not read back as it stands is refused before anything is
     // written; an empty one is written as it stands.
-    for (const NumberField& number : number_fields()) {
-        if (!number.field->text().isEmpty() && !number.value()) {
-            refuse_field(&editor, number.caption, number.field, number.kind);
-            return;
-        }
+    if (const std::optional<NumberField> fault =
+            first_fault(number_fields(), EmptyFields::may_stand)) {
+        refuse(*fault);
+        return;
     }
     const auto path = dialogs().choose_file(&editor, {.title = QStringLiteral("Save Sound File"),
                                                       .filter = sound_filter,
@@ -718,16 +708,10 @@ void EditorWindow::Private::show_new_sound(const QString& command, const EditorS
 }
 
 std::optional<SoundLine> EditorWindow::Private::typed_sound() {
-    for (const NumberField& number : number_fields()) {
-        if (number.field->text().isEmpty()) {
-            warn(&editor, QStringLiteral("You missed a field.  Please ensure all data is entered"));
-            number.field->setFocus();
-            return std::nullopt;
-        }
-        if (!number.value()) {
-            refuse_field(&editor, number.caption, number.field, number.kind);
-            return std::nullopt;
-        }
+    if (const std::optional<NumberField> fault =
+            first_fault(number_fields(), EmptyFields::at_fault)) {
+        refuse(*fault);
+        return std::nullopt;
     }
     Result<SoundLine> line = parse_sound_line(editor.sound_line());
     if (!line) {

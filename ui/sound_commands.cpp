@@ -1,6 +1,5 @@
 #include "ui/sound_commands.h"
 
-#include "model/number_text.h"
 #include "ui/controls.h"
 #include "ui/described.h"
 #include "ui/dialogs.h"
@@ -18,6 +17,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 namespace tonbrix {
 
@@ -39,11 +39,6 @@ constexpr std::array<KeepItem, sound_values.size()> keep_item_texts{{
 }};
 
 constexpr std::size_t direction_index = static_cast<std::size_t>(SoundValue::direction);
-
-// Which of the five typed values are whole numbers.
-constexpr std::array<NumberKind, 5> field_kinds{NumberKind::decimal, NumberKind::whole,
-                                                NumberKind::decimal, NumberKind::whole,
-                                                NumberKind::whole};
 
 QString kept_description(const QString& description) {
     return QStringLiteral("kept, ") + description;
@@ -103,7 +98,7 @@ std::string& text_of(SoundTexts& texts, std::size_t field) {
 
 SoundCommands::SoundCommands(Editor editor) : QObject(&editor.window), editor_(std::move(editor)) {
     for (std::size_t i = 0; i < editor_.fields.size(); ++i) {
-        QLineEdit* field = editor_.fields[i];
+        QLineEdit* field = editor_.fields[i].field;
         // Inside the field, where the eye is; a click on it lets the value go.
         QAction* lock = field->addAction(QIcon(QStringLiteral(":/assets/lock.svg")),
                                          QLineEdit::TrailingPosition);
@@ -231,41 +226,39 @@ void SoundCommands::paste_command() {
 std::optional<SoundLine> SoundCommands::kept_sound(const QString& command) {
     const EditorState now = editor_.state();
     SoundLine sound = line_of(now.sound);
+    std::vector<NumberField> kept_fields;
+    for (std::size_t i = 0; i < editor_.fields.size(); ++i)
+        if (kept_.has(sound_values[i]))
+            kept_fields.push_back(editor_.fields[i]);
+    if (const std::optional<NumberField> fault = first_fault(kept_fields, EmptyFields::at_fault)) {
+        if (fault->empty()) {
+            warn(&editor_.window, QStringLiteral("%1 keeps %2, and it is empty.")
+                                      .arg(command, fault->caption->text()));
+            fault->field->setFocus();
+        } else {
+            refuse_field(&editor_.window, fault->caption, fault->field, fault->kind);
+        }
+        return std::nullopt;
+    }
     for (std::size_t i = 0; i < editor_.fields.size(); ++i) {
         if (!kept_.has(sound_values[i]))
             continue;
-        QLineEdit* field = editor_.fields[i];
-        if (field->text().isEmpty()) {
-            warn(&editor_.window, QStringLiteral("%1 keeps %2, and it is empty.")
-                                      .arg(command, editor_.captions[i]->text()));
-            field->setFocus();
-            return std::nullopt;
-        }
-        const std::string text = field->text().toStdString();
-        const std::optional<double> value =
-            field_kinds[i] == NumberKind::decimal
-                ? text_to_double(text)
-                : (text_to_integer(text) ? std::optional<double>(*text_to_integer(text))
-                                         : std::nullopt);
-        if (!value) {
-            refuse_field(&editor_.window, editor_.captions[i], field, field_kinds[i]);
-            return std::nullopt;
-        }
+        const double value = *editor_.fields[i].value();
         switch (sound_values[i]) {
         case SoundValue::start_frequency:
-            sound.start_frequency = *value;
+            sound.start_frequency = value;
             break;
         case SoundValue::num_notes:
-            sound.num_notes = static_cast<Integer>(*value);
+            sound.num_notes = static_cast<Integer>(value);
             break;
         case SoundValue::variance:
-            sound.variance = *value;
+            sound.variance = value;
             break;
         case SoundValue::delay:
-            sound.delay = static_cast<Integer>(*value);
+            sound.delay = static_cast<Integer>(value);
             break;
         default:
-            sound.pause = static_cast<Integer>(*value);
+            sound.pause = static_cast<Integer>(value);
             break;
         }
     }
@@ -328,7 +321,8 @@ QString SoundCommands::kept_list() const {
         if (!kept_.has(sound_values[i]))
             continue;
         if (i < editor_.fields.size())
-            kept << editor_.captions[i]->text() + QLatin1Char(' ') + editor_.fields[i]->text();
+            kept << editor_.fields[i].caption->text() + QLatin1Char(' ') +
+                        editor_.fields[i].field->text();
         else if (sound_values[i] == SoundValue::direction)
             kept << QStringLiteral("the direction");
         else
@@ -347,7 +341,7 @@ void SoundCommands::show_kept(SoundValue value, bool kept) {
     };
     if (index < editor_.fields.size()) {
         lock_marks_[index]->setVisible(kept);
-        mark(editor_.fields[index]);
+        mark(editor_.fields[index].field);
     } else if (index == direction_index) {
         for (QRadioButton* option : editor_.direction_options)
             mark(option);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls.h"
 #include "ui/sound_history.h"
 #include "variation/sound_variation.h"
 
@@ -28,9 +29,8 @@ public:
     struct Editor {
         QWidget& window;
         SoundHistory& history;
-        // The five fields and their captions, in the order of the sound's typed values.
-        std::array<QLineEdit*, 5> fields;
-        std::array<QLabel*, 5> captions;
+        // The five fields, in the order of the sound's typed values.
+        std::array<NumberField, 5> fields;
         std::array<QRadioButton*, 2> direction_options;
         std::function<EditorState()> state;
         // A whole new sound, shown as one undo step of the command.

@@ -782,6 +782,8 @@ private slots:
         QCOMPARE(program->fake.messages.size(), std::size_t(1));
         QCOMPARE(program->fake.last_message(),
                  QStringLiteral("You missed a field.  Please ensure all data is entered"));
+        // As after Play: the keyboard goes to the first field, where the fields are filled in.
+        QCOMPARE(form.focusWidget(), control<QLineEdit>(form, "startfreq"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     }
 
