@@ -287,6 +287,7 @@ TEST_F(ToolPrograms, ARunWaitsForTheOneBeforeItWithABound) {
               "packls: " + folder.tmp().string() + " stayed in use by another run for 3 seconds\n");
 
     const pid_t waiting = start(folder.packmk());
+    // Nothing may be built within a while: the wait is the test.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(fs::exists(folder.archive("mine"))); // still waiting
     ::close(held);
@@ -309,6 +310,7 @@ TEST_F(ToolPrograms, StopSignalsLeaveNoTemporaryFile) {
     for (int moment = 0; moment < 30; ++moment) {
         for (const bool builder : {false, true}) {
             const pid_t pid = start(builder ? folder.packmk() : folder.packls());
+            // A signal at each moment of the run: the moment is the test.
             std::this_thread::sleep_for(std::chrono::microseconds(moment * 400));
             ::kill(pid, signals[moment % 3]);
             wait_for(pid);
@@ -349,6 +351,7 @@ TEST_F(ToolPrograms, StopSignalsLeaveTheEarlierListingOrTheNew) {
     for (int moment = 0; moment < 150; ++moment) {
         ask_for(folder.archive("set" + std::to_string(moment % 2)));
         const pid_t pid = start(folder.packls());
+        // A signal at each moment of the run: the moment is the test.
         std::this_thread::sleep_for(span * (moment % 50) / 40);
         ::kill(pid, signals[moment % 3]);
         wait_for(pid);
@@ -414,7 +417,8 @@ TEST_F(ToolPrograms, AnArchiveAsTextBuildsTheSameArchive) {
     ASSERT_EQ(made.exit_code, 0) << made.err;
     EXPECT_EQ(made.err + made.out, "");
     EXPECT_TRUE(read_whole_file(built) == read_whole_file(samples));
-    // A second later, from standard input, with CR LF and a byte-order mark: the same bytes.
+    // A second later (the wait is the test: the archive holds no time), from standard input, with
+    // CR LF and a byte-order mark: the same bytes.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     std::string crlf = "\xEF\xBB\xBF";
     for (const char c : printed.out)

@@ -701,7 +701,7 @@ TEST_F(Tonegen, AStopSignalEndsAWriteThatWaitsForAReader) {
         if (ends[1] >= 0)
             ::close(ends[1]);
         ASSERT_TRUE(wait_for([&] { return waits_to_write(pid); })) << "it never had to wait";
-        // Well past the moment it began to wait.
+        // Well past the moment it began to wait: how long it waited is the test.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const auto asked = std::chrono::steady_clock::now();
         ::kill(pid, c.signal);
@@ -737,6 +737,7 @@ TEST_F(Tonegen, ASuspendedSpeakerFallsSilentAndGoesOnWhereItStood) {
     write_whole_file(folder / "speaker", "");
     const pid_t pid = start({"--speaker=speaker"});
     ASSERT_TRUE(wait_for([&] { return fs::file_size(folder / "speaker") > 0; }));
+    // Into the first note's second, which the stop must cut: the time is the test.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ::kill(pid, SIGTSTP);
     ASSERT_TRUE(wait_for([&] { return process_state(pid) == 'T'; })) << "tonegen did not stop";
@@ -744,6 +745,7 @@ TEST_F(Tonegen, ASuspendedSpeakerFallsSilentAndGoesOnWhereItStood) {
     const auto while_stopped = decode_tones(read_whole_file(folder / "speaker"));
     ASSERT_EQ(while_stopped.size(), 2u);
     EXPECT_EQ(while_stopped[1].hertz, 0);
+    // Stopped for a while, which must not count as heard: the wait is the test.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ::kill(pid, SIGCONT);
     const Ended ended = finish(pid);

@@ -147,6 +147,7 @@ private slots:
             QCOMPARE(said(playing.launch_tool(false)), QString()); // the first run is stopped
         }
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(builder + ".done"), 5000);
+        // Nothing more may come within a while: the wait is the test.
         QTest::qWait(600);
         QVERIFY(!QFile::exists(synthesizer + ".done"));
     }
@@ -158,6 +159,7 @@ private slots:
         QCOMPARE(said(tool.launch_tool(false)), QString());
         tool.stop();
         QVERIFY(!tool.running());
+        // Nothing more may come within a while: the wait is the test.
         QTest::qWait(50);
         QCOMPARE(failed.count(), 0);
         QCOMPARE(finished.count(), 0);
@@ -179,6 +181,7 @@ private slots:
         connect(&tool, &ToolProcess::finished, this, [&] { heard << "finished"; });
         QCOMPARE(said(tool.launch_tool(false)), QString());
         QTRY_VERIFY(!heard.isEmpty() && heard.back() == "finished");
+        // Nothing more may come within a while: the wait is the test.
         QTest::qWait(50);
         QCOMPARE(heard.size(), failures + 1);
     }

@@ -107,6 +107,7 @@ private slots:
         QVERIFY(both_enabled());
         if (builder_says.isEmpty()) {
             QTRY_VERIFY(QFile::exists(tool_path(name + ".tna")));
+            // Nothing more may come within a while: the wait is the test.
             QTest::qWait(100);
             QVERIFY(program->fake.messages.empty());
         } else {
@@ -163,6 +164,7 @@ private slots:
         QVERIFY(windows().is_visible<ArchiveMakeDialog>());
         QCOMPARE(dialog.focusWidget(), control<QLineEdit>(dialog, "Text1"));
         QVERIFY(neither_enabled());
+        // Nothing more may come within a while: the wait is the test.
         QTest::qWait(100);
         QVERIFY(program->runs_of("packmk").isEmpty());
         QCOMPARE(program->read(tool_path("own")), QByteArray("hers"));
@@ -199,6 +201,7 @@ private slots:
         QVERIFY(!windows().is_present<ArchiveMakeDialog>());
         QVERIFY(both_enabled());
         QVERIFY(!QFile::exists(tool_path("tmp/farcname")));
+        // Nothing more may come within a while: the wait is the test.
         QTest::qWait(100);
         QVERIFY(program->runs_of("packmk").isEmpty());
         QVERIFY(program->fake.messages.empty());

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <cerrno>
@@ -488,6 +489,7 @@ private slots:
         double_click_row(form, 1);
         QCOMPARE(control<QListWidget>(form, "List1")->selectedItems(),
                  QList<QListWidgetItem*>{control<QListWidget>(form, "List1")->item(0)});
+        // Nothing more may come within a while: the wait is the test.
         QTest::qWait(100);
         QVERIFY(program->runs_of("tonegen").isEmpty());
         QVERIFY(!QFile::exists(program->work_path("snd.tmp")));
@@ -527,6 +529,7 @@ private slots:
                      QByteArray(edit.sound_line().c_str()));
             QTRY_COMPARE(program->runs_of("tonegen").size(), 1);
         } else {
+            // Nothing more may come within a while: the wait is the test.
             QTest::qWait(100);
             QVERIFY(program->runs_of("tonegen").isEmpty());
             QVERIFY(!QFile::exists(program->work_path("snd.tmp")));
@@ -655,11 +658,11 @@ private slots:
 
     void closesItselfWhenTheEditorIsHidden() {
         ArchiveWizard& form = wizard();
-        QTest::qWait(700); // a tick has passed with the editor visible
+        QSignalSpy ticks(control<QTimer>(form, "Timer1"), &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= 1); // a tick has passed with the editor visible
         QVERIFY(windows().is_present<ArchiveWizard>());
         windows().get<EditorWindow>().hide();
         QTRY_VERIFY_WITH_TIMEOUT(!windows().is_present<ArchiveWizard>(), 1000);
-        Q_UNUSED(form);
         // Hidden, it still closes itself.
         windows().get<EditorWindow>().show();
         windows().load<ArchiveWizard>();
@@ -796,7 +799,9 @@ private slots:
                 !windows().is_visible<LoopOptionsDialog>());
         QVERIFY(!form.isEnabled());
         QVERIFY(edit.isEnabled());
-        QTest::qWait(600);
+        // Nor does the wizard's tick give it back.
+        QSignalSpy ticks(control<QTimer>(form, "Timer1"), &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= 1);
         QVERIFY(!form.isEnabled());
 
         // The Stagger dialog's unload gives it back when Loop Options is not visible.

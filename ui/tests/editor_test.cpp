@@ -337,6 +337,7 @@ private slots:
         QCOMPARE(form.sound().num_notes, Integer{7});
         QCOMPARE(form.sound().delay, 0.0);
         QVERIFY(!QFile::exists(program->work_path("snd.tmp")));
+        // Nothing more may come within a while: the wait is the test.
         QTest::qWait(50);
         QVERIFY(program->runs_of("tonegen").isEmpty());
 
@@ -432,6 +433,7 @@ private slots:
         QVERIFY2(program->fake.last_message().contains(reason),
                  qPrintable(program->fake.last_message()));
         QCOMPARE(program->read(elsewhere), QByteArray("MINE\n"));
+        // Nothing more may come within a while: the wait is the test.
         QTest::qWait(50);
         QVERIFY(program->runs_of("tonegen").isEmpty());
     }

@@ -365,6 +365,7 @@ private slots:
         QCOMPARE(settings.value("export/rate").toInt(), 48000);
         QCOMPARE(settings.value("export/depth").toString(), QStringLiteral("float"));
         // The second was cancelled: it changed nothing, and ran nothing.
+        // Nothing more may come within a while: the wait is the test.
         QTest::qWait(50);
         QCOMPARE(program->runs_of("tonegen").size(), 1);
     }
@@ -437,6 +438,7 @@ private slots:
         QCOMPARE(form.focusWidget(), play_focus);
         QVERIFY(program->fake.choosers.empty());
         QVERIFY(program->fake.dialogs_run.empty());
+        // Nothing more may come within a while: the wait is the test.
         QTest::qWait(50);
         QVERIFY(program->runs_of("tonegen").isEmpty());
         QVERIFY(!QFile::exists(program->work_path("snd.tmp")));
@@ -460,6 +462,7 @@ private slots:
         QCOMPARE(program->fake.choosers.size(), 1u);
         QCOMPARE(program->fake.dialogs_run.size(), in_chooser ? 0u : 1u);
         QCOMPARE(program->fake.messages.size(), 0u);
+        // Nothing more may come within a while: the wait is the test.
         QTest::qWait(50);
         QVERIFY(program->runs_of("tonegen").isEmpty());
         QCOMPARE(program->read(program->work_path("snd.tmp")),
@@ -579,6 +582,7 @@ private slots:
         QCOMPARE(files_in(path("out")), earlier ? QStringList{name} : QStringList());
         if (earlier)
             QCOMPARE(program->read(path("out/" + name)), QByteArray("EARLIER"));
+        // Nothing more may come within a while: the wait is the test.
         QTest::qWait(100);
         QCOMPARE(program->fake.messages.size(), 0u);
     }
@@ -803,6 +807,7 @@ private slots:
         QCOMPARE(program->fake.last_message(),
                  QStringLiteral("Load an archive that holds sounds before exporting them."));
         QVERIFY(program->fake.choosers.empty());
+        // Nothing more may come within a while: the wait is the test.
         QTest::qWait(50);
         QVERIFY(program->runs_of("tonegen").isEmpty());
     }

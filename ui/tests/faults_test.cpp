@@ -123,6 +123,7 @@ private slots:
         QCOMPARE(program->read(disk + "/work/snd.tmp"), earlier_play);
         QVERIFY2(program->fake.last_message().startsWith("Cannot write the play file"),
                  qPrintable(program->fake.last_message()));
+        // Nothing more may come within a while: the wait is the test.
         QTest::qWait(50);
         QVERIFY(program->runs_of("tonegen").isEmpty());
     }

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTimer>
 
@@ -277,7 +278,8 @@ private slots:
         HelpWindow& help = open_help();
         click(help, QStringLiteral("Image7"));
         // While the editor is visible the ticks leave help alone.
-        QTest::qWait(150);
+        QSignalSpy ticks(control<QTimer>(help, "Timer1"), &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= 1);
         QVERIFY(windows().is_visible<HelpWindow>());
         windows().get<EditorWindow>().hide();
         QTRY_VERIFY_WITH_TIMEOUT(!windows().is_present<HelpWindow>(), 200);

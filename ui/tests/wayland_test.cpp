@@ -63,6 +63,7 @@ void maximise_and_see_it_return(QWidget& window, bool fixed) {
     // Still connected: a round trip through the compositor answers.
     window.update();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Nothing more may come within a while: the wait is the test.
     QTest::qWait(300);
     QCOMPARE(window.size(), size);
 }
