@@ -1,6 +1,7 @@
 #include "ui/help.h"
 
 #include "ui/controls.h"
+#include "ui/dialogs.h"
 #include "ui/editor.h"
 
 #include <QFile>
@@ -283,12 +284,15 @@ void HelpWindow::show_cover() {
 
 void HelpWindow::show_page(const QString& store_page) {
     cover_picture_->hide();
-    const HelpPageStore& store = windows().get<HelpPageStore>();
+    const Result<HelpPageStore::Page> page = windows().get<HelpPageStore>().page(store_page);
+    if (!page) {
+        warn(this, qt_text(page.error()));
+        return;
+    }
     // The page area cuts off what a long page has below its edge.
-    page_picture_->set_picture(store.page(store_page), Picture::Fit::auto_size);
-    const HelpPageStore::PageText text = store.page_text(store_page);
-    page_picture_->setAccessibleName(text.heading);
-    page_picture_->setAccessibleDescription(text.text);
+    page_picture_->set_picture(page->picture, Picture::Fit::auto_size);
+    page_picture_->setAccessibleName(page->heading);
+    page_picture_->setAccessibleDescription(page->text);
     page_picture_->show();
 }
 
@@ -303,21 +307,12 @@ HelpPageStore::HelpPageStore() : Window(WindowId::Form8) {
     }
 }
 
-const Picture& HelpPageStore::page_image(const QString& name) const {
+// Each kept with its heading and text as the store image's own name and description.
+Result<HelpPageStore::Page> HelpPageStore::page(const QString& name) const {
     const auto* image = area()->findChild<Picture*>(name, Qt::FindDirectChildrenOnly);
     if (!image)
-        qFatal("help: no page %s in the store", qUtf8Printable(name));
-    return *image;
-}
-
-QPixmap HelpPageStore::page(const QString& name) const {
-    return page_image(name).picture();
-}
-
-// Kept as the store image's own name and description.
-HelpPageStore::PageText HelpPageStore::page_text(const QString& name) const {
-    const Picture& image = page_image(name);
-    return {image.accessibleName(), image.accessibleDescription()};
+        return fail("Help has no page " + name.toStdString() + ".");
+    return Page{image->picture(), image->accessibleName(), image->accessibleDescription()};
 }
 
 } // namespace tonbrix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/result.h"
 #include "ui/windows.h"
 
 #include <QColor>
@@ -87,16 +88,14 @@ public:
 
     HelpPageStore();
 
-    QPixmap page(const QString& name) const;
-    // What a screen reader reads of a page: its heading, and the text below it.
-    struct PageText {
+    // A page, and what a screen reader reads of it: its heading, and the text below it.
+    struct Page {
+        QPixmap picture;
         QString heading;
         QString text;
     };
-    PageText page_text(const QString& name) const;
-
-private:
-    const Picture& page_image(const QString& name) const;
+    // The reason when the store holds no page of the name.
+    Result<Page> page(const QString& name) const;
 };
 
 } // namespace tonbrix

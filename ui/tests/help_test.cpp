@@ -35,7 +35,8 @@ class HelpTest : public QObject {
         click(help, spot, spot->rect().center());
     }
     static QPixmap store_page(const QString& name) {
-        return windows().get<HelpPageStore>().page(name);
+        const Result<HelpPageStore::Page> page = windows().get<HelpPageStore>().page(name);
+        return page ? page->picture : QPixmap();
     }
 
 private slots:
@@ -272,6 +273,13 @@ private slots:
         QVERIFY(!control<Picture>(help, "Picture3")->isVisible());
         QCOMPARE(control<Picture>(help, "Image1")->picture().toImage(),
                  store_page(QStringLiteral("Image11")).toImage());
+    }
+
+    // A page the store lacks is a failure to say, not the end of the program.
+    void aMissingPageIsAFailure() {
+        const Result<HelpPageStore::Page> page = windows().get<HelpPageStore>().page("Image99");
+        QVERIFY(!page);
+        QCOMPARE(QString::fromStdString(page.error()), QStringLiteral("Help has no page Image99."));
     }
 
     void closesItselfOnceTheEditorIsGone() {
