@@ -43,7 +43,7 @@ constexpr const char* toolkit_flags[] = {"reverse", "testability", "nograb", "do
 
 } // namespace
 
-CommandLine parse_command_line(const QStringList& arguments) {
+Result<CommandLine> parse_command_line(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
@@ -56,17 +56,15 @@ CommandLine parse_command_line(const QStringList& arguments) {
     for (const char* name : toolkit_flags)
         parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
     if (!parser.parse(arguments))
-        return {CommandLine::Action::refuse, {}, parser.errorText()};
+        return fail(parser.errorText().toStdString());
     if (parser.isSet(help))
-        return {CommandLine::Action::help, {}, {}};
+        return CommandLine{CommandLine::Action::help, {}};
     if (parser.isSet(version))
-        return {CommandLine::Action::version, {}, {}};
+        return CommandLine{CommandLine::Action::version, {}};
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
-        return {CommandLine::Action::refuse,
-                {},
-                QStringLiteral("opens one file, not %1").arg(files.size())};
-    return {CommandLine::Action::run, files.value(0), {}};
+        return fail("opens one file, not " + std::to_string(files.size()));
+    return CommandLine{CommandLine::Action::run, files.value(0)};
 }
 
 } // namespace tonbrix

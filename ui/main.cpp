@@ -25,18 +25,18 @@ QStringList arguments_of(int argc, char* argv[]) {
 }
 
 // Answers --help, --version and a refused line; nothing when the editor is to start.
-std::optional<int> answered(const CommandLine& line) {
-    switch (line.action) {
+std::optional<int> answered(const tonbrix::Result<CommandLine>& line) {
+    if (!line) {
+        std::cerr << "tonbrix: bad arguments: " << line.error() << " (see tonbrix --help)\n";
+        return 1;
+    }
+    switch (line->action) {
     case CommandLine::Action::help:
         std::cout << tonbrix::editor_usage;
         return 0;
     case CommandLine::Action::version:
         std::cout << tonbrix::editor_version().toStdString() << '\n';
         return 0;
-    case CommandLine::Action::refuse:
-        std::cerr << "tonbrix: bad arguments: " << line.error.toStdString()
-                  << " (see tonbrix --help)\n";
-        return 1;
     case CommandLine::Action::run:
         break;
     }
@@ -48,7 +48,7 @@ std::optional<int> answered(const CommandLine& line) {
 int main(int argc, char* argv[]) {
     // --help, --version and a refused line need no display: they are answered before the
     // toolkit opens one.
-    const CommandLine line = tonbrix::parse_command_line(arguments_of(argc, argv));
+    const tonbrix::Result<CommandLine> line = tonbrix::parse_command_line(arguments_of(argc, argv));
     if (const auto code = answered(line))
         return *code;
     // Everything beside the editor is found from its own executable; without it, nothing is
@@ -75,9 +75,9 @@ int main(int argc, char* argv[]) {
     // A folder that cannot be made is named when a tool or a file needs it.
     static_cast<void>(tonbrix::windows().tool_folder().make_folders());
     tonbrix::windows().show<tonbrix::EditorWindow>();
-    if (!line.file.isEmpty()) {
+    if (!line->file.isEmpty()) {
         // Once the editor is up, so that a message about the file has its window behind it.
-        const QString file = QFileInfo(line.file).absoluteFilePath();
+        const QString file = QFileInfo(line->file).absoluteFilePath();
         QTimer::singleShot(
             0, &app, [file] { tonbrix::windows().get<tonbrix::EditorWindow>().open_file(file); });
     }

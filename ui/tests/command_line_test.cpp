@@ -8,6 +8,11 @@
 using namespace tonbrix;
 using Action = CommandLine::Action;
 
+namespace {
+// In the table's action column: no action, the line is refused.
+constexpr int refused = -1;
+} // namespace
+
 class CommandLineTest : public QObject {
     Q_OBJECT
 private slots:
@@ -15,7 +20,7 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("action");
         QTest::addColumn<QString>("file");
-        const auto row = [](const char* name, QStringList arguments, Action action,
+        const auto row = [](const char* name, QStringList arguments, auto action,
                             QString file = {}) {
             arguments.prepend(QStringLiteral("tonbrix"));
             QTest::newRow(name) << arguments << static_cast<int>(action) << file;
@@ -28,9 +33,9 @@ private slots:
         row("version", {"--version"}, Action::version);
         row("help before a file", {"--help", "siren.tnf"}, Action::help);
         row("a file that looks like an option", {"--", "--odd.tnf"}, Action::run, "--odd.tnf");
-        row("two files", {"a.tnf", "b.tnf"}, Action::refuse);
-        row("an unknown option", {"--loud"}, Action::refuse);
-        row("a value for a flag", {"--version=2"}, Action::refuse);
+        row("two files", {"a.tnf", "b.tnf"}, refused);
+        row("an unknown option", {"--loud"}, refused);
+        row("a value for a flag", {"--version=2"}, refused);
         // The toolkit's options are its own: their values are no files.
         row("the toolkit's platform", {"-platform", "offscreen", "a.tnf"}, Action::run, "a.tnf");
         row("the toolkit's style, with =", {"-style=fusion", "a.tnf"}, Action::run, "a.tnf");
@@ -39,22 +44,21 @@ private slots:
         row("the toolkit's flag", {"-reverse", "a.tnf"}, Action::run, "a.tnf");
         row("version among the toolkit's", {"-platform", "offscreen", "--version"},
             Action::version);
-        row("the toolkit's option without its value", {"-platform"}, Action::refuse);
+        row("the toolkit's option without its value", {"-platform"}, refused);
     }
     void linesAreReadAsTheEditorTakesThem() {
         QFETCH(QStringList, arguments);
         QFETCH(int, action);
         QFETCH(QString, file);
-        const CommandLine line = parse_command_line(arguments);
-        QCOMPARE(static_cast<int>(line.action), action);
-        QCOMPARE(line.error.isEmpty(), line.action != Action::refuse);
-        QCOMPARE(line.file, file);
+        const Result<CommandLine> line = parse_command_line(arguments);
+        QCOMPARE(line ? static_cast<int>(line->action) : refused, action);
+        QCOMPARE(line.error().empty(), action != refused);
+        QCOMPARE(line ? line->file : QString(), file);
     }
 
     void helpAndRefusalsSayWhatTheyAre() {
         QVERIFY(QString::fromLatin1(editor_usage).startsWith(QStringLiteral("usage: tonbrix ")));
-        QCOMPARE(parse_command_line({"tonbrix", "a", "b"}).error,
-                 QStringLiteral("opens one file, not 2"));
+        QCOMPARE(parse_command_line({"tonbrix", "a", "b"}).error(), "opens one file, not 2");
     }
 
     // The editor itself, where no display can be opened: the line is answered without one.
