@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tonbrix::tonegen {
 
@@ -43,48 +44,48 @@ bool plays_tones(int fd) {
 // The speaker's device, silenced when we are done with it however we end.
 class Speaker {
 public:
-    explicit Speaker(const std::filesystem::path& device) : device_(device) {
+    explicit Speaker(std::filesystem::path device) : device_(std::move(device)) {}
+
+    Status open() {
+        const std::filesystem::path& device = device_;
         // Not blocking, so a FIFO without a reader fails at once instead of waiting for one.
         fd_ = ::open(device.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd_ < 0) {
-            error_ = "cannot open the PC speaker: " + device.string() + ": " + std::strerror(errno);
-            return;
-        }
+        if (fd_ < 0)
+            return fail("cannot open the PC speaker: " + device.string() + ": " +
+                        std::strerror(errno));
         struct stat status {};
         ::fstat(fd_, &status);
         // A regular file or a FIFO takes the events as they are, for a test to read.
         if (S_ISCHR(status.st_mode) ? !plays_tones(fd_)
-                                    : !S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
-            error_ = "cannot open the PC speaker: " + device.string() +
-                     ": not an input device that plays tones";
-            return;
-        }
+                                    : !S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode))
+            return fail("cannot open the PC speaker: " + device.string() +
+                        ": not an input device that plays tones");
         ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
         interrupt_writes_on_stop(fd_);
+        usable_ = true;
+        return Status::done();
     }
     ~Speaker() {
-        if (fd_ >= 0 && error_.empty())
-            tone(0);
+        if (usable_)
+            (void)tone(0);
         if (fd_ >= 0)
             ::close(fd_);
     }
     Speaker(const Speaker&) = delete;
     Speaker& operator=(const Speaker&) = delete;
 
-    const std::string& error() const { return error_; }
-
-    // Sounds a tone of whole hertz, or stops it for 0; false once a write has failed.
-    bool tone(int hertz) {
+    // Sounds a tone of whole hertz, or stops it for 0; fails once a write has failed.
+    Status tone(int hertz) {
         sounding_ = hertz;
         return send(hertz);
     }
 
     // Silent while we are suspended, then the tone that was sounding again.
-    bool pause() { return send(0); }
-    bool resume() { return sounding_ == 0 || send(sounding_); }
+    Status pause() { return send(0); }
+    Status resume() { return sounding_ == 0 ? Status::done() : send(sounding_); }
 
 private:
-    bool send(int hertz) {
+    Status send(int hertz) {
         input_event event{};
         timeval now{};
         ::gettimeofday(&now, nullptr);
@@ -97,15 +98,17 @@ private:
         do
             written = ::write(fd_, &event, sizeof event);
         while (written < 0 && errno == EINTR);
-        if (written != static_cast<ssize_t>(sizeof event))
-            error_ = "cannot play on the PC speaker: " + device_.string() + ": " +
-                     (written < 0 ? std::strerror(errno) : "short write");
-        return error_.empty();
+        if (written == static_cast<ssize_t>(sizeof event))
+            return Status::done();
+        usable_ = false;
+        return fail("cannot play on the PC speaker: " + device_.string() + ": " +
+                    (written < 0 ? std::strerror(errno) : "short write"));
     }
 
     std::filesystem::path device_;
     int fd_ = -1;
-    std::string error_;
+    // Opened, and no write has failed: it is silenced at the end.
+    bool usable_ = false;
     int sounding_ = 0;
 };
 
@@ -134,8 +137,8 @@ public:
             if (stop_signal())
                 return stopped();
             if (suspend_requested()) {
-                if (!suspend())
-                    return fail(speaker_.error());
+                if (Status resumed = suspend(); !resumed)
+                    return resumed;
                 continue;
             }
             const std::int64_t at_most = nanoseconds_of(now()) + slice;
@@ -149,12 +152,14 @@ public:
     }
 
 private:
-    bool suspend() {
-        const bool silent = speaker_.pause();
+    Status suspend() {
+        Status silent = speaker_.pause();
         const std::int64_t suspended = nanoseconds_of(now());
         suspend_until_continued();
         start_ += nanoseconds_of(now()) - suspended;
-        return silent && speaker_.resume();
+        if (!silent)
+            return silent;
+        return speaker_.resume();
     }
 
     Speaker& speaker_;
@@ -169,8 +174,8 @@ Status play_on_speaker(const std::filesystem::path& device, const SoundLine& sou
     if (!found)
         return fail("no PC speaker: no pcspkr event device under " + input_by_path.string());
     Speaker speaker(*found);
-    if (!speaker.error().empty())
-        return fail(speaker.error());
+    if (Status opened = speaker.open(); !opened)
+        return opened;
 
     synth::NoteSchedule schedule(sound);
     // As the renderer: when every note is empty, there is nothing to play.
@@ -181,15 +186,16 @@ Status play_on_speaker(const std::filesystem::path& device, const SoundLine& sou
     std::int64_t position = 0;
     while (const std::optional<synth::Note> note = schedule.next()) {
         const bool sounds = note->pitch && note->sound_samples > 0;
-        if (!speaker.tone(sounds ? static_cast<int>(std::lround(*note->pitch)) : 0))
-            return fail(speaker.error());
+        if (Status sounded = speaker.tone(sounds ? static_cast<int>(std::lround(*note->pitch)) : 0);
+            !sounded)
+            return sounded;
         // A silent note and its pause are one silence.
         if (sounds && note->pause_samples > 0) {
             position += note->sound_samples;
             if (Status waited = timeline.wait_until(position); !waited)
                 return waited;
-            if (!speaker.tone(0))
-                return fail(speaker.error());
+            if (Status silenced = speaker.tone(0); !silenced)
+                return silenced;
             position += note->pause_samples;
         } else {
             position += note->sound_samples + note->pause_samples;
