@@ -51,13 +51,15 @@ Status check_settings_file() {
     return Status::done();
 }
 
-// The settings file when it may be used; checked at each use, as its folder's parent may be
+// The settings file, or why it is not used; checked at each use, as its folder's parent may be
 // open to others.
-std::optional<QString> usable_file() {
+Result<QString> usable_file() {
     if (!unused_because)
         if (Status checked = check_settings_file(); !checked)
             stop_using_settings_file(checked.error());
-    return unused_because ? std::nullopt : std::optional(settings_file());
+    if (unused_because)
+        return fail(*unused_because);
+    return settings_file();
 }
 
 void say_settings_unused() {
@@ -76,13 +78,13 @@ QString settings_file() {
 }
 
 QVariant setting(const QString& key, const QVariant& fallback) {
-    if (const std::optional<QString> file = usable_file())
+    if (const Result<QString> file = usable_file())
         return QSettings(*file, QSettings::IniFormat).value(key, fallback);
     return session_settings.value(key, fallback);
 }
 
 void keep_setting(const QString& key, const QVariant& value) {
-    if (const std::optional<QString> file = usable_file())
+    if (const Result<QString> file = usable_file())
         QSettings(*file, QSettings::IniFormat).setValue(key, value);
     else
         session_settings.insert(key, value);
