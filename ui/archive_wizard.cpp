@@ -245,15 +245,16 @@ QString ArchiveWizard::file_name_of(const QString& path) {
     return path.section(QLatin1Char('/'), -1);
 }
 
-bool ArchiveWizard::open_archive(const QString& path) {
+void ArchiveWizard::open_archive(const QString& path) {
     // A failed listing keeps the name of the archive the list still shows.
-    if (!list_archive(path))
-        return false;
+    if (const Status listed = list_archive(path); !listed) {
+        warn(this, qt_text(listed.error()));
+        return;
+    }
     RecentFiles::add(path);
     archive_name_label_->setText(file_name_of(path));
     name_values();
     archive_path_ = path;
-    return true;
 }
 
 void ArchiveWizard::name_values() {
@@ -277,24 +278,16 @@ QString ArchiveWizard::shown_loop_iterations() const {
     return loop_iterations_label_->text();
 }
 
-bool ArchiveWizard::list_archive(const QString& path) {
+Status ArchiveWizard::list_archive(const QString& path) {
     const ToolFolder& folder = windows().tool_folder();
     const Status written = write_exchange_file(folder.aenq(), std_path(path).native());
-    if (!written) {
-        warn(this, QStringLiteral("Cannot name the archive for packls: %1")
-                       .arg(QString::fromStdString(written.error())));
-        return false;
-    }
-    if (const Status listed = lister_.launch_tool(true, lister_wait); !listed) {
-        warn(this, QString::fromStdString(listed.error()));
-        return false;
-    }
+    if (!written)
+        return fail("Cannot name the archive for packls: " + written.error());
+    if (const Status listed = lister_.launch_tool(true, lister_wait); !listed)
+        return listed;
     const Result<std::string> read = read_own_file(folder.flist(), max_sound_list_bytes);
-    if (!read) {
-        warn(this, QStringLiteral("packls left no list of sounds: %1")
-                       .arg(QString::fromStdString(read.error())));
-        return false;
-    }
+    if (!read)
+        return fail("packls left no list of sounds: " + read.error());
     const SoundList list = parse_sound_list(*read);
     sound_list_->clear();
     shown_row_ = -1;
@@ -308,7 +301,7 @@ bool ArchiveWizard::list_archive(const QString& path) {
                             "%3 sounds.")
                  .arg(qt_path(folder.flist()), QString::fromLatin1(flist_end))
                  .arg(list.names.size()));
-    return true;
+    return Status::done();
 }
 
 void ArchiveWizard::load_archive_command() {
@@ -346,8 +339,12 @@ bool ArchiveWizard::eventFilter(QObject* watched, QEvent* event) {
 void ArchiveWizard::sound_selected() {
     selection_shown_by_press_ = true;
     const QList<QListWidgetItem*> selected = sound_list_->selectedItems();
-    if (selected.isEmpty() || show_listed_sound(sound_list_->row(selected.first())))
+    if (selected.isEmpty())
         return;
+    const Status shown = show_listed_sound(sound_list_->row(selected.first()));
+    if (shown)
+        return;
+    warn(this, qt_text(shown.error()));
     // The selection goes back to the sound still shown.
     const QSignalBlocker quiet(sound_list_);
     if (shown_row_ >= 0) {
@@ -358,22 +355,17 @@ void ArchiveWizard::sound_selected() {
     }
 }
 
-bool ArchiveWizard::show_listed_sound(int row) {
+Status ArchiveWizard::show_listed_sound(int row) {
     const ToolFolder& folder = windows().tool_folder();
     const QString name = sound_list_->item(row)->text();
     const Status marked = write_exchange_file(folder.marker(), "tmp");
-    if (!marked) {
-        warn(this, QStringLiteral("Cannot select the sound %1: %2")
-                       .arg(name, QString::fromStdString(marked.error())));
-        return false;
-    }
+    if (!marked)
+        return fail("Cannot select the sound " + name.toStdString() + ": " + marked.error());
     const std::filesystem::path member = folder.member(row + 1);
     const Result<SoundLine> read = read_own_sound(member);
-    if (!read) {
-        warn(this, QStringLiteral("Cannot read the sound %1 from %2: %3")
-                       .arg(name, qt_path(member), QString::fromStdString(read.error())));
-        return false;
-    }
+    if (!read)
+        return fail("Cannot read the sound " + name.toStdString() + " from " +
+                    qt_path(member).toStdString() + ": " + read.error());
     const SoundLine& sound = *read;
     const SoundTexts texts = texts_of(sound);
     start_frequency_label_->setText(QString::fromStdString(texts.start_frequency));
@@ -393,7 +385,7 @@ bool ArchiveWizard::show_listed_sound(int row) {
     sound_name_label_->setText(name);
     shown_row_ = row;
     name_values();
-    return true;
+    return Status::done();
 }
 
 void ArchiveWizard::copy_to_editor(Mode mode) {

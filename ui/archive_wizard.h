@@ -26,9 +26,8 @@ public:
     static QString file_name_of(const QString& path);
 
     // Lists the archive at path through the archive lister and shows its name. When the
-    // lister fails, says why and leaves the list and the name as they were; returns whether
-    // the list was filled.
-    bool open_archive(const QString& path);
+    // lister fails, says why and leaves the list and the name as they were.
+    void open_archive(const QString& path);
 
     // What the Loop Options dialog takes over from the sound shown.
     LoopType shown_loop_type() const;
@@ -40,14 +39,15 @@ private:
     void create_controls();
     void create_menus();
 
-    // Lists the archive at path; see open_archive.
-    bool list_archive(const QString& path);
+    // Lists the archive at path; see open_archive. The reason when the list was not filled.
+    Status list_archive(const QString& path);
     void load_archive_command();
     // Every sound of the archive shown, as the archive holds it, into a folder as NAME.EXT.
     void export_all_command();
     void sound_selected();
-    // Shows the sound of the list's row; says why and changes nothing when it cannot be read.
-    bool show_listed_sound(int row);
+    // Shows the sound of the list's row; changes nothing, and gives the reason, when it cannot
+    // be read.
+    Status show_listed_sound(int row);
     // Says so when no sound is selected, and copies nothing.
     void copy_to_editor(Mode mode);
     void play_command();
