@@ -4,6 +4,7 @@
 // 44100 Hz unless another is asked for. The renderer plays them and the picture of a sound
 // draws them, so the two cannot disagree.
 
+#include "base/sound_formats.h"
 #include "model/sound_line.h"
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 namespace tonbrix::synth {
 
-inline constexpr int sample_rate = 44100;
+inline constexpr int sample_rate = default_rate;
 
 // The speaker's range, inclusive.
 inline constexpr double lowest_frequency = 20;

@@ -23,10 +23,7 @@ constexpr std::int64_t ramp_samples_at(int rate) {
 }
 inline constexpr std::int64_t max_ramp_samples = ramp_samples_at(sample_rate);
 
-// The rates a sound renders at, in hertz. Below 40000 Hz the notes at or above half the rate
-// cannot be sampled and are silent.
-inline constexpr int lowest_rate = 8000;
-inline constexpr int highest_rate = 96000;
+// The rates a sound renders at are lowest_rate to highest_rate (base/sound_formats.h).
 
 struct RenderSettings {
     int rate = sample_rate;

@@ -89,7 +89,7 @@ std::optional<int> whole_number(std::string_view text) {
 
 Status set_rate(Command& command, std::string_view text) {
     const std::optional<int> rate = whole_number(text);
-    if (!rate || *rate < synth::lowest_rate || *rate > synth::highest_rate)
+    if (!rate || *rate < lowest_rate || *rate > highest_rate)
         return fail("--rate must be a whole number of hertz from 8000 to 96000, not " +
                     quoted_value(text));
     command.format.rate = *rate;
@@ -110,13 +110,11 @@ Status set_named(Value& value, std::string_view text,
 }
 
 Status set_depth(Command& command, std::string_view text) {
-    constexpr std::array<std::pair<std::string_view, SampleDepth>, 4> depths{{
-        {"8", SampleDepth::pcm8},
-        {"16", SampleDepth::pcm16},
-        {"24", SampleDepth::pcm24},
-        {"float", SampleDepth::float32},
-    }};
-    return set_named(command.format.depth, text, depths, "--depth must be 8, 16, 24 or float");
+    const std::optional<SampleDepth> depth = depth_named(text);
+    if (!depth)
+        return fail("--depth must be 8, 16, 24 or float, not " + quoted_value(text));
+    command.format.depth = *depth;
+    return Status::done();
 }
 
 // The quietest peak a file is written at; below it a sound is as good as silent.

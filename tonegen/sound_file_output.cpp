@@ -275,7 +275,7 @@ std::int64_t max_samples(SoundFileType type, SampleDepth depth) {
 // Why the sound cannot be written as that type at all, before anything is written.
 Status check_fits(SoundFileType type, const SoundLine& sound, const OutputFormat& format) {
     const std::string name(format_of(type).name);
-    if (type == SoundFileType::flac && format.depth == SampleDepth::float32)
+    if (!holds_depth(type, format.depth))
         return fail("FLAC holds no floating-point samples (--depth 8, 16 or 24)");
     const std::int64_t samples = synth::NoteSchedule(sound, format.rate).total_samples();
     const std::int64_t most = max_samples(type, format.depth);

@@ -4,13 +4,13 @@
 // sound's length is known from its schedule before the first sample, so the header comes
 // first and the file streams, to a pipe too, without ever seeking back.
 
+#include "base/sound_formats.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
 
 namespace tonbrix::tonegen {
-
-enum class SampleDepth { pcm8, pcm16, pcm24, float32 };
 
 int bits_of(SampleDepth depth);
 

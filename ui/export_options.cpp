@@ -1,6 +1,5 @@
 #include "ui/export_options.h"
 
-#include "synth/renderer.h"
 #include "ui/accessible.h"
 #include "ui/controls.h"
 #include "ui/settings.h"
@@ -21,23 +20,6 @@
 namespace tonbrix {
 
 namespace {
-
-// Each depth's name as tonegen's --depth takes it and as the dialog shows it.
-struct DepthName {
-    ExportOptions::Depth depth;
-    const char* option;
-    const char* shown;
-};
-constexpr std::array<DepthName, 4> depth_names{{
-    {ExportOptions::Depth::pcm8, "8", "8-bit"},
-    {ExportOptions::Depth::pcm16, "16", "16-bit"},
-    {ExportOptions::Depth::pcm24, "24", "24-bit"},
-    {ExportOptions::Depth::float32, "float", "32-bit float"},
-}};
-
-const DepthName& name_of(ExportOptions::Depth depth) {
-    return depth_names[static_cast<std::size_t>(depth)];
-}
 
 // The level as typed: a decimal comma, as a German keyboard gives it, stands for the point
 // that every number of ours is shown with, and is never dropped.
@@ -80,8 +62,8 @@ QStringList tonegen_options(const ExportOptions& options, SoundFileType type) {
     QStringList arguments;
     if (options.rate != defaults.rate)
         arguments << QStringLiteral("--rate") << QString::number(options.rate);
-    if (options.depth != defaults.depth && type != SoundFileType::ogg)
-        arguments << QStringLiteral("--depth") << QLatin1String(name_of(options.depth).option);
+    if (options.depth != defaults.depth && takes_depth(type))
+        arguments << QStringLiteral("--depth") << qt_text(name_of(options.depth).option);
     // "=": a level below 0 would read as an option of its own.
     if (options.peak != defaults.peak)
         arguments << QStringLiteral("--peak=") + QString::number(options.peak, 'f', 2);
@@ -91,12 +73,10 @@ QStringList tonegen_options(const ExportOptions& options, SoundFileType type) {
 ExportOptions remembered_export_options() {
     ExportOptions options;
     const int rate = setting(rate_key, options.rate).toInt();
-    if (rate >= synth::lowest_rate && rate <= synth::highest_rate)
+    if (rate >= lowest_rate && rate <= highest_rate)
         options.rate = rate;
-    const QString depth = setting(depth_key).toString();
-    for (const DepthName& name : depth_names)
-        if (depth == QLatin1String(name.option))
-            options.depth = name.depth;
+    if (const auto depth = depth_named(setting(depth_key).toString().toStdString()))
+        options.depth = *depth;
     bool is_number = false;
     const double peak = setting(peak_key).toDouble(&is_number);
     if (is_number && peak <= 0 && std::isfinite(peak))
@@ -108,7 +88,7 @@ ExportOptions remembered_export_options() {
 
 void remember_export_options(const ExportOptions& options) {
     keep_setting(rate_key, options.rate);
-    keep_setting(depth_key, QLatin1String(name_of(options.depth).option));
+    keep_setting(depth_key, qt_text(name_of(options.depth).option));
     keep_setting(peak_key, options.peak);
     keep_setting(type_key, format_extension(options.type));
 }
@@ -131,15 +111,15 @@ ExportOptionsDialog::ExportOptionsDialog(QWidget* parent, const ExportOptions& s
 
     rate_box_ = new QSpinBox(this);
     rate_box_->setObjectName(QStringLiteral("export_rate"));
-    rate_box_->setRange(synth::lowest_rate, synth::highest_rate);
+    rate_box_->setRange(lowest_rate, highest_rate);
     rate_box_->setSuffix(QStringLiteral(" Hz"));
     rate_box_->setValue(shown.rate);
     form->addRow(QStringLiteral("Sample &rate:"), rate_box_);
 
     depth_box_ = new NamedComboBox(this, QStringLiteral("Bit depth"));
     depth_box_->setObjectName(QStringLiteral("export_depth"));
-    for (const DepthName& name : depth_names)
-        depth_box_->addItem(QLatin1String(name.shown));
+    for (const SampleDepthName& name : sample_depths)
+        depth_box_->addItem(qt_text(name.shown));
     depth_box_->setCurrentIndex(static_cast<int>(shown.depth));
     form->addRow(QStringLiteral("&Bit depth:"), depth_box_);
 
@@ -180,18 +160,17 @@ ExportOptionsDialog::ExportOptionsDialog(QWidget* parent, const ExportOptions& s
 
 void ExportOptionsDialog::offer_depths() {
     const auto type = static_cast<SoundFileType>(type_box_->currentIndex());
-    depth_box_->setEnabled(type != SoundFileType::ogg);
+    depth_box_->setEnabled(takes_depth(type));
     auto* items = static_cast<QStandardItemModel*>(depth_box_->model());
-    const int float_row = static_cast<int>(ExportOptions::Depth::float32);
-    items->item(float_row)->setEnabled(type != SoundFileType::flac);
-    // The deepest FLAC holds.
-    if (type == SoundFileType::flac && depth_box_->currentIndex() == float_row)
-        depth_box_->setCurrentIndex(static_cast<int>(ExportOptions::Depth::pcm24));
+    for (const SampleDepthName& name : sample_depths)
+        items->item(static_cast<int>(name.depth))->setEnabled(holds_depth(type, name.depth));
+    if (!holds_depth(type, static_cast<SampleDepth>(depth_box_->currentIndex())))
+        depth_box_->setCurrentIndex(static_cast<int>(deepest_flac_depth));
 }
 
 ExportOptions ExportOptionsDialog::options() const {
     return {.rate = rate_box_->value(),
-            .depth = static_cast<ExportOptions::Depth>(depth_box_->currentIndex()),
+            .depth = static_cast<SampleDepth>(depth_box_->currentIndex()),
             .peak = std::round(peak_box_->value() * 100) / 100,
             .type = static_cast<SoundFileType>(type_box_->currentIndex())};
 }

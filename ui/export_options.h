@@ -17,10 +17,8 @@ namespace tonbrix {
 // What an export writes besides the sound: its sample rate, bit depth and loudest level, and
 // for Export All Sounds its format. Remembered between runs.
 struct ExportOptions {
-    enum class Depth { pcm8, pcm16, pcm24, float32 };
-
-    int rate = 44100; // hertz, 8000 to 96000
-    Depth depth = Depth::pcm16;
+    int rate = default_rate; // hertz, lowest_rate to highest_rate
+    SampleDepth depth = default_depth;
     // The loudest sample in dBFS, in hundredths. The default is half of full scale exactly, as
     // Play plays it, though -6.02 dBFS is a little less.
     double peak = -6.02;
