@@ -772,7 +772,8 @@ private slots:
         write("all/other.txt", "MINE");
         shown<EditorWindow>();
         ArchiveWizard& wizard = shown<ArchiveWizard>();
-        QVERIFY(wizard.open_archive(path("bank.tna")));
+        wizard.open_archive(path("bank.tna"));
+        QVERIFY(program->fake.messages.empty()); // listed
         EditorWindow& editor = windows().get<EditorWindow>();
         program->fake.file_answers = {path("all")};
         program->fake.question_answers = {true};
