@@ -3,7 +3,7 @@
 #include "base/ascii.h"
 #include "base/quoted.h"
 #include "files/read_file.h"
-#include "tools/tool_folder.h"
+#include "toolfolder/tool_folder.h"
 
 #include <unzip.h>
 #include <zip.h>

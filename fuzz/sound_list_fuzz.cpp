@@ -1,9 +1,9 @@
 // Any text read as flist.tmp: every name is one field (no comma, no line end, no leading
 // blank, never "dendofit"), and the names written again as the lister writes them read back
 // as the same complete list.
-#include "tools/sound_list.h"
-#include "tools/text_file.h"
-#include "tools/tool_folder.h"
+#include "toolfolder/sound_list.h"
+#include "toolfolder/text_file.h"
+#include "toolfolder/tool_folder.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,9 +5,9 @@
 #include "base/quoted.h"
 #include "base/version.h"
 #include "files/folder_lock.h"
-#include "tools/text_file.h"
-#include "tools/tool_folder.h"
-#include "tools/tool_program.h"
+#include "toolfolder/text_file.h"
+#include "toolfolder/tool_folder.h"
+#include "toolfolder/tool_program.h"
 
 #include <cerrno>
 #include <getopt.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 // The tests' files for a Qt test: the same as testing/files.h, with Qt's paths and bytes.
+#include "qtpath/qt_path.h"
 #include "testing/files.h"
-#include "tools/qt_path.h"
 
 #include <QByteArray>
 #include <QString>

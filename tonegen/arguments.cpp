@@ -2,7 +2,7 @@
 
 #include "base/quoted.h"
 #include "model/number_text.h"
-#include "tools/tool_folder.h"
+#include "toolfolder/tool_folder.h"
 
 #include <fcntl.h>
 #include <getopt.h>

@@ -7,7 +7,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
-#include "tools/tool_program.h"
+#include "toolfolder/tool_program.h"
 
 #include <algorithm>
 #include <array>

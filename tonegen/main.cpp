@@ -3,8 +3,8 @@
 #include "tonegen/progress.h"
 
 #include "base/version.h"
-#include "tools/tool_folder.h"
-#include "tools/tool_program.h"
+#include "toolfolder/tool_folder.h"
+#include "toolfolder/tool_program.h"
 
 #include <algorithm>
 #include <cstdlib>

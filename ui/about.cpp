@@ -2,8 +2,9 @@
 
 #include "base/version.h"
 #include "ui/archive_wizard.h"
-#include "ui/controls.h"
 #include "ui/editor.h"
+#include "ui/geometry.h"
+#include "ui/texts.h"
 
 #include <QFile>
 #include <QLabel>

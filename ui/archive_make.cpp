@@ -1,11 +1,13 @@
 #include "ui/archive_make.h"
 
-#include "tools/text_file.h"
+#include "qtpath/qt_path.h"
+#include "toolfolder/text_file.h"
 #include "ui/archive_wizard.h"
-#include "ui/controls.h"
 #include "ui/described.h"
 #include "ui/dialogs.h"
 #include "ui/editor.h"
+#include "ui/geometry.h"
+#include "ui/keyboard.h"
 
 #include <QFile>
 #include <QLabel>

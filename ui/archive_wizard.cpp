@@ -2,16 +2,20 @@
 
 #include "model/number_text.h"
 #include "model/sound_file.h"
-#include "tools/sound_list.h"
-#include "tools/text_file.h"
+#include "qtpath/qt_path.h"
+#include "toolfolder/sound_list.h"
+#include "toolfolder/text_file.h"
 #include "ui/archive_make.h"
-#include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/editor.h"
-#include "ui/export_progress.h"
 #include "ui/file_drop.h"
+#include "ui/geometry.h"
 #include "ui/help.h"
+#include "ui/keyboard.h"
+#include "ui/options.h"
 #include "ui/recent_files.h"
+#include "ui/sound_export.h"
+#include "ui/texts.h"
 
 #include <QAction>
 #include <QEvent>

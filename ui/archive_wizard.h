@@ -1,8 +1,8 @@
 #pragma once
 
+#include "launch/launch_tool.h"
 #include "model/sound_effect.h"
-#include "tools/launch_tool.h"
-#include "ui/controls.h"
+#include "ui/options.h"
 #include "ui/windows.h"
 
 #include <vector>

@@ -1,8 +1,9 @@
 #include "ui/export_options.h"
 
 #include "ui/accessible.h"
-#include "ui/controls.h"
+#include "ui/keyboard.h"
 #include "ui/settings.h"
+#include "ui/texts.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

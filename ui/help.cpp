@@ -1,8 +1,9 @@
 #include "ui/help.h"
 
-#include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/editor.h"
+#include "ui/geometry.h"
+#include "ui/texts.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/sound_effect.h"
-#include "ui/controls.h"
+#include "ui/options.h"
 #include "ui/windows.h"
 
 #include <optional>

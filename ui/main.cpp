@@ -1,6 +1,6 @@
 #include "ui/command_line.h"
-#include "ui/controls.h"
 #include "ui/editor.h"
+#include "ui/geometry.h"
 #include "ui/private_folders.h"
 #include "ui/settings.h"
 #include "ui/windows.h"

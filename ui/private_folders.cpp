@@ -1,7 +1,7 @@
 #include "ui/private_folders.h"
 
 #include "files/read_file.h"
-#include "tools/qt_path.h"
+#include "qtpath/qt_path.h"
 #include "ui/settings.h"
 
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "files/read_file.h"
 #include "files/replace_file.h"
-#include "tools/qt_path.h"
+#include "qtpath/qt_path.h"
 #include "ui/dialogs.h"
 
 #include <QApplication>

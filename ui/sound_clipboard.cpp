@@ -1,6 +1,6 @@
 #include "ui/sound_clipboard.h"
 
-#include "ui/controls.h"
+#include "ui/texts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

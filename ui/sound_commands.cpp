@@ -1,11 +1,12 @@
 #include "ui/sound_commands.h"
 
-#include "ui/controls.h"
 #include "ui/described.h"
 #include "ui/dialogs.h"
 #include "ui/editor.h"
+#include "ui/field_input.h"
 #include "ui/settings.h"
 #include "ui/sound_clipboard.h"
+#include "ui/texts.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

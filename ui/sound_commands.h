@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/controls.h"
+#include "ui/field_input.h"
 #include "ui/sound_history.h"
 #include "variation/sound_variation.h"
 

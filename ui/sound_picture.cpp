@@ -3,8 +3,8 @@
 #include "model/number_text.h"
 #include "model/sound_line.h"
 #include "synth/note_schedule.h"
-#include "ui/controls.h"
 #include "ui/editor.h"
+#include "ui/texts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -2,11 +2,14 @@
 
 #include "model/number_text.h"
 #include "ui/archive_wizard.h"
-#include "ui/controls.h"
 #include "ui/described.h"
 #include "ui/dialogs.h"
 #include "ui/editor.h"
+#include "ui/field_input.h"
+#include "ui/geometry.h"
+#include "ui/keyboard.h"
 #include "ui/loop_options.h"
+#include "ui/texts.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "ui/tool_progress.h"
 
-#include "tools/launch_tool.h"
+#include "launch/launch_tool.h"
 
 #include <QSocketNotifier>
 

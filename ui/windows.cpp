@@ -1,7 +1,8 @@
 #include "ui/windows.h"
 
 #include "ui/accessible.h"
-#include "ui/controls.h"
+#include "ui/geometry.h"
+#include "ui/keyboard.h"
 #include "ui/title_bar.h"
 
 #include <QAction>

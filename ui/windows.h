@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/tool_folder.h"
-#include "ui/controls.h"
+#include "toolfolder/tool_folder.h"
+#include "ui/geometry.h"
 
 #include <QPointer>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "archive/tests/test_zip.h"
 #include "base/version.h"
 #include "testing/built_file.h"
-#include "tools/tool_folder.h"
+#include "toolfolder/tool_folder.h"
 
 #include <gtest/gtest.h>
 

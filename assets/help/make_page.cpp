@@ -9,7 +9,7 @@
 #include "files/replace_file.h"
 #include "model/sound_file.h"
 #include "picture/sound_picture.h"
-#include "tools/tool_program.h"
+#include "toolfolder/tool_program.h"
 
 #include <QFont>
 #include <QFontMetricsF>

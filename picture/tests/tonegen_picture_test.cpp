@@ -1,8 +1,8 @@
 // tonegen --picture draws what the picture module draws.
 #include "picture/sound_picture.h"
+#include "qtpath/qt_path.h"
 #include "testing/built_file.h"
 #include "testing/files.h"
-#include "tools/qt_path.h"
 
 #include <gtest/gtest.h>
 

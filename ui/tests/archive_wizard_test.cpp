@@ -2,10 +2,10 @@
 #include "ui/about.h"
 #include "ui/archive_make.h"
 #include "ui/archive_wizard.h"
-#include "ui/controls.h"
 #include "ui/editor.h"
 #include "ui/help.h"
 #include "ui/loop_options.h"
+#include "ui/options.h"
 #include "ui/stagger.h"
 #include "ui/tests/window_test_support.h"
 

@@ -1,5 +1,5 @@
+#include "qtpath/qt_path.h"
 #include "testing/built_file.h"
-#include "tools/qt_path.h"
 #include "ui/command_line.h"
 
 #include <QProcess>

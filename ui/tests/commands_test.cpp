@@ -6,7 +6,6 @@
 #include "ui/about.h"
 #include "ui/archive_make.h"
 #include "ui/archive_wizard.h"
-#include "ui/controls.h"
 #include "ui/editor.h"
 #include "ui/loop_options.h"
 #include "ui/recent_files.h"
@@ -14,6 +13,7 @@
 #include "ui/sound_clipboard.h"
 #include "ui/stagger.h"
 #include "ui/tests/window_test_support.h"
+#include "ui/texts.h"
 #include "variation/sound_variation.h"
 
 #include <QAction>

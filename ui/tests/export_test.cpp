@@ -6,8 +6,8 @@
 #include "ui/archive_wizard.h"
 #include "ui/editor.h"
 #include "ui/export_options.h"
-#include "ui/export_progress.h"
 #include "ui/settings.h"
+#include "ui/sound_export.h"
 #include "ui/tests/window_test_support.h"
 
 #include <QAction>

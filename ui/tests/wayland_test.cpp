@@ -5,8 +5,8 @@
 #include "ui/archive_wizard.h"
 #include "ui/editor.h"
 #include "ui/export_options.h"
-#include "ui/export_progress.h"
 #include "ui/loop_options.h"
+#include "ui/sound_export.h"
 #include "ui/stagger.h"
 #include "ui/tests/window_test_support.h"
 

@@ -5,8 +5,8 @@
 #include "model/number_text.h"
 #include "model/sound_file.h"
 #include "picture/sound_picture.h"
+#include "qtpath/qt_path.h"
 #include "synth/note_schedule.h"
-#include "tools/qt_path.h"
 
 #include <QFile>
 #include <QFont>

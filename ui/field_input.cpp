@@ -1,39 +1,17 @@
-#include "ui/controls.h"
+#include "ui/field_input.h"
 
-#include "base/quoted.h"
 #include "ui/dialogs.h"
+#include "ui/texts.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QValidator>
 
 #include <algorithm>
-#include <vector>
 
 namespace tonbrix {
-
-QRect pixels(Twips place) {
-    return {twips(place.left), twips(place.top), twips(place.width), twips(place.height)};
-}
-
-QFont ms_sans_serif(double points, bool bold) {
-    // Of the faces at hand, Liberation Sans comes nearest in width; then any sans-serif.
-    static const bool substituted = [] {
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
-                                  QStringLiteral("Liberation Sans"));
-        return true;
-    }();
-    (void)substituted;
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
 
 namespace {
 
@@ -114,72 +92,6 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void set_option(QRadioButton* option, bool selected) {
-    if (selected) {
-        option->setChecked(true);
-        return;
-    }
-    if (!option->isChecked())
-        return;
-    // An exclusive group will not let its selected option go; clearing it runs no handler.
-    option->setAutoExclusive(false);
-    option->setChecked(false);
-    option->setAutoExclusive(true);
-}
-
-void on_selected(QRadioButton* option, QObject* context, std::function<void()> handler) {
-    QObject::connect(option, &QRadioButton::toggled, context, [handler](bool checked) {
-        if (checked)
-            handler();
-    });
-}
-
-QRadioButton* LoopTypeOptions::option_of(LoopType type) const {
-    switch (type) {
-    case LoopType::wave:
-        return wave;
-    case LoopType::stagger:
-        return stagger;
-    case LoopType::normal:
-        return normal;
-    default:
-        return nullptr;
-    }
-}
-
-std::optional<LoopType> LoopTypeOptions::selected() const {
-    if (wave->isChecked())
-        return LoopType::wave;
-    if (stagger->isChecked())
-        return LoopType::stagger;
-    if (normal->isChecked())
-        return LoopType::normal;
-    return std::nullopt;
-}
-
-void set_tab_order(std::initializer_list<QWidget*> order) {
-    for (auto it = order.begin(); it + 1 < order.end(); ++it)
-        QWidget::setTabOrder(*it, *(it + 1));
-}
-
-void tab_stop_on_selected(std::initializer_list<QRadioButton*> options) {
-    const std::vector<QRadioButton*> group(options);
-    const auto follow = [group] {
-        const bool any_selected =
-            std::any_of(group.begin(), group.end(), [](QRadioButton* o) { return o->isChecked(); });
-        for (QRadioButton* option : group) {
-            const Qt::FocusPolicy policy = option->focusPolicy();
-            // With none selected, every option stays a stop, so the group can still be reached.
-            option->setFocusPolicy(option->isChecked() || !any_selected
-                                       ? Qt::FocusPolicy(policy | Qt::TabFocus)
-                                       : Qt::FocusPolicy(policy & ~Qt::TabFocus));
-        }
-    };
-    for (QRadioButton* option : group)
-        QObject::connect(option, &QRadioButton::toggled, option, follow);
-    follow();
-}
-
 QString refusal(const QLabel* label, const QLineEdit* field, NumberKind kind) {
     const QString rule = kind == NumberKind::whole ? qt_text(whole_number_rule)
                          : kind == NumberKind::digits
@@ -211,16 +123,6 @@ std::optional<NumberField> first_fault(std::span<const NumberField> fields, Empt
             return number;
     }
     return std::nullopt;
-}
-
-bool click_focused_button(QWidget& window, const QKeyEvent& key) {
-    const bool enter =
-        (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && !key.isAutoRepeat();
-    auto* button = qobject_cast<QPushButton*>(window.focusWidget());
-    if (!enter || !button)
-        return false;
-    button->click();
-    return true;
 }
 
 } // namespace tonbrix

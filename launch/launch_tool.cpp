@@ -1,4 +1,4 @@
-#include "tools/launch_tool.h"
+#include "launch/launch_tool.h"
 
 #include <QFileInfo>
 

@@ -1,5 +1,6 @@
-#include "ui/export_progress.h"
+#include "ui/sound_export.h"
 
+#include "qtpath/qt_path.h"
 #include "ui/accessible.h"
 #include "ui/dialogs.h"
 #include "ui/export_options.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "tools/launch_tool.h"
+#include "launch/launch_tool.h"
 #include "ui/tool_progress.h"
 
 #include <QObject>

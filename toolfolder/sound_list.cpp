@@ -1,6 +1,6 @@
-#include "tools/sound_list.h"
+#include "toolfolder/sound_list.h"
 
-#include "tools/tool_folder.h"
+#include "toolfolder/tool_folder.h"
 
 #include <algorithm>
 

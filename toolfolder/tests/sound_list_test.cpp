@@ -1,4 +1,4 @@
-#include "tools/sound_list.h"
+#include "toolfolder/sound_list.h"
 
 #include <gtest/gtest.h>
 

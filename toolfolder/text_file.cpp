@@ -1,4 +1,4 @@
-#include "tools/text_file.h"
+#include "toolfolder/text_file.h"
 
 namespace tonbrix {
 

@@ -1,4 +1,4 @@
-#include "tools/tool_folder.h"
+#include "toolfolder/tool_folder.h"
 
 #include "testing/files.h"
 

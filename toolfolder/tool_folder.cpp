@@ -1,4 +1,4 @@
-#include "tools/tool_folder.h"
+#include "toolfolder/tool_folder.h"
 
 #include "files/read_file.h"
 #include "files/replace_file.h"
