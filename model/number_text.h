@@ -25,6 +25,9 @@ std::optional<Integer> text_to_integer(std::string_view text);
 // number a sound line carries, negative ones included (a negative delay plays as none).
 inline constexpr std::string_view whole_number_rule = "a whole number from -32768 to 32767";
 
+// What a field that takes only digits takes typed, as its tooltip and its refusal say it.
+inline constexpr std::string_view digits_rule = "a whole number from 0 to 32767";
+
 // The text a field or label shows: the shortest decimal of at most 15 significant digits,
 // "0.5" for one half; exponent form ("1E+15", "2.5E-05") from 1E15 up and below 1E-4.
 std::string number_text(double value);

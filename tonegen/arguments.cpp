@@ -17,26 +17,28 @@
 
 namespace tonbrix::tonegen {
 
-const char* const usage =
-    "usage: tonegen [FILE]\n"
-    "       tonegen --out OUT [--type TYPE] [--rate HZ] [--depth BITS] [--peak DBFS] [FILE]\n"
-    "       tonegen --out FOLDER/ [--type TYPE] [...] ARCHIVE.tna\n"
-    "       tonegen --wav OUT.wav [FILE]\n"
-    "       tonegen --speaker[=DEVICE] [FILE]\n"
-    "       tonegen --picture OUT.svg [FILE]\n"
-    "       tonegen --notes[=FORMAT] [FILE]\n"
-    "       tonegen --notes[=FORMAT] ARCHIVE.tna\n"
-    "\n"
-    "Plays a TONBRIX sound line on the default audio device and exits when it has been heard.\n"
-    "FILE holds the sound line; without it, snd.tmp in the current folder is played. - reads\n"
-    "it from standard input; ARCHIVE.tna:NAME is the sound NAME of an archive.\n"
-    "\n"
-    "  -o, --out OUT       write the sound to OUT instead of playing it, in the format its\n"
-    "                      extension names: .wav, .flac or .ogg (Ogg Vorbis); - writes WAV\n"
-    "                      to standard output. A folder (an existing one, or a name ending\n"
-    "                      in /) takes NAME.wav for each sound of an archive\n"
-    "  --type TYPE         the format of --out: wav, flac or ogg, whatever the name\n"
-    "  --rate HZ           samples a second, 8000 to 96000 (44100)\n"
+const std::string usage =
+    std::string(
+        "usage: tonegen [FILE]\n"
+        "       tonegen --out OUT [--type TYPE] [--rate HZ] [--depth BITS] [--peak DBFS] [FILE]\n"
+        "       tonegen --out FOLDER/ [--type TYPE] [...] ARCHIVE.tna\n"
+        "       tonegen --wav OUT.wav [FILE]\n"
+        "       tonegen --speaker[=DEVICE] [FILE]\n"
+        "       tonegen --picture OUT.svg [FILE]\n"
+        "       tonegen --notes[=FORMAT] [FILE]\n"
+        "       tonegen --notes[=FORMAT] ARCHIVE.tna\n"
+        "\n"
+        "Plays a TONBRIX sound line on the default audio device and exits when it has been heard.\n"
+        "FILE holds the sound line; without it, snd.tmp in the current folder is played. - reads\n"
+        "it from standard input; ARCHIVE.tna:NAME is the sound NAME of an archive.\n"
+        "\n"
+        "  -o, --out OUT       write the sound to OUT instead of playing it, in the format its\n"
+        "                      extension names: .wav, .flac or .ogg (Ogg Vorbis); - writes WAV\n"
+        "                      to standard output. A folder (an existing one, or a name ending\n"
+        "                      in /) takes NAME.wav for each sound of an archive\n"
+        "  --type TYPE         the format of --out: wav, flac or ogg, whatever the name\n") +
+    "  --rate HZ           samples a second, " + std::to_string(lowest_rate) + " to " +
+    std::to_string(highest_rate) + " (" + std::to_string(default_rate) + ")\n" +
     "  --depth BITS        8, 16, 24 or float (32-bit floating point) (16)\n"
     "  --peak DBFS         the loudest sample, in dB of full scale, -120 to 0 (half of\n"
     "                      full scale, -6.02)\n"
@@ -90,8 +92,8 @@ std::optional<int> whole_number(std::string_view text) {
 Status set_rate(Command& command, std::string_view text) {
     const std::optional<int> rate = whole_number(text);
     if (!rate || *rate < lowest_rate || *rate > highest_rate)
-        return fail("--rate must be a whole number of hertz from 8000 to 96000, not " +
-                    quoted_value(text));
+        return fail("--rate must be a whole number of hertz from " + std::to_string(lowest_rate) +
+                    " to " + std::to_string(highest_rate) + ", not " + quoted_value(text));
     command.format.rate = *rate;
     return Status::done();
 }

@@ -63,7 +63,7 @@ struct Command {
 
 Result<Command> parse_arguments(const std::vector<std::string>& arguments);
 
-extern const char* const usage;
+extern const std::string usage;
 
 // A sound as tonegen reads it, with the name a file written for it takes.
 struct NamedSound {

@@ -7,6 +7,7 @@
 #include "model/sound_file.h"
 #include "model/sound_line.h"
 #include "qtpath/qt_path.h"
+#include "synth/note_schedule.h"
 #include "ui/about.h"
 #include "ui/archive_wizard.h"
 #include "ui/command_keys.h"
@@ -26,6 +27,7 @@
 #include "ui/sound_history.h"
 #include "ui/sound_picture.h"
 #include "ui/stagger.h"
+#include "ui/texts.h"
 #include "ui/tool_progress.h"
 
 #include <QAction>
@@ -247,7 +249,7 @@ void EditorWindow::Private::create_controls() {
     const auto field = [this, place,
                         sound_frame](QLabel*& caption, const char* caption_name, const char* text,
                                      Twips caption_place, QLineEdit*& edit, const char* edit_name,
-                                     int edit_top, const QString& allowed, const char* unit) {
+                                     int edit_top, const QString& allowed, const QString& unit) {
         caption = add_control<QLabel>(sound_frame, caption_name, caption_place);
         caption->setText(QString::fromLatin1(text));
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -255,7 +257,7 @@ void EditorWindow::Private::create_controls() {
         // Whatever it holds is then written as a line that reads back; a longer paste is cut.
         edit->setMaxLength(static_cast<int>(max_typed_text));
         new KeyFilter(edit, allowed);
-        describe_field(caption, edit, QString::fromLatin1(unit));
+        describe_field(caption, edit, unit);
         QObject::connect(edit, &QLineEdit::textChanged, &editor, &EditorWindow::sound_changed);
         const QString typing = QStringLiteral("Typing in %1").arg(caption->text());
         history_->watch(edit);
@@ -265,19 +267,22 @@ void EditorWindow::Private::create_controls() {
     };
     field(start_frequency_caption_, "Label2", "Starting Frequency", {360, 360, 1935, 255},
           start_frequency_field_, "startfreq", 600, KeyFilter::decimal(),
-          "Hz, digits and a decimal point; two decimal places count. A note sounds from 20 to "
-          "20000 Hz");
+          QStringLiteral("Hz, digits and a decimal point; two decimal places count. A note sounds "
+                         "from %1 to %2 Hz")
+              .arg(synth::lowest_frequency)
+              .arg(synth::highest_frequency));
     field(num_notes_caption_, "Label1", "Number of Notes", {360, 960, 2055, 375}, num_notes_field_,
           "numnotes", 1200, KeyFilter::digits(),
-          "notes in one pass, a whole number from 0 to 32767");
+          QStringLiteral("notes in one pass, ") + qt_text(digits_rule));
     field(variance_caption_, "Label3", "Variance Factor", {360, 1560, 2055, 375}, variance_field_,
           "varfactor", 1800, KeyFilter::decimal(),
-          "times the frequency from one note to the next (divided by it when descending), digits "
-          "and a decimal point");
+          QStringLiteral("times the frequency from one note to the next (divided by it when "
+                         "descending), digits and a decimal point"));
     field(delay_caption_, "Label4", "Delay", {360, 2160, 1935, 375}, delay_field_, "delay", 2400,
-          KeyFilter::digits(), "ms each note sounds, a whole number from 0 to 32767");
+          KeyFilter::digits(), QStringLiteral("ms each note sounds, ") + qt_text(digits_rule));
     field(pause_caption_, "Label5", "Pause", {360, 2760, 1695, 375}, pause_field_, "pause", 3000,
-          KeyFilter::digits(), "ms of silence after each note, a whole number from 0 to 32767");
+          KeyFilter::digits(),
+          QStringLiteral("ms of silence after each note, ") + qt_text(digits_rule));
 
     ascend_option_ = add_control<QRadioButton>(sound_frame, "Option1", {360, 3240, 2415, 255});
     ascend_option_->setText(QStringLiteral("Ascend"));

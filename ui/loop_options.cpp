@@ -48,8 +48,8 @@ void LoopOptionsDialog::create_controls() {
     iterations_caption_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     iterations_field_ = add_control<QLineEdit>(place, "Text1", {1920, 360, 855, 375});
     describe_field(iterations_caption_, iterations_field_,
-                   QStringLiteral("times the sound is played, a whole number from 0 to 32767; 0 "
-                                  "for no looping"));
+                   QStringLiteral("times the sound is played, ") + qt_text(digits_rule) +
+                       QStringLiteral("; 0 for no looping"));
 
     const auto option = [place](const char* name, const char* text, Twips option_place) {
         auto* button = add_control<QRadioButton>(place, name, option_place);

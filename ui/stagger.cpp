@@ -22,7 +22,7 @@ StaggerDialog::StaggerDialog() : Window(WindowId::Form3) {
     QWidget* place = area();
     const auto field = [place](QLabel*& caption, const char* caption_name, const char* text,
                                int top, int caption_width, QLineEdit*& edit, const char* edit_name,
-                               const QString& allowed, const char* unit) {
+                               const QString& allowed, const QString& unit) {
         caption = add_control<QLabel>(place, caption_name, {240, top, caption_width, 375});
         caption->setText(QString::fromLatin1(text));
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -30,14 +30,15 @@ StaggerDialog::StaggerDialog() : Window(WindowId::Form3) {
         caption->setWordWrap(true);
         edit = add_control<QLineEdit>(place, edit_name, {2160, top, 975, 375});
         new KeyFilter(edit, allowed);
-        describe_field(caption, edit, QString::fromLatin1(unit));
+        describe_field(caption, edit, unit);
     };
     field(iterations_caption_, "Label1", "Number of Iterations", 360, 1455, iterations_field_,
           "Text1", KeyFilter::digits(),
-          "raised passes played after the loops, a whole number from 0 to 32767");
+          QStringLiteral("raised passes played after the loops, ") + qt_text(digits_rule));
     field(variance_caption_, "Label2", "Variance Factor", 1080, 1695, variance_field_, "Text2",
           KeyFilter::decimal(),
-          "times the starting frequency at each raised pass, digits and a decimal point");
+          QStringLiteral("times the starting frequency at each raised pass, digits and a decimal "
+                         "point"));
 
     auto* ok_button = add_control<QPushButton>(place, "Command1", {1560, 1800, 975, 375});
     ok_button->setText(QStringLiteral("OK"));
