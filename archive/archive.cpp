@@ -272,12 +272,12 @@ std::string not_an_archive(std::string_view bytes, const std::string& label) {
 namespace {
 
 // Why a name cannot be a sound's, in a person's words, or nothing.
-std::optional<std::string> sound_name_fault(std::string_view name) {
+Status check_sound_name(std::string_view name) {
     if (!is_archive_name(name))
-        return "the sound name " + shown_name(name) + " is not 1 to 8 of A-Z a-z 0-9 _ -";
+        return fail("the sound name " + shown_name(name) + " is not 1 to 8 of A-Z a-z 0-9 _ -");
     if (!is_sound_name(name))
-        return "the sound name " + shown_name(name) + " is reserved; choose another name";
-    return std::nullopt;
+        return fail("the sound name " + shown_name(name) + " is reserved; choose another name");
+    return Status::done();
 }
 
 } // namespace
@@ -337,8 +337,8 @@ Result<std::string, ArchiveFailure> make_archive(const std::vector<ArchiveSound>
     std::set<std::string> names;
     for (std::size_t index = 0; index < sounds.size(); ++index) {
         const std::string& name = sounds[index].name;
-        if (const auto fault = sound_name_fault(name))
-            return refuse(*fault, index);
+        if (Status named = check_sound_name(name); !named)
+            return refuse(named.error(), index);
         if (!names.insert(name).second)
             return refuse("the sound name " + shown_name(name) + " appears twice", index);
     }
@@ -391,8 +391,8 @@ Result<ArchiveSound> read_sound_file(const std::filesystem::path& path) {
         0, has_sound_extension(file_name) ? file_name.size() - sound_extension.size() : 0);
     if (!is_archive_name(name))
         return refuse("a sound file is named NAME.tnf with NAME 1 to 8 of A-Z a-z 0-9 _ -");
-    if (const auto fault = sound_name_fault(name))
-        return refuse(*fault);
+    if (Status named = check_sound_name(name); !named)
+        return refuse(named.error());
     const Result<std::string> text = read_small_file(path, max_sound_text);
     if (!text)
         return text.failure();
@@ -426,8 +426,8 @@ Result<std::string> make_archive_from_text(std::string_view text, const std::str
         if (tab == std::string_view::npos)
             return refuse("is not a sound's name, a tab and its sound line");
         const std::string_view name = line.substr(0, tab);
-        if (const auto fault = sound_name_fault(name))
-            return refuse(*fault);
+        if (Status named = check_sound_name(name); !named)
+            return refuse(named.error());
         const Result<SoundLine> sound = parse_sound_line_alone(line.substr(tab + 1));
         if (!sound)
             return refuse("not a sound line: " + sound.error());

@@ -60,19 +60,22 @@ class Sdl {
 public:
     Status load() {
         LoadedLibrary library("libSDL2-2.0.so.0");
-        if (library.bind(LogSetOutputFunction, "SDL_LogSetOutputFunction") &&
-            library.bind(SetHint, "SDL_SetHint") &&
-            library.bind(SetMainReady, "SDL_SetMainReady") && library.bind(Init, "SDL_Init") &&
-            library.bind(Quit, "SDL_Quit") && library.bind(GetError, "SDL_GetError") &&
-            library.bind(OpenAudioDevice, "SDL_OpenAudioDevice") &&
-            library.bind(PauseAudioDevice, "SDL_PauseAudioDevice") &&
-            library.bind(CloseAudioDevice, "SDL_CloseAudioDevice") &&
-            library.bind(QueueAudio, "SDL_QueueAudio") &&
-            library.bind(GetQueuedAudioSize, "SDL_GetQueuedAudioSize") &&
-            library.bind(Delay, "SDL_Delay") &&
-            library.bind(GetCurrentAudioDriver, "SDL_GetCurrentAudioDriver"))
-            return Status::done();
-        return fail("no audio device: cannot load SDL2: " + library.error());
+        library.bind(LogSetOutputFunction, "SDL_LogSetOutputFunction");
+        library.bind(SetHint, "SDL_SetHint");
+        library.bind(SetMainReady, "SDL_SetMainReady");
+        library.bind(Init, "SDL_Init");
+        library.bind(Quit, "SDL_Quit");
+        library.bind(GetError, "SDL_GetError");
+        library.bind(OpenAudioDevice, "SDL_OpenAudioDevice");
+        library.bind(PauseAudioDevice, "SDL_PauseAudioDevice");
+        library.bind(CloseAudioDevice, "SDL_CloseAudioDevice");
+        library.bind(QueueAudio, "SDL_QueueAudio");
+        library.bind(GetQueuedAudioSize, "SDL_GetQueuedAudioSize");
+        library.bind(Delay, "SDL_Delay");
+        library.bind(GetCurrentAudioDriver, "SDL_GetCurrentAudioDriver");
+        if (Status bound = library.bound(); !bound)
+            return fail("no audio device: cannot load SDL2: " + bound.error());
+        return Status::done();
     }
 
     std::string error() const {

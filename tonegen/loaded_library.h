@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <dlfcn.h>
 
 #include <string>
@@ -19,18 +21,18 @@ public:
             error_ = ::dlerror();
     }
 
-    // Sets the function pointer to the library's function of that name; false when there is
-    // none, and error() says so.
-    template <typename Function> bool bind(Function& function, const char* name) {
+    // Sets the function pointer to the library's function of that name, or to null when there
+    // is none; bound() then says why.
+    template <typename Function> void bind(Function& function, const char* name) {
         static_assert(std::is_pointer_v<Function>);
         function = handle_ ? reinterpret_cast<Function>(::dlsym(handle_, name)) : nullptr;
         if (!function && error_.empty())
             error_ = ::dlerror();
-        return function != nullptr;
     }
 
-    // Why the library or a function could not be had; "" when all could.
-    const std::string& error() const { return error_; }
+    // Done when the library and every function bound could be had, else why the first could
+    // not.
+    Status bound() const { return error_.empty() ? Status::done() : fail(error_); }
 
 private:
     void* handle_;

@@ -122,13 +122,16 @@ class Sndfile {
 public:
     Status load() {
         LoadedLibrary library("libsndfile.so.1");
-        if (library.bind(open_virtual, "sf_open_virtual") &&
-            library.bind(write_short, "sf_write_short") &&
-            library.bind(write_int, "sf_write_int") &&
-            library.bind(write_float, "sf_write_float") && library.bind(close, "sf_close") &&
-            library.bind(strerror, "sf_strerror") && library.bind(error_number, "sf_error_number"))
-            return Status::done();
-        return fail("cannot load libsndfile: " + library.error());
+        library.bind(open_virtual, "sf_open_virtual");
+        library.bind(write_short, "sf_write_short");
+        library.bind(write_int, "sf_write_int");
+        library.bind(write_float, "sf_write_float");
+        library.bind(close, "sf_close");
+        library.bind(strerror, "sf_strerror");
+        library.bind(error_number, "sf_error_number");
+        if (Status bound = library.bound(); !bound)
+            return fail("cannot load libsndfile: " + bound.error());
+        return Status::done();
     }
 
     decltype(&sf_open_virtual) open_virtual = nullptr;

@@ -24,10 +24,14 @@ public:
     bool load() {
         LoadedLibrary library("libpulse-simple.so.0");
         LoadedLibrary client("libpulse.so.0");
-        return library.bind(make, "pa_simple_new") && library.bind(write, "pa_simple_write") &&
-               library.bind(drain, "pa_simple_drain") && library.bind(flush, "pa_simple_flush") &&
-               library.bind(latency, "pa_simple_get_latency") &&
-               library.bind(free, "pa_simple_free") && client.bind(strerror, "pa_strerror");
+        library.bind(make, "pa_simple_new");
+        library.bind(write, "pa_simple_write");
+        library.bind(drain, "pa_simple_drain");
+        library.bind(flush, "pa_simple_flush");
+        library.bind(latency, "pa_simple_get_latency");
+        library.bind(free, "pa_simple_free");
+        client.bind(strerror, "pa_strerror");
+        return library.bound() && client.bound();
     }
 
     decltype(&pa_simple_new) make = nullptr;

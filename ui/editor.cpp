@@ -214,7 +214,7 @@ EditorWindow::EditorWindow() : Window(WindowId::Form1), d_(std::make_unique<Priv
         .typed_sound = [this] { return d_->typed_sound(); },
         .play_quietly =
             [this] {
-                if (field_problem().isEmpty())
+                if (fields_readable())
                     play_sound();
             },
     });
@@ -525,14 +525,14 @@ std::string EditorWindow::sound_line() const {
     return format_sound_line(d_->field_texts(), d_->sound_);
 }
 
-QString EditorWindow::field_problem() const {
+Status EditorWindow::fields_readable() const {
     const std::optional<NumberField> fault =
         first_fault(d_->number_fields(), EmptyFields::at_fault);
     if (!fault)
-        return {};
+        return Status::done();
     if (fault->empty())
-        return QStringLiteral("%1 is empty").arg(fault->caption->text());
-    return refusal(fault->caption, fault->field, fault->kind);
+        return fail(QStringLiteral("%1 is empty").arg(fault->caption->text()).toStdString());
+    return fail(refusal(fault->caption, fault->field, fault->kind).toStdString());
 }
 
 Status EditorWindow::Private::write_sound(const QString& path, Durability durability,

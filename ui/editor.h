@@ -62,9 +62,9 @@ public:
 
     // The sound line Play would write now: the five fields as typed, the rest from the sound.
     std::string sound_line() const;
-    // Why Play would refuse the fields now, naming the first field at fault by its caption
-    // ("Starting Frequency is empty"); empty when all five convert.
-    QString field_problem() const;
+    // Done when all five fields convert, else why Play would refuse them now, naming the first
+    // field at fault by its caption ("Starting Frequency is empty").
+    Status fields_readable() const;
 
     // Starts the archive builder without waiting; its later failure is shown here.
     // Returns the reason when it cannot be started.

@@ -225,8 +225,8 @@ void SoundPictureWindow::follow_editor() {
         return;
     // Read as the synthesizer reads the play file, so the picture is of what it plays.
     const Result<SoundLine> read = parse_sound_line(line);
-    if (const QString problem = editor_.field_problem(); !problem.isEmpty())
-        view_->show_problem(problem);
+    if (const Status readable = editor_.fields_readable(); !readable)
+        view_->show_problem(qt_text(readable.error()));
     else if (read)
         view_->show_bars(picture::bars_of(*read));
     else
