@@ -9,6 +9,7 @@
 #include "ui/dialogs.h"
 #include "ui/editor.h"
 #include "ui/file_drop.h"
+#include "ui/file_kinds.h"
 #include "ui/geometry.h"
 #include "ui/help.h"
 #include "ui/keyboard.h"
@@ -224,7 +225,7 @@ void ArchiveWizard::create_menus() {
     connect(stop_item, &QAction::triggered, this,
             [] { windows().get<EditorWindow>().stop_sound(); });
     new FileDrop(*this, [this](const QString& path) {
-        if (path.endsWith(QStringLiteral(".tna"), Qt::CaseInsensitive))
+        if (is_archive_path(path))
             open_archive(path);
         else
             warn(this, QStringLiteral("Only an archive (.tna) can be dropped here, not \"%1\".")

@@ -15,6 +15,7 @@
 #include "ui/dialogs.h"
 #include "ui/field_input.h"
 #include "ui/file_drop.h"
+#include "ui/file_kinds.h"
 #include "ui/geometry.h"
 #include "ui/help.h"
 #include "ui/keyboard.h"
@@ -651,7 +652,7 @@ void EditorWindow::Private::open_in_wizard(const QString& archive) {
 }
 
 void EditorWindow::open_file(const QString& path) {
-    if (path.endsWith(QStringLiteral(".tna"), Qt::CaseInsensitive))
+    if (is_archive_path(path))
         d_->open_in_wizard(path);
     else
         d_->load_sound_file(path, Private::LoadedBy::other);
@@ -747,10 +748,9 @@ void EditorWindow::Private::fill_recent_menu() {
 }
 
 void EditorWindow::Private::open_dropped(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QStringLiteral("tna"))
+    if (is_archive_path(path))
         open_in_wizard(path);
-    else if (suffix == QStringLiteral("tnf"))
+    else if (is_sound_path(path))
         load_sound_file(path, LoadedBy::other);
     else
         warn(&editor,
