@@ -179,6 +179,8 @@ private slots:
                            !file.siblingAtColumn(1).data().toString().isEmpty();
                 }))
                 return;
+            // The header sizes its columns to the new contents in a later layout pass, which
+            // sends no signal to wait on.
             QTest::qWait(100);
             // As an item view lays a text out: a margin either side.
             const int margin =

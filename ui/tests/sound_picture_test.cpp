@@ -257,6 +257,7 @@ private slots:
         editor().play_sound();
         QTRY_COMPARE(view.playhead(), std::optional(0.0));
         // Time is what this waits for: the line does not move before the sound is heard.
+        // The wait is the test: no line has come, so the playhead stays where it began.
         QTest::qWait(60);
         QCOMPARE(view.playhead(), std::optional(0.0));
 
@@ -264,6 +265,7 @@ private slots:
         QTRY_VERIFY(view.playhead().value_or(0) >= 0.1);
         // On with the sound, though no line comes; and lit, the first note sounding.
         QTRY_VERIFY(view.playhead().value_or(0) > 0.1 + 0.008);
+        // The wait is the test: without a line the playhead goes on for one frame at most.
         QTest::qWait(100);
         QVERIFY(view.playhead().value_or(1) <= 0.1 + 0.016);
         const QImage drawn = view.grab().toImage();
