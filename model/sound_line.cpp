@@ -54,6 +54,19 @@ SoundEffect sound_of(const SoundLine& line) {
             .stagger_variance = line.stagger_variance};
 }
 
+SoundLine line_of(const SoundEffect& sound) {
+    return {.num_notes = sound.num_notes,
+            .delay = static_cast<Integer>(sound.delay),
+            .pause = static_cast<Integer>(sound.pause),
+            .loop_type = sound.loop_type,
+            .direction = sound.direction,
+            .loop_iterations = sound.loop_iterations,
+            .stagger_iterations = sound.stagger_iterations,
+            .stagger_variance = sound.stagger_variance,
+            .start_frequency = sound.start_frequency,
+            .variance = sound.variance};
+}
+
 std::string format_sound_line(const SoundLine& line) {
     return format_sound_line(texts_of(line), sound_of(line));
 }

@@ -41,6 +41,9 @@ SoundTexts texts_of(const SoundLine& line);
 // The sound a line describes.
 SoundEffect sound_of(const SoundLine& line);
 
+// The line of a sound: its delay and pause cut to whole milliseconds, as a sound line holds them.
+SoundLine line_of(const SoundEffect& sound);
+
 // One line in 14-column print zones, ending in CR LF: the five typed values as the texts
 // give them, the other five from the sound. The texts are written unchecked: an empty one
 // leaves only blanks in its zone.

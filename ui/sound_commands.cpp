@@ -66,21 +66,6 @@ QMenu* submenu(QMenu* menu, const char* name, const QString& text) {
     return added;
 }
 
-SoundLine line_of(const SoundEffect& sound) {
-    SoundLine line;
-    line.start_frequency = sound.start_frequency;
-    line.num_notes = sound.num_notes;
-    line.variance = sound.variance;
-    line.delay = static_cast<Integer>(sound.delay);
-    line.pause = static_cast<Integer>(sound.pause);
-    line.loop_type = sound.loop_type;
-    line.direction = sound.direction;
-    line.loop_iterations = sound.loop_iterations;
-    line.stagger_iterations = sound.stagger_iterations;
-    line.stagger_variance = sound.stagger_variance;
-    return line;
-}
-
 // A sound line as the editor shows it, its loop settings in the status line and the Stagger
 // menu item.
 EditorState state_of(const SoundLine& line) {
