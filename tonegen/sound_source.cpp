@@ -3,6 +3,7 @@
 #include "archive/archive.h"
 #include "base/quoted.h"
 #include "files/read_file.h"
+#include "toolfolder/tool_folder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -101,8 +102,11 @@ Result<std::vector<NamedSound>> read_sounds(const std::string& operand, bool who
         return read_member(member->first, member->second);
 
     const std::filesystem::path path = operand;
-    // Read as far as an archive goes, to tell one from a sound.
-    const Result<std::string> text = read_small_file(path, max_archive_bytes);
+    // Read as far as an archive goes, to tell one from a sound. The play file is an exchange
+    // file of ours, never read through a link another user could have put in its place.
+    const Result<std::string> text = path.filename() == play_file
+                                         ? read_own_file(path, max_archive_bytes)
+                                         : read_small_file(path, max_archive_bytes);
     if (!text)
         return fail("cannot read the sound file: " + text.error());
     if (is_zip(*text) && whole_archive)

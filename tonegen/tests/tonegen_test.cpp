@@ -5,6 +5,7 @@
 #include <linux/input.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -33,6 +34,18 @@ TEST_F(Tonegen, NamesThePlayFileByItsFullPath) {
     EXPECT_EQ(ended.exit_code, 1);
     EXPECT_EQ(ended.err, "tonegen: cannot read the sound file: " + (folder / "snd.tmp").string() +
                              ": No such file or directory\n");
+}
+
+// The play file is ours: a link in its place is refused, not read through.
+TEST_F(Tonegen, ReadsThePlayFileThroughNoLink) {
+    write_whole_file(folder / "elsewhere.tnf", "1 100 0 0 1 0 0 0 440 1\r\n");
+    fs::create_symlink("elsewhere.tnf", folder / "snd.tmp");
+    const Ended ended = run({});
+    EXPECT_EQ(ended.exit_code, 1);
+    EXPECT_TRUE(ended.err.starts_with(
+        "tonegen: cannot read the sound file: " + (folder / "snd.tmp").string() + ": "))
+        << ended.err;
+    EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 1) << ended.err;
 }
 
 TEST_F(Tonegen, ErrorsAndExitCodes) {
