@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -54,18 +55,19 @@ std::size_t processors_to_use();
 template <typename Sample> class RenderInline {
 public:
     RenderInline(const SoundLine& sound, synth::RenderSettings settings, BlockPlan plan)
-        : renderer_(sound, settings), plan_(plan), block_(plan.largest_samples()) {}
+        : renderer_(sound, settings), plan_(plan),
+          block_(std::make_unique_for_overwrite<Sample[]>(plan.largest_samples())) {}
 
     // The next block, empty at the end of the sound; valid until the next call.
     std::span<const Sample> next() {
-        const std::span<Sample> block(block_.data(), plan_.samples(taken_++));
+        const std::span<Sample> block(block_.get(), plan_.samples(taken_++));
         return block.first(renderer_.render(block));
     }
 
 private:
     synth::Renderer renderer_;
     BlockPlan plan_;
-    std::vector<Sample> block_;
+    std::unique_ptr<Sample[]> block_; // left unset: only what the blocks fill is touched
     std::size_t taken_ = 0;
 };
 
@@ -80,8 +82,11 @@ public:
     RenderAhead(const SoundLine& sound, synth::RenderSettings settings, BlockPlan plan,
                 std::size_t renderers, std::size_t slots, std::size_t own_blocks = 0)
         : plan_(plan), slots_(std::max(slots, renderers)),
-          blocks_(slots_, std::vector<Sample>(plan.largest_samples())), counts_(slots_),
-          held_(slots_, empty), own_blocks_(own_blocks), written_(own_blocks) {
+          counts_(slots_), held_(slots_, empty), own_blocks_(own_blocks), written_(own_blocks) {
+        // Left unset: a slot's pages are first touched by the thread that renders into it.
+        blocks_.reserve(slots_);
+        for (std::size_t slot = 0; slot < slots_; ++slot)
+            blocks_.push_back(std::make_unique_for_overwrite<Sample[]>(plan.largest_samples()));
         if (own_blocks > 0)
             own_.emplace(sound, settings, plan);
         for (std::size_t first = 0; first < renderers; ++first)
@@ -115,7 +120,7 @@ public:
         const std::size_t slot = written_ % slots_;
         changed_.wait(lock, [&] { return held_[slot] == written_; });
         taken_ = true;
-        return {blocks_[slot].data(), counts_[slot]};
+        return {blocks_[slot].get(), counts_[slot]};
     }
 
 private:
@@ -136,7 +141,7 @@ private:
             const std::size_t slot = block % slots_;
             lock.unlock();
             const std::size_t count =
-                renderer.render(std::span<Sample>(blocks_[slot].data(), plan_.samples(block)));
+                renderer.render(std::span<Sample>(blocks_[slot].get(), plan_.samples(block)));
             renderer.skip(plan_.end(block + turns - 1) - plan_.end(block));
             lock.lock();
             counts_[slot] = count;
@@ -149,7 +154,7 @@ private:
 
     BlockPlan plan_;
     std::size_t slots_;
-    std::vector<std::vector<Sample>> blocks_;
+    std::vector<std::unique_ptr<Sample[]>> blocks_;
     std::vector<std::size_t> counts_;
     std::vector<std::size_t> held_; // the block each slot holds, or empty
     std::size_t own_blocks_;        // the caller's, before the threads'

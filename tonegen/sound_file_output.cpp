@@ -21,9 +21,10 @@ namespace {
 
 // libsndfile is given the blocks it always had, as its Vorbis encoder's output depends on them.
 constexpr std::size_t sndfile_block_samples = 32768;
-// One thread renders faster than the kernel takes the bytes; the slots let it run ahead. The
-// first blocks, a 16-bit file's first 64 KiB, are rendered here while the thread starts.
-constexpr std::size_t ahead_renderers = 1;
+// One thread renders a little slower than the kernel takes the bytes, two faster; the slots let
+// them run ahead. The first blocks, a 16-bit file's first 64 KiB, are rendered here while the
+// threads start.
+constexpr std::size_t ahead_renderers = 2;
 constexpr std::size_t ahead_slots = 4;
 constexpr std::size_t own_blocks = 8;
 
@@ -53,7 +54,7 @@ Status drain(Blocks&& blocks, Sink& sink) {
 
 // Renders the whole sound into a sink, a block at a time: 16-bit samples, or fractions of full
 // scale. A short sound is written before a thread to render it would have started, and so is
-// every sound where no two processors are left beside this one's writes; otherwise threads
+// every sound where no two processors are left beside this one's writes; otherwise two threads
 // render ahead of the writes.
 template <typename Sample, typename Sink>
 Status render_into(const SoundLine& sound, const OutputFormat& format, Sink&& sink,

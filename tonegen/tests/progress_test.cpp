@@ -158,7 +158,10 @@ TEST_F(ProgressReport, CountsTheSamplesOfTheFileUpToItsEnd) {
         const std::int64_t total = synth::NoteSchedule(sound, rate).total_samples();
         EXPECT_EQ(frames_of(folder / file), total);
         expect_counts_up_to(progress, total);
-        EXPECT_GT(progress.lines.size(), 2u) << "a long file is reported on the way too";
+        // A report is due every 200 ms: a file that took longer than two of them has had one on
+        // the way. Vorbis and FLAC always take that long; a fast machine writes the WAV sooner.
+        if (progress.seconds > 0.5)
+            EXPECT_GT(progress.lines.size(), 2u) << "a long file is reported on the way too";
         fs::remove(folder / file);
     }
 }
