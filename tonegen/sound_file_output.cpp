@@ -52,17 +52,23 @@ Status drain(Blocks&& blocks, Sink& sink) {
     return Status::done();
 }
 
-// Renders the whole sound into a sink, a block at a time: 16-bit samples, or fractions of full
-// scale. A short sound is written before a thread to render it would have started, and so is
-// every sound where no two processors are left beside this one's writes; otherwise two threads
-// render ahead of the writes.
+// Whether the output is a file, which takes bytes as fast as they come; a pipe's reader takes
+// them at its own pace, slower than one thread renders them.
+bool is_file(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Renders the whole sound into a sink that writes to fd, a block at a time: 16-bit samples, or
+// fractions of full scale. Threads render ahead of the writes only into a file, for a sound
+// longer than they take to start, with two processors left beside this one's writes.
 template <typename Sample, typename Sink>
-Status render_into(const SoundLine& sound, const OutputFormat& format, Sink&& sink,
+Status render_into(int fd, const SoundLine& sound, const OutputFormat& format, Sink&& sink,
                    const BlockPlan& plan) {
     const synth::RenderSettings settings{format.rate, format.peak};
     const auto short_sound = static_cast<std::int64_t>(2 * plan.largest_samples());
-    const std::size_t processors = processors_to_use();
-    if (processors < 3 || synth::NoteSchedule(sound, format.rate).total_samples() <= short_sound)
+    if (processors_to_use() < 3 || !is_file(fd) ||
+        synth::NoteSchedule(sound, format.rate).total_samples() <= short_sound)
         return drain<Sample>(RenderInline<Sample>(sound, settings, plan), sink);
     return drain<Sample>(
         RenderAhead<Sample>(sound, settings, plan, ahead_renderers, ahead_slots, own_blocks), sink);
@@ -100,12 +106,12 @@ Status write_wav(int fd, const SoundLine& sound, const OutputFormat& format) {
         // Written as they lie in memory.
         const auto write_block = [&](auto samples) { return write_bytes(bytes_of(samples)); };
         rendered = format.depth == SampleDepth::pcm16
-                       ? render_into<std::int16_t>(sound, format, write_block, plan)
-                       : render_into<float>(sound, format, write_block, plan);
+                       ? render_into<std::int16_t>(fd, sound, format, write_block, plan)
+                       : render_into<float>(fd, sound, format, write_block, plan);
     } else {
         std::string bytes;
         rendered = render_into<float>(
-            sound, format,
+            fd, sound, format,
             [&](std::span<const float> levels) {
                 bytes.clear();
                 append_wav_samples(levels, format.depth, bytes);
@@ -219,7 +225,7 @@ Status write_through_sndfile(int fd, SoundFileType type, const SoundLine& sound,
     Status rendered = Status::done();
     if (format.depth == SampleDepth::pcm16) {
         rendered = render_into<std::int16_t>(
-            sound, format,
+            fd, sound, format,
             [&](std::span<const std::int16_t> samples) {
                 const auto count = static_cast<sf_count_t>(samples.size());
                 return written(library.write_short(sndfile, samples.data(), count), count);
@@ -227,7 +233,7 @@ Status write_through_sndfile(int fd, SoundFileType type, const SoundLine& sound,
             BlockPlan::fixed(sndfile_block_samples));
     } else if (format.depth == SampleDepth::float32) {
         rendered = render_into<float>(
-            sound, format,
+            fd, sound, format,
             [&](std::span<const float> levels) {
                 const auto count = static_cast<sf_count_t>(levels.size());
                 return written(library.write_float(sndfile, levels.data(), count), count);
@@ -238,7 +244,7 @@ Status write_through_sndfile(int fd, SoundFileType type, const SoundLine& sound,
         std::vector<int> samples;
         const int bits = bits_of(format.depth);
         rendered = render_into<float>(
-            sound, format,
+            fd, sound, format,
             [&](std::span<const float> levels) {
                 samples.resize(levels.size());
                 for (std::size_t i = 0; i < levels.size(); ++i)

@@ -296,32 +296,50 @@ TEST_F(Tonegen, AnyNumberOfRenderingThreadsGivesTheSameFile) {
               std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2));
 }
 
-TEST_F(Tonegen, RendersInlineWithFewerThanThreeProcessors) {
+TEST_F(Tonegen, RendersAheadOnlyIntoAFileWithThreeProcessors) {
     write_sound("long.tnf", long_sound());
-    // The threads tonegen has while it waits to write to a pipe nobody reads.
-    const auto threads_with = [&](int given) {
+    // The threads tonegen has while it writes to standard output, once it is well under way:
+    // a pipe nobody reads is full, or a file has its first MiB and tonegen is held there.
+    const auto threads_with = [&](int given, bool to_file) {
         processors = given;
         int ends[2];
         EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-        const pid_t pid = start({"--out", "-", "long.tnf"}, {}, ends[1]);
+        const int file = ::open((folder / "out.wav").c_str(),
+                                O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        EXPECT_GE(file, 0);
+        const pid_t pid = start({"--out", "-", "long.tnf"}, {}, to_file ? file : ends[1]);
         ::close(ends[1]);
-        int waiting = 0;
-        wait_for([&] { return ::ioctl(ends[0], FIONREAD, &waiting) == 0 && waiting >= 60000; });
-        EXPECT_GE(waiting, 60000) << "tonegen wrote too little to fill the pipe";
-        // What renders ahead is under way once the pipe is full.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (to_file) {
+            struct stat written {};
+            EXPECT_TRUE(wait_for([&] {
+                return ::fstat(file, &written) == 0 && written.st_size >= (1 << 20);
+            })) << "tonegen wrote too little of the file";
+            ::kill(pid, SIGSTOP);
+        } else {
+            int waiting = 0;
+            EXPECT_TRUE(wait_for(
+                [&] { return ::ioctl(ends[0], FIONREAD, &waiting) == 0 && waiting >= 60000; }))
+                << "tonegen wrote too little to fill the pipe";
+            // What would render ahead is under way once the pipe is full.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
         const auto threads = static_cast<std::size_t>(
             std::distance(fs::directory_iterator(tasks), fs::directory_iterator()));
         ::kill(pid, SIGTERM);
-        EXPECT_EQ(finish(pid).signal, SIGTERM);
+        ::kill(pid, SIGCONT);
+        const auto ended = finish(pid);
+        EXPECT_EQ(ended.signal, SIGTERM) << ended.err;
         ::close(ends[0]);
+        ::close(file);
         return threads;
     };
-    EXPECT_EQ(threads_with(2), 1u);
+    // A pipe's reader sets the pace, and one thread renders faster than any reader takes.
+    EXPECT_EQ(threads_with(0, false), 1u);
+    EXPECT_EQ(threads_with(2, true), 1u);
     if (std::thread::hardware_concurrency() < 3)
         GTEST_SKIP() << "rendering ahead needs three processors, and this machine has fewer";
-    EXPECT_GT(threads_with(0), 1u);
+    EXPECT_EQ(threads_with(0, true), 3u) << "the writer and two threads rendering ahead";
 }
 
 // A reader that has gone ends tonegen as it ends any writer, at the next block: by SIGPIPE, or
