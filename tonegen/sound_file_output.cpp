@@ -22,11 +22,11 @@ namespace {
 // libsndfile is given the blocks it always had, as its Vorbis encoder's output depends on them.
 constexpr std::size_t sndfile_block_samples = 32768;
 // One thread renders a little slower than the kernel takes the bytes, two faster; the slots let
-// them run ahead. The first blocks, a 16-bit file's first 64 KiB, are rendered here while the
-// threads start.
+// them run ahead. A new thread takes about half a millisecond to start rendering: meanwhile the
+// writer renders the first blocks itself, a 16-bit file's first 448 KiB.
 constexpr std::size_t ahead_renderers = 2;
 constexpr std::size_t ahead_slots = 4;
-constexpr std::size_t own_blocks = 8;
+constexpr std::size_t own_blocks = 11;
 
 bool is_standard_output(const std::filesystem::path& path) {
     return path == "-";
@@ -61,14 +61,14 @@ bool is_file(int fd) {
 
 // Renders the whole sound into a sink that writes to fd, a block at a time: 16-bit samples, or
 // fractions of full scale. Threads render ahead of the writes only into a file, for a sound
-// longer than they take to start, with two processors left beside this one's writes.
+// longer than the writer's own blocks and one more, with two processors left beside this one's
+// writes.
 template <typename Sample, typename Sink>
 Status render_into(int fd, const SoundLine& sound, const OutputFormat& format, Sink&& sink,
                    const BlockPlan& plan) {
     const synth::RenderSettings settings{format.rate, format.peak};
-    const auto short_sound = static_cast<std::int64_t>(2 * plan.largest_samples());
     if (processors_to_use() < 3 || !is_file(fd) ||
-        synth::NoteSchedule(sound, format.rate).total_samples() <= short_sound)
+        synth::NoteSchedule(sound, format.rate).total_samples() <= plan.end(own_blocks))
         return drain<Sample>(RenderInline<Sample>(sound, settings, plan), sink);
     return drain<Sample>(
         RenderAhead<Sample>(sound, settings, plan, ahead_renderers, ahead_slots, own_blocks), sink);
