@@ -1,6 +1,7 @@
 #include "tonegen/tonegen.h"
 
 #include "files/replace_file.h"
+#include "tonegen/background_writeback.h"
 #include "tonegen/loaded_library.h"
 #include "tonegen/progress.h"
 #include "tonegen/rendered_blocks.h"
@@ -62,7 +63,7 @@ bool is_file(int fd) {
 // Renders the whole sound into a sink that writes to fd, a block at a time: 16-bit samples, or
 // fractions of full scale. Threads render ahead of the writes only into a file, for a sound
 // longer than the writer's own blocks and one more, with two processors left beside this one's
-// writes.
+// writes; another hands the written pages to the kernel to write meanwhile.
 template <typename Sample, typename Sink>
 Status render_into(int fd, const SoundLine& sound, const OutputFormat& format, Sink&& sink,
                    const BlockPlan& plan) {
@@ -70,8 +71,16 @@ Status render_into(int fd, const SoundLine& sound, const OutputFormat& format, S
     if (processors_to_use() < 3 || !is_file(fd) ||
         synth::NoteSchedule(sound, format.rate).total_samples() <= plan.end(own_blocks))
         return drain<Sample>(RenderInline<Sample>(sound, settings, plan), sink);
+    BackgroundWriteback writeback(fd);
+    const auto written_back = [&](std::span<const Sample> block) {
+        const Status written = sink(block);
+        if (written)
+            writeback.written_to(::lseek(fd, 0, SEEK_CUR));
+        return written;
+    };
     return drain<Sample>(
-        RenderAhead<Sample>(sound, settings, plan, ahead_renderers, ahead_slots, own_blocks), sink);
+        RenderAhead<Sample>(sound, settings, plan, ahead_renderers, ahead_slots, own_blocks),
+        written_back);
 }
 
 // The block the file system prefers for the file's writes.

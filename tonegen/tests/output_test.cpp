@@ -339,7 +339,8 @@ TEST_F(Tonegen, RendersAheadOnlyIntoAFileWithThreeProcessors) {
     EXPECT_EQ(threads_with(2, true), 1u);
     if (std::thread::hardware_concurrency() < 3)
         GTEST_SKIP() << "rendering ahead needs three processors, and this machine has fewer";
-    EXPECT_EQ(threads_with(0, true), 3u) << "the writer and two threads rendering ahead";
+    EXPECT_EQ(threads_with(0, true), 4u)
+        << "the writer, two threads rendering ahead and one handing the pages to the kernel";
 }
 
 // A reader that has gone ends tonegen as it ends any writer, at the next block: by SIGPIPE, or
