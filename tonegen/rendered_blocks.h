@@ -81,8 +81,8 @@ template <typename Sample> class RenderAhead {
 public:
     RenderAhead(const SoundLine& sound, synth::RenderSettings settings, BlockPlan plan,
                 std::size_t renderers, std::size_t slots, std::size_t own_blocks = 0)
-        : plan_(plan), slots_(std::max(slots, renderers)),
-          counts_(slots_), held_(slots_, empty), own_blocks_(own_blocks), written_(own_blocks) {
+        : plan_(plan), slots_(std::max(slots, renderers)), counts_(slots_), held_(slots_, empty),
+          own_blocks_(own_blocks), written_(own_blocks) {
         // Left unset: a slot's pages are first touched by the thread that renders into it.
         blocks_.reserve(slots_);
         for (std::size_t slot = 0; slot < slots_; ++slot)

@@ -304,8 +304,8 @@ TEST_F(Tonegen, RendersAheadOnlyIntoAFileWithThreeProcessors) {
         processors = given;
         int ends[2];
         EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-        const int file = ::open((folder / "out.wav").c_str(),
-                                O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int file =
+            ::open((folder / "out.wav").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         EXPECT_GE(file, 0);
         const pid_t pid = start({"--out", "-", "long.tnf"}, {}, to_file ? file : ends[1]);
         ::close(ends[1]);
@@ -317,9 +317,9 @@ TEST_F(Tonegen, RendersAheadOnlyIntoAFileWithThreeProcessors) {
             ::kill(pid, SIGSTOP);
         } else {
             int waiting = 0;
-            EXPECT_TRUE(wait_for(
-                [&] { return ::ioctl(ends[0], FIONREAD, &waiting) == 0 && waiting >= 60000; }))
-                << "tonegen wrote too little to fill the pipe";
+            EXPECT_TRUE(wait_for([&] {
+                return ::ioctl(ends[0], FIONREAD, &waiting) == 0 && waiting >= 60000;
+            })) << "tonegen wrote too little to fill the pipe";
             // What would render ahead is under way once the pipe is full.
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
