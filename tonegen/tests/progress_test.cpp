@@ -160,8 +160,9 @@ TEST_F(ProgressReport, CountsTheSamplesOfTheFileUpToItsEnd) {
         expect_counts_up_to(progress, total);
         // A report is due every 200 ms: a file that took longer than two of them has had one on
         // the way. Vorbis and FLAC always take that long; a fast machine writes the WAV sooner.
-        if (progress.seconds > 0.5)
+        if (progress.seconds > 0.5) {
             EXPECT_GT(progress.lines.size(), 2u) << "a long file is reported on the way too";
+        }
         fs::remove(folder / file);
     }
 }
