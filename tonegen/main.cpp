@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
-#include <iostream>
+#include <cstdio>
 #include <unistd.h>
 
 using namespace tonbrix;
@@ -128,11 +128,11 @@ int run(const std::vector<std::string>& arguments) {
         return report_failure(program_name, "bad arguments: " + parsed.error());
     const Command& command = *parsed;
     if (command.action == Action::help) {
-        std::cout << usage;
+        std::fwrite(usage.data(), 1, usage.size(), stdout);
         return 0;
     }
     if (command.action == Action::version) {
-        std::cout << version_line(program_name) << '\n';
+        std::puts(version_line(program_name).c_str());
         return 0;
     }
 
