@@ -7,9 +7,9 @@
 #include "toolfolder/tool_program.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <cstdio>
 #include <unistd.h>
 
 using namespace tonbrix;
