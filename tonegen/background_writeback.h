@@ -1,6 +1,7 @@
 #pragma once
 
-// A file's written pages handed to the kernel to write a MiB at a time, by a thread of its own.
+// A file's first written pages handed to the kernel to write a MiB at a time, by a thread of its
+// own.
 // ext4 otherwise allocates every block of a new file, and starts writing them all, when the file
 // takes the name of the one it replaces: 3.7 ms for a minute of sound, after the last sample.
 

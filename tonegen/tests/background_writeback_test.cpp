@@ -21,11 +21,12 @@ using tonbrix::tonegen::BackgroundWriteback;
 
 namespace {
 
-// Whether the file's first byte lies in a block the file system has yet to allocate, as it does
+// Whether the byte at the offset lies in a block the file system has yet to allocate, as it does
 // for pages written and not yet handed to the disk; empty when it does not say.
-std::optional<bool> first_block_delayed(int fd) {
+std::optional<bool> delayed_at(int fd, std::int64_t offset) {
     alignas(fiemap) unsigned char request[sizeof(fiemap) + sizeof(fiemap_extent)] = {};
     auto* map = reinterpret_cast<fiemap*>(request);
+    map->fm_start = static_cast<std::uint64_t>(offset);
     map->fm_length = 1;
     map->fm_extent_count = 1;
     if (::ioctl(fd, FS_IOC_FIEMAP, map) != 0 || map->fm_mapped_extents != 1)
@@ -33,39 +34,59 @@ std::optional<bool> first_block_delayed(int fd) {
     return (map->fm_extents[0].fe_flags & FIEMAP_EXTENT_DELALLOC) != 0;
 }
 
-// Writes 4 MiB to a new file in the build's folder, where a user's files are, telling the
-// writeback of each MiB when there is one; how the file's first block stands then, or, with the
-// writeback, once it has been allocated (waiting up to 5 s for the writeback's thread).
-std::optional<bool> delayed_after_writing(const fs::path& file, bool told) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    EXPECT_GE(fd, 0);
-    std::optional<BackgroundWriteback> writeback;
-    if (told)
-        writeback.emplace(fd);
-    const std::vector<char> mib(1 << 20, 'x');
-    for (int i = 1; i <= 4; ++i) {
-        EXPECT_EQ(::write(fd, mib.data(), mib.size()), static_cast<ssize_t>(mib.size()));
-        if (writeback)
-            writeback->written_to(std::int64_t{i} << 20);
+constexpr std::int64_t mib = 1 << 20;
+
+// A new file in the build's folder, where a user's files are, 66 MiB written to it a MiB at a
+// time, the writeback told of each when there is one; removed when done with.
+class WrittenFile {
+public:
+    WrittenFile(const fs::path& path, bool told) : path_(path) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        EXPECT_GE(fd_, 0);
+        if (told)
+            writeback_.emplace(fd_);
+        const std::vector<char> bytes(mib, 'x');
+        for (std::int64_t i = 1; i <= 66; ++i) {
+            EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(mib));
+            if (writeback_)
+                writeback_->written_to(i * mib);
+        }
     }
-    std::optional<bool> delayed = first_block_delayed(fd);
-    for (int i = 0; told && delayed.value_or(false) && i < 500; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        delayed = first_block_delayed(fd);
+    ~WrittenFile() {
+        writeback_.reset();
+        ::close(fd_);
+        fs::remove(path_);
     }
-    writeback.reset();
-    ::close(fd);
-    fs::remove(file);
-    return delayed;
-}
+
+    int fd() const { return fd_; }
+
+private:
+    fs::path path_;
+    int fd_;
+    std::optional<BackgroundWriteback> writeback_;
+};
 
 } // namespace
 
-TEST(BackgroundWriteback, HandsTheWrittenPagesToTheKernel) {
-    const fs::path file = fs::current_path() / ("writeback_test_" + std::to_string(::getpid()));
-    const std::optional<bool> untold = delayed_after_writing(file, false);
-    if (!untold || !*untold)
-        GTEST_SKIP() << "the file system here allocates no blocks late, or does not say";
-    EXPECT_EQ(delayed_after_writing(file, true), false)
-        << "the first MiB's blocks are still to be allocated 5 s after it was written";
+TEST(BackgroundWriteback, HandsTheFirst64MiBToTheKernel) {
+    const fs::path path = fs::current_path() / ("writeback_test_" + std::to_string(::getpid()));
+    {
+        const WrittenFile untold(path, false);
+        const std::optional<bool> delayed = delayed_at(untold.fd(), 0);
+        if (!delayed || !*delayed)
+            GTEST_SKIP() << "the file system here allocates no blocks late, or does not say";
+    }
+    const WrittenFile told(path, true);
+    // Up to the 64th MiB, every block is allocated before long.
+    std::optional<bool> delayed = delayed_at(told.fd(), 63 * mib);
+    for (int i = 0; delayed.value_or(false) && i < 500; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        delayed = delayed_at(told.fd(), 63 * mib);
+    }
+    EXPECT_EQ(delayed, false) << "the 64th MiB's blocks are still to be allocated after 5 s";
+    EXPECT_EQ(delayed_at(told.fd(), 0), false);
+    // Past it, a file given up halfway would have blocks to free rather than pages to drop. The
+    // thread has had time to hand over what it would.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(delayed_at(told.fd(), 65 * mib), true) << "the 66th MiB was handed over too";
 }
