@@ -100,8 +100,8 @@ public:
     // The direction options' handlers store it.
     void set_direction(Direction direction);
 
-    // Play's and Export Sound's check, in the described form: play_result becomes 1 when the
-    // five fields are stored in the sound and the play file is written, and stays as it was
+    // Play's and Export Sound's check, as the editor has always made it: play_result becomes 1 when
+    // the five fields are stored in the sound and the play file is written, and stays as it was
     // when something was refused (and said). Save and the sound commands ask first_fault.
     void check_fields(int& play_result);
     // Says why the fields are refused: an empty one is missed, the keyboard going to the first

@@ -1107,8 +1107,8 @@ private slots:
         }
     }
 
-    // File > Load beside a visible Archive Wizard leaves it disabled, as described; Open Recent
-    // and a drop are no File > Load, and leave it as they found it.
+    // File > Load beside a visible Archive Wizard leaves it disabled; Open Recent and a drop are
+    // no File > Load, and leave it as they found it.
     void openRecentAndDropsKeepTheWizardEnabled_data() {
         QTest::addColumn<QString>("way");
         QTest::newRow("File > Load") << "load";

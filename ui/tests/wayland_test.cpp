@@ -161,7 +161,7 @@ private slots:
     void init() { program = std::make_unique<ProgramFixture>(); }
     void cleanup() { program.reset(); }
 
-    void titleBarsHaveTheDescribedButtons_data() {
+    void titleBarsHaveTheirWindowsButtons_data() {
         QTest::addColumn<Shower>("show");
         QTest::addColumn<QStringList>("buttons");
         QTest::newRow("editor") << Shower(&opened<EditorWindow>)
@@ -172,7 +172,7 @@ private slots:
         QTest::newRow("Archive Wizard")
             << Shower(&opened<ArchiveWizard>) << QStringList{"close_button"};
     }
-    void titleBarsHaveTheDescribedButtons() {
+    void titleBarsHaveTheirWindowsButtons() {
         QFETCH(Shower, show);
         QFETCH(QStringList, buttons);
         Window& window = show();
