@@ -558,8 +558,6 @@ private:
             add_grid_line(false, x_of(t), layout_.plot.y, bottom());
     }
 
-    const std::string& colour_of(std::size_t kind) const { return kind_colour(kind, style_); }
-
     // Wide bars one by one, silent ones outlined; then the columns of the thin ones, the
     // higher parts of a column first so that the lower ones stay in sight.
     void draw_bars() {
@@ -571,7 +569,7 @@ private:
             if (bar.silent)
                 add(Rect{box, style_.silent_fill, style_.silent_stroke, true});
             else
-                add(Rect{box, colour_of(kind_of(bar)), {}, false});
+                add(Rect{box, bar_fill(bar, style_), {}, false});
         }
         std::vector<std::size_t> kinds;
         for (const Column& column : columns_) {
@@ -584,7 +582,7 @@ private:
             for (std::size_t kind : kinds) {
                 const ColumnPart& part = column[kind];
                 add(Rect{{part.left, part.top, part.right - part.left, bottom() - part.top},
-                         kind == silent_kind ? style_.silent_stroke : colour_of(kind),
+                         kind == silent_kind ? style_.silent_stroke : kind_colour(kind, style_),
                          {},
                          false});
             }

@@ -98,19 +98,6 @@ Status set_rate(Command& command, std::string_view text) {
     return Status::done();
 }
 
-// One of a few names; what it must be, when it is none of them.
-template <typename Value, std::size_t count>
-Status set_named(Value& value, std::string_view text,
-                 const std::array<std::pair<std::string_view, Value>, count>& names,
-                 const char* must_be) {
-    for (const auto& [name, named] : names)
-        if (text == name) {
-            value = named;
-            return Status::done();
-        }
-    return fail(std::string(must_be) + ", not " + quoted_value(text));
-}
-
 Status set_depth(Command& command, std::string_view text) {
     const std::optional<SampleDepth> depth = depth_named(text);
     if (!depth)

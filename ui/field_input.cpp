@@ -93,8 +93,7 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString refusal(const QLabel* label, const QLineEdit* field, NumberKind kind) {
-    const QString rule = kind == NumberKind::whole ? qt_text(whole_number_rule)
-                         : kind == NumberKind::digits
+    const QString rule = kind == NumberKind::digits
                              ? qt_text(digits_rule)
                              : QStringLiteral("a number such as 440 or 0.25");
     return QStringLiteral("%1 must be %2, not %3.").arg(label->text(), rule, quoted(field->text()));

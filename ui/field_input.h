@@ -40,7 +40,7 @@ private:
 // be and what it holds, and puts the focus in it. A field that takes only digits says so by
 // the range it takes typed (0 to 32767), though it holds any whole number a sound line
 // carries, set from code.
-enum class NumberKind { whole, digits, decimal };
+enum class NumberKind { digits, decimal };
 void refuse_field(QWidget* window, const QLabel* label, QLineEdit* field, NumberKind kind);
 // What refuse_field says.
 QString refusal(const QLabel* label, const QLineEdit* field, NumberKind kind);
@@ -52,7 +52,7 @@ struct NumberField {
     NumberKind kind;
 
     bool empty() const;
-    // As the sound line reads it back: a whole kind takes a whole number of the Integer range.
+    // As the sound line reads it back: a digits field takes a whole number of the Integer range.
     std::optional<double> value() const;
 };
 // The first of the fields, in their order, that is empty or does not convert; nothing when all
