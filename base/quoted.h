@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,14 +10,20 @@ namespace tonbrix {
 // The longest value a message quotes whole.
 inline constexpr std::size_t longest_quoted = 24;
 
-// A value as every one-line message quotes it: in double quotes, a byte that is not printable
-// ASCII shown as '?', and a value longer than longest_quoted cut to its first characters with
-// "…" after them, so that a cut value never looks whole and a long one never outgrows its
-// message box.
 // A byte a terminal or a message box would act on rather than show.
 inline bool is_control_byte(char c) {
     return static_cast<unsigned char>(c) < 32 || c == 127;
 }
+
+// Text that stands as one line of a message: something, and no control byte in it.
+inline bool is_one_line(std::string_view text) {
+    return !text.empty() && std::none_of(text.begin(), text.end(), is_control_byte);
+}
+
+// A value as every one-line message quotes it: in double quotes, a byte that is not printable
+// ASCII shown as '?', and a value longer than longest_quoted cut to its first characters with
+// "…" after them, so that a cut value never looks whole and a long one never outgrows its
+// message box.
 
 inline std::string quoted_value(std::string_view value) {
     const bool cut = value.size() > longest_quoted;

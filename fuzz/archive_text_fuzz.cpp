@@ -11,19 +11,11 @@
 
 using namespace tonbrix;
 
-namespace {
-
-bool is_one_clean_line(const std::string& message) {
-    return !message.empty() && std::none_of(message.begin(), message.end(), is_control_byte);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const Result<std::string> made = make_archive_from_text(text, "input");
     if (!made) {
-        if (!is_one_clean_line(made.error()))
+        if (!is_one_line(made.error()))
             std::abort();
         return 0;
     }
@@ -31,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read || read->empty() || read->size() > max_archive_sounds)
         std::abort();
     // Every line of the text was one sound: as many sounds as lines, none lost.
-    std::string_view rest = text.starts_with(byte_order_mark) ? text.substr(3) : text;
+    std::string_view rest =
+        text.starts_with(byte_order_mark) ? text.substr(byte_order_mark.size()) : text;
     if (rest.ends_with('\n'))
         rest.remove_suffix(1);
     if (static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1 != read->size())

@@ -16,10 +16,6 @@ using namespace tonbrix::tonegen;
 
 namespace {
 
-bool is_one_clean_line(const std::string& message) {
-    return !message.empty() && std::none_of(message.begin(), message.end(), is_control_byte);
-}
-
 std::string option_name(Action action) {
     switch (action) {
     case Action::play:
@@ -42,8 +38,6 @@ std::string option_name(Action action) {
     std::abort();
 }
 
-constexpr const char* depth_names[] = {"8", "16", "24", "float"};
-
 std::string level_of(double peak) {
     char text[64];
     const double level = std::clamp(20 * std::log10(peak), -120.0, 0.0);
@@ -65,8 +59,7 @@ std::vector<std::string> arguments_of(const Command& command, bool with_peak = f
         arguments.push_back(name + "=" + command.output.string());
     if (command.action == Action::write_file || command.action == Action::write_wav) {
         arguments.push_back("--rate=" + std::to_string(command.format.rate));
-        arguments.push_back(std::string("--depth=") +
-                            depth_names[static_cast<int>(command.format.depth)]);
+        arguments.push_back("--depth=" + std::string(name_of(command.format.depth).option));
         if (with_peak)
             arguments.push_back("--peak=" + level_of(command.format.peak));
     }
@@ -91,14 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const Result<Command> parsed = parse_arguments(arguments);
     if (!parsed) {
-        if (!is_one_clean_line(parsed.error()))
+        if (!is_one_line(parsed.error()))
             std::abort();
         return 0;
     }
     const Command& command = *parsed;
     const OutputFormat& format = command.format;
-    if (format.rate < 8000 || format.rate > 96000 || !(format.peak > 0) || format.peak > 1 ||
-        20 * std::log10(format.peak) < -120 - 1e-9)
+    if (format.rate < lowest_rate || format.rate > highest_rate || !(format.peak > 0) ||
+        format.peak > 1 || 20 * std::log10(format.peak) < -120 - 1e-9)
         std::abort();
     if (command.action == Action::help || command.action == Action::version)
         return 0;

@@ -3,6 +3,7 @@
 // line on standard error and what they leave on disc.
 #include "archive/archive.h"
 #include "archive/tests/test_zip.h"
+#include "base/quoted.h"
 #include "base/version.h"
 #include "testing/built_file.h"
 #include "toolfolder/tool_folder.h"
@@ -232,9 +233,8 @@ TEST_F(ToolPrograms, TerminalFormsKeepTheGivenOrderAndTouchNoExchangeFile) {
         EXPECT_EQ(wrong.exit_code, 1) << arguments[0];
         EXPECT_TRUE(wrong.err.starts_with(name + ": bad arguments: ")) << wrong.err;
         EXPECT_TRUE(wrong.err.ends_with(" (see " + name + " --help)\n")) << wrong.err;
-        EXPECT_TRUE(std::none_of(wrong.err.begin(), wrong.err.end() - 1, [](char c) {
-            return static_cast<unsigned char>(c) < 0x20;
-        })) << wrong.err;
+        EXPECT_TRUE(is_one_line(std::string_view(wrong.err).substr(0, wrong.err.size() - 1)))
+            << wrong.err;
         EXPECT_EQ(wrong.out, "");
     }
     EXPECT_EQ(run(folder.packmk(), {"--from", "bank.txt", "-o", "x.tna", "two\nlines.tnf"}).err,
