@@ -53,29 +53,38 @@ Status drain(Blocks&& blocks, Sink& sink) {
     return Status::done();
 }
 
-// Whether the output is a file, which takes bytes as fast as they come; a pipe's reader takes
-// them at its own pace, slower than one thread renders them.
-bool is_file(int fd) {
+// Where the samples go, as one look at the descriptor tells.
+struct Output {
+    int fd;
+    // A file takes bytes as fast as they come; a pipe's reader takes them at its own pace,
+    // slower than one thread renders them.
+    bool is_file;
+    std::size_t io_block; // the block the file system prefers for the writes
+};
+
+Output output_of(int fd) {
     struct stat status {};
-    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    const bool known = ::fstat(fd, &status) == 0;
+    return {fd, known && S_ISREG(status.st_mode),
+            known && status.st_blksize > 0 ? static_cast<std::size_t>(status.st_blksize) : 4096};
 }
 
-// Renders the whole sound into a sink that writes to fd, a block at a time: 16-bit samples, or
-// fractions of full scale. Threads render ahead of the writes only into a file, for a sound
+// Renders the whole sound into a sink that writes to the output, a block at a time: 16-bit samples,
+// or fractions of full scale. Threads render ahead of the writes only into a file, for a sound
 // longer than the writer's own blocks and one more, with two processors left beside this one's
 // writes; another hands the written pages to the kernel to write meanwhile.
 template <typename Sample, typename Sink>
-Status render_into(int fd, const SoundLine& sound, const OutputFormat& format, Sink&& sink,
-                   const BlockPlan& plan) {
+Status render_into(const Output& output, const SoundLine& sound, const OutputFormat& format,
+                   Sink&& sink, const BlockPlan& plan) {
     const synth::RenderSettings settings{format.rate, format.peak};
-    if (processors_to_use() < 3 || !is_file(fd) ||
+    if (processors_to_use() < 3 || !output.is_file ||
         synth::NoteSchedule(sound, format.rate).total_samples() <= plan.end(own_blocks))
         return drain<Sample>(RenderInline<Sample>(sound, settings, plan), sink);
-    BackgroundWriteback writeback(fd);
+    BackgroundWriteback writeback(output.fd);
     const auto written_back = [&](std::span<const Sample> block) {
         const Status written = sink(block);
         if (written)
-            writeback.written_to(::lseek(fd, 0, SEEK_CUR));
+            writeback.written_to(::lseek(output.fd, 0, SEEK_CUR));
         return written;
     };
     return drain<Sample>(
@@ -83,26 +92,18 @@ Status render_into(int fd, const SoundLine& sound, const OutputFormat& format, S
         written_back);
 }
 
-// The block the file system prefers for the file's writes.
-std::size_t io_block_of(int fd) {
-    struct stat status {};
-    return ::fstat(fd, &status) == 0 && status.st_blksize > 0
-               ? static_cast<std::size_t>(status.st_blksize)
-               : 4096;
-}
-
 // Our own writer: the header with the first samples, then the samples as they are rendered.
-Status write_wav(int fd, const SoundLine& sound, const OutputFormat& format) {
+Status write_wav(const Output& output, const SoundLine& sound, const OutputFormat& format) {
     const std::int64_t total = synth::NoteSchedule(sound, format.rate).total_samples();
     std::string header = wav_header(format.depth, format.rate, total);
     const BlockPlan plan = BlockPlan::for_file(
-        header.size(), static_cast<std::size_t>(bits_of(format.depth) / 8), io_block_of(fd));
+        header.size(), static_cast<std::size_t>(bits_of(format.depth) / 8), output.io_block);
     // The header goes out in the first write, so that every later one is aligned as planned.
     const auto write_bytes = [&](std::string_view bytes) {
         if (header.empty())
-            return write_all(fd, bytes);
+            return write_all(output.fd, bytes);
         header += bytes;
-        const Status written = write_all(fd, header);
+        const Status written = write_all(output.fd, header);
         header.clear();
         return written;
     };
@@ -115,12 +116,12 @@ Status write_wav(int fd, const SoundLine& sound, const OutputFormat& format) {
         // Written as they lie in memory.
         const auto write_block = [&](auto samples) { return write_bytes(bytes_of(samples)); };
         rendered = format.depth == SampleDepth::pcm16
-                       ? render_into<std::int16_t>(fd, sound, format, write_block, plan)
-                       : render_into<float>(fd, sound, format, write_block, plan);
+                       ? render_into<std::int16_t>(output, sound, format, write_block, plan)
+                       : render_into<float>(output, sound, format, write_block, plan);
     } else {
         std::string bytes;
         rendered = render_into<float>(
-            fd, sound, format,
+            output, sound, format,
             [&](std::span<const float> levels) {
                 bytes.clear();
                 append_wav_samples(levels, format.depth, bytes);
@@ -206,7 +207,7 @@ int sndfile_format(SoundFileType type, SampleDepth depth) {
     return SF_FORMAT_FLAC | pcm[static_cast<std::size_t>(depth)];
 }
 
-Status write_through_sndfile(int fd, SoundFileType type, const SoundLine& sound,
+Status write_through_sndfile(const Output& output, SoundFileType type, const SoundLine& sound,
                              const OutputFormat& format) {
     Sndfile library;
     if (Status loaded = library.load(); !loaded)
@@ -215,7 +216,7 @@ Status write_through_sndfile(int fd, SoundFileType type, const SoundLine& sound,
     info.samplerate = format.rate;
     info.channels = 1;
     info.format = sndfile_format(type, format.depth);
-    SndfileTarget target{fd, {}};
+    SndfileTarget target{output.fd, {}};
     SF_VIRTUAL_IO io = target_io();
     // A failed write is the reason, whatever libsndfile would say or even when it says
     // nothing; it is not asked then, as it prints on standard output for some of its states.
@@ -234,7 +235,7 @@ Status write_through_sndfile(int fd, SoundFileType type, const SoundLine& sound,
     Status rendered = Status::done();
     if (format.depth == SampleDepth::pcm16) {
         rendered = render_into<std::int16_t>(
-            fd, sound, format,
+            output, sound, format,
             [&](std::span<const std::int16_t> samples) {
                 const auto count = static_cast<sf_count_t>(samples.size());
                 return written(library.write_short(sndfile, samples.data(), count), count);
@@ -242,7 +243,7 @@ Status write_through_sndfile(int fd, SoundFileType type, const SoundLine& sound,
             BlockPlan::fixed(sndfile_block_samples));
     } else if (format.depth == SampleDepth::float32) {
         rendered = render_into<float>(
-            fd, sound, format,
+            output, sound, format,
             [&](std::span<const float> levels) {
                 const auto count = static_cast<sf_count_t>(levels.size());
                 return written(library.write_float(sndfile, levels.data(), count), count);
@@ -253,7 +254,7 @@ Status write_through_sndfile(int fd, SoundFileType type, const SoundLine& sound,
         std::vector<int> samples;
         const int bits = bits_of(format.depth);
         rendered = render_into<float>(
-            fd, sound, format,
+            output, sound, format,
             [&](std::span<const float> levels) {
                 samples.resize(levels.size());
                 for (std::size_t i = 0; i < levels.size(); ++i)
@@ -274,8 +275,9 @@ Status write_through_sndfile(int fd, SoundFileType type, const SoundLine& sound,
 
 Status write_samples(int fd, SoundFileType type, const SoundLine& sound,
                      const OutputFormat& format) {
-    return type == SoundFileType::wav ? write_wav(fd, sound, format)
-                                      : write_through_sndfile(fd, type, sound, format);
+    const Output output = output_of(fd);
+    return type == SoundFileType::wav ? write_wav(output, sound, format)
+                                      : write_through_sndfile(output, type, sound, format);
 }
 
 // The most samples a file of the type holds: WAV counts its bytes in 32 bits; FLAC counts
