@@ -128,7 +128,8 @@ int run(const std::vector<std::string>& arguments) {
         return report_failure(program_name, "bad arguments: " + parsed.error());
     const Command& command = *parsed;
     if (command.action == Action::help) {
-        std::fwrite(usage.data(), 1, usage.size(), stdout);
+        const std::string text = usage();
+        std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
     if (command.action == Action::version) {

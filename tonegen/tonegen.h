@@ -63,7 +63,8 @@ struct Command {
 
 Result<Command> parse_arguments(const std::vector<std::string>& arguments);
 
-extern const std::string usage;
+// The text of --help, made only when it is asked for.
+std::string usage();
 
 // A sound as tonegen reads it, with the name a file written for it takes.
 struct NamedSound {
