@@ -117,7 +117,6 @@ Failure too_few_fields(std::size_t count) {
 
 // The ten fields; with alone, only separators may follow them.
 Result<SoundLine> read_fields(std::string_view text, bool alone) {
-    const std::size_t count = count_fields(text);
     SoundLine line;
     // Loop type and direction are read as the Integers they are in the file, any value kept.
     Integer loop_type = 0;
@@ -136,7 +135,7 @@ Result<SoundLine> read_fields(std::string_view text, bool alone) {
         while (pos < text.size() && is_separator(text[pos]))
             ++pos;
         if (pos == text.size())
-            return too_few_fields(count);
+            return too_few_fields(count_fields(text));
         const std::size_t start = pos;
         while (pos < text.size() && !is_separator(text[pos]))
             ++pos;
@@ -155,8 +154,9 @@ Result<SoundLine> read_fields(std::string_view text, bool alone) {
         }
         // A line short of a field (saved with a field empty) has its later fields moved up:
         // a number in the wrong place is not the fault, the missing field is.
-        if (!ok && count < field_names.size() && text_to_double(token))
-            return too_few_fields(count);
+        if (!ok && text_to_double(token))
+            if (const std::size_t count = count_fields(text); count < field_names.size())
+                return too_few_fields(count);
         if (!ok)
             return fail(std::string("the ") + field_names[field] + " field " + quoted_value(token) +
                         " is not " +
