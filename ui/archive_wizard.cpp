@@ -299,7 +299,6 @@ Status ArchiveWizard::list_archive(const QString& path) {
     for (const std::string& sound_name : list.names)
         sound_list_->addItem(QString::fromStdString(sound_name));
     sound_count_label_->setText(shown_number(static_cast<Integer>(list.names.size())));
-    name_values();
     if (!list.complete)
         warn(this,
              QStringLiteral("The list of sounds in %1 ends without \"%2\": it was cut short after "
