@@ -73,25 +73,26 @@ QStringList tonegen_options(const ExportOptions& options, SoundFileType type) {
 
 ExportOptions remembered_export_options() {
     ExportOptions options;
-    const int rate = setting(rate_key, options.rate).toInt();
+    const QVariantMap kept = settings_of({rate_key, depth_key, peak_key, type_key});
+    const int rate = kept.value(rate_key, options.rate).toInt();
     if (rate >= lowest_rate && rate <= highest_rate)
         options.rate = rate;
-    if (const auto depth = depth_named(setting(depth_key).toString().toStdString()))
+    if (const auto depth = depth_named(kept.value(depth_key).toString().toStdString()))
         options.depth = *depth;
     bool is_number = false;
-    const double peak = setting(peak_key).toDouble(&is_number);
+    const double peak = kept.value(peak_key).toDouble(&is_number);
     if (is_number && peak <= 0 && std::isfinite(peak))
         options.peak = std::round(peak * 100) / 100;
-    if (const auto type = format_of_extension(setting(type_key).toString().toStdString()))
+    if (const auto type = format_of_extension(kept.value(type_key).toString().toStdString()))
         options.type = *type;
     return options;
 }
 
 void remember_export_options(const ExportOptions& options) {
-    keep_setting(rate_key, options.rate);
-    keep_setting(depth_key, qt_text(name_of(options.depth).option));
-    keep_setting(peak_key, options.peak);
-    keep_setting(type_key, format_extension(options.type));
+    keep_settings({{rate_key, options.rate},
+                   {depth_key, qt_text(name_of(options.depth).option)},
+                   {peak_key, options.peak},
+                   {type_key, format_extension(options.type)}});
 }
 
 ExportOptionsDialog::ExportOptionsDialog(QWidget* parent, const ExportOptions& shown,

@@ -77,17 +77,36 @@ QString settings_file() {
            QStringLiteral("/tonbrix/tonbrix.conf");
 }
 
+QVariantMap settings_of(const QStringList& keys) {
+    QVariantMap values;
+    const Result<QString> file = usable_file();
+    std::optional<QSettings> stored;
+    if (file)
+        stored.emplace(*file, QSettings::IniFormat);
+    for (const QString& key : keys) {
+        const QVariant value = stored ? stored->value(key) : session_settings.value(key);
+        if (value.isValid())
+            values.insert(key, value);
+    }
+    return values;
+}
+
+void keep_settings(const QVariantMap& values) {
+    if (const Result<QString> file = usable_file()) {
+        QSettings stored(*file, QSettings::IniFormat);
+        for (auto value = values.begin(); value != values.end(); ++value)
+            stored.setValue(value.key(), value.value());
+    } else {
+        session_settings.insert(values);
+    }
+}
+
 QVariant setting(const QString& key, const QVariant& fallback) {
-    if (const Result<QString> file = usable_file())
-        return QSettings(*file, QSettings::IniFormat).value(key, fallback);
-    return session_settings.value(key, fallback);
+    return settings_of({key}).value(key, fallback);
 }
 
 void keep_setting(const QString& key, const QVariant& value) {
-    if (const Result<QString> file = usable_file())
-        QSettings(*file, QSettings::IniFormat).setValue(key, value);
-    else
-        session_settings.insert(key, value);
+    keep_settings({{key, value}});
 }
 
 void stop_using_settings_file(const std::string& reason) {
@@ -111,8 +130,9 @@ void remember_sound_folder(const QString& chosen_file) {
 }
 
 QString export_folder() {
-    const QString folder = setting(export_folder_key).toString();
-    return folder.isEmpty() ? last_sound_folder() : folder;
+    const QVariantMap folders = settings_of({export_folder_key, sound_folder_key});
+    const QString folder = folders.value(export_folder_key).toString();
+    return folder.isEmpty() ? folders.value(sound_folder_key).toString() : folder;
 }
 
 void remember_export_folder(const QString& folder) {

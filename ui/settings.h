@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <string>
 
@@ -19,6 +21,10 @@ QString settings_file();
 // The value kept under key, or fallback.
 QVariant setting(const QString& key, const QVariant& fallback = {});
 void keep_setting(const QString& key, const QVariant& value);
+// Several at once, the file checked, read or written once: the keys that have a value, and
+// the values to keep.
+QVariantMap settings_of(const QStringList& keys);
+void keep_settings(const QVariantMap& values);
 
 // Stops using the settings file for the rest of the session, for the reason given (one line
 // naming what failed), and says so once, in a message queued for the event loop. A reason
