@@ -34,18 +34,20 @@ void BackgroundWriteback::written_to(std::int64_t offset) {
     {
         const std::lock_guard lock(mutex_);
         written_ = offset;
-        stretch_ready = handed_ < handed_at_most && written_ - handed_ >= stretch_bytes;
+        stretch_ready = stretch_waiting();
     }
     if (stretch_ready)
         changed_.notify_one();
 }
 
+bool BackgroundWriteback::stretch_waiting() const {
+    return handed_ < handed_at_most && written_ - handed_ >= stretch_bytes;
+}
+
 void BackgroundWriteback::start_writing() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] {
-            return stopping_ || (handed_ < handed_at_most && written_ - handed_ >= stretch_bytes);
-        });
+        changed_.wait(lock, [&] { return stopping_ || stretch_waiting(); });
         if (stopping_)
             return;
         const std::int64_t from = handed_;

@@ -23,6 +23,8 @@ public:
     void written_to(std::int64_t offset);
 
 private:
+    // Whether a stretch is written and not yet handed over; asked with the mutex held.
+    bool stretch_waiting() const;
     void start_writing();
 
     int fd_;

@@ -72,7 +72,7 @@ Output output_of(int fd) {
 // Renders the whole sound into a sink that writes to the output, a block at a time: 16-bit samples,
 // or fractions of full scale. Threads render ahead of the writes only into a file, for a sound
 // longer than the writer's own blocks and one more, with two processors left beside this one's
-// writes; another hands the written pages to the kernel to write meanwhile.
+// writes; another hands the first written pages to the kernel to write meanwhile.
 template <typename Sample, typename Sink>
 Status render_into(const Output& output, const SoundLine& sound, const OutputFormat& format,
                    Sink&& sink, const BlockPlan& plan) {
