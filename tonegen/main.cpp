@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace tonbrix;
 using namespace tonbrix::tonegen;
@@ -87,29 +85,15 @@ std::string stream_title(const Command& command, const NamedSound& sound) {
     return sound.name.empty() ? "TONBRIX sound" : sound.name;
 }
 
-// Whether the sound operand is a whole archive rather than a sound or one of an archive's; read
-// after the sounds, so it is a regular file when it is one at all.
-bool names_whole_archive(const Command& command) {
-    if (command.sound == "-")
-        return false;
-    const int fd = ::open(command.sound.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char head[4];
-    const bool zip = ::read(fd, head, sizeof head) == sizeof head && is_zip({head, sizeof head});
-    ::close(fd);
-    return zip;
-}
-
-Status perform(const Command& command, const std::vector<NamedSound>& sounds) {
-    const NamedSound& sound = sounds.front();
+Status perform(const Command& command, const ReadSounds& read) {
+    const NamedSound& sound = read.sounds.front();
     switch (command.action) {
     case Action::speaker:
         return play_on_speaker(command.output, sound.line);
     case Action::picture:
         return write_picture(command.output, sound.line);
     case Action::notes:
-        return write_notes(command.notes, sounds, names_whole_archive(command));
+        return write_notes(command.notes, read.sounds, read.whole_archive);
     case Action::write_file:
     case Action::write_wav: {
         const Result<SoundFileType> type = type_of(command);
@@ -138,17 +122,17 @@ int run(const std::vector<std::string>& arguments) {
     }
 
     const bool to_folder = names_folder(command);
-    const Result<std::vector<NamedSound>> sounds =
+    const Result<ReadSounds> read =
         read_sounds(command.sound, to_folder || command.action == Action::notes);
-    if (!sounds)
-        return report_failure(program_name, sounds.error());
+    if (!read)
+        return report_failure(program_name, read.error());
+    const std::vector<NamedSound>& sounds = read->sounds;
 
     catch_stop_signals();
     if (command.progress)
-        report_progress(*command.progress,
-                        std::span(sounds->data(), to_folder ? sounds->size() : 1),
+        report_progress(*command.progress, std::span(sounds.data(), to_folder ? sounds.size() : 1),
                         command.format.rate);
-    const Status done = to_folder ? write_folder(command, *sounds) : perform(command, *sounds);
+    const Status done = to_folder ? write_folder(command, sounds) : perform(command, *read);
     // Everything is cleaned up: end as the signal would have ended us.
     if (stop_signal())
         end_by_stop_signal();

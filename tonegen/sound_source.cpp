@@ -88,7 +88,7 @@ Result<std::vector<NamedSound>> read_member(const std::filesystem::path& archive
 
 } // namespace
 
-Result<std::vector<NamedSound>> read_sounds(const std::string& operand, bool whole_archive) {
+Result<ReadSounds> read_sounds(const std::string& operand, bool whole_archive) {
     if (operand == "-") {
         const Result<std::string> text = read_standard_input();
         if (!text)
@@ -96,10 +96,14 @@ Result<std::vector<NamedSound>> read_sounds(const std::string& operand, bool who
         Result<NamedSound> sound = sound_of_text(*text, "standard input", "");
         if (!sound)
             return sound.failure();
-        return std::vector{std::move(*sound)};
+        return ReadSounds{{std::move(*sound)}};
     }
-    if (const auto member = member_named(operand))
-        return read_member(member->first, member->second);
+    if (const auto member = member_named(operand)) {
+        Result<std::vector<NamedSound>> sounds = read_member(member->first, member->second);
+        if (!sounds)
+            return sounds.failure();
+        return ReadSounds{std::move(*sounds)};
+    }
 
     const std::filesystem::path path = operand;
     // Read as far as an archive goes, to tell one from a sound. The play file is an exchange
@@ -109,8 +113,12 @@ Result<std::vector<NamedSound>> read_sounds(const std::string& operand, bool who
                                          : read_small_file(path, max_archive_bytes);
     if (!text)
         return fail("cannot read the sound file: " + text.error());
-    if (is_zip(*text) && whole_archive)
-        return archive_sounds(path, *text);
+    if (is_zip(*text) && whole_archive) {
+        Result<std::vector<NamedSound>> sounds = archive_sounds(path, *text);
+        if (!sounds)
+            return sounds.failure();
+        return ReadSounds{std::move(*sounds), true};
+    }
     if (is_zip(*text))
         return fail("not a sound: " + operand +
                     ": is an archive: tonegen takes one of its sounds as " + operand +
@@ -120,7 +128,7 @@ Result<std::vector<NamedSound>> read_sounds(const std::string& operand, bool who
     Result<NamedSound> sound = sound_of_text(*text, operand, path.stem().string());
     if (!sound)
         return sound.failure();
-    return std::vector{std::move(*sound)};
+    return ReadSounds{{std::move(*sound)}};
 }
 
 } // namespace tonbrix::tonegen

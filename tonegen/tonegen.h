@@ -72,8 +72,13 @@ struct NamedSound {
     SoundLine line;
 };
 
-// The sounds the command names: one, or every sound of an archive when whole_archive.
-Result<std::vector<NamedSound>> read_sounds(const std::string& operand, bool whole_archive);
+// The sounds the command names: one, or every sound of an archive when whole_archive may be;
+// and whether they are a whole archive's.
+struct ReadSounds {
+    std::vector<NamedSound> sounds;
+    bool whole_archive = false;
+};
+Result<ReadSounds> read_sounds(const std::string& operand, bool whole_archive);
 
 // Sets the stop flag on SIGINT, SIGTERM and SIGHUP instead of ending the program mid-write.
 void catch_stop_signals();
