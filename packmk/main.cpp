@@ -50,21 +50,18 @@ constexpr const char* usage =
     "Exits 0 on success. On failure it prints one line on standard error and exits 1.\n";
 
 // Refuses out when it is the sample archive under any name: a link, "..", a hard link.
-Status check_not_sample_archive(const fs::path& out) {
-    const Result<ToolFolder> folder = ToolFolder::of_running_program();
-    if (!folder)
-        return folder.failure();
+Status check_not_sample_archive(const fs::path& out, const fs::path& sample_archive) {
     struct stat written {
     }, samples{};
-    if (::stat(out.c_str(), &written) == 0 && ::stat(folder->samples().c_str(), &samples) == 0 &&
+    if (::stat(out.c_str(), &written) == 0 && ::stat(sample_archive.c_str(), &samples) == 0 &&
         written.st_dev == samples.st_dev && written.st_ino == samples.st_ino)
         return fail(out.string() + " is the sample archive, which is never replaced");
     return Status::done();
 }
 
 // Replaces out only with a whole archive, and never the sample archive.
-int write_archive(const std::string& archive, const fs::path& out) {
-    if (Status replaceable = check_not_sample_archive(out); !replaceable)
+int write_archive(const std::string& archive, const fs::path& out, const ToolFolder& folder) {
+    if (Status replaceable = check_not_sample_archive(out, folder.samples()); !replaceable)
         return report_failure(program, replaceable.error());
     if (Status written = write_file_atomically(out, archive); !written)
         return report_failure(program, "cannot write the archive: " + written.error());
@@ -73,7 +70,8 @@ int write_archive(const std::string& archive, const fs::path& out) {
 
 // Reads every sound file before anything is written: an earlier archive stays whole until
 // the new one is made.
-int archive_files(const std::vector<fs::path>& files, const fs::path& out) {
+int archive_files(const std::vector<fs::path>& files, const fs::path& out,
+                  const ToolFolder& folder) {
     if (files.size() > max_archive_sounds)
         return report_failure(program, std::to_string(files.size()) +
                                            " sound files; an archive holds at most " +
@@ -92,7 +90,7 @@ int archive_files(const std::vector<fs::path>& files, const fs::path& out) {
                               (culprit == ArchiveFailure::none ? out : files[culprit]).string() +
                                   ": " + archive.error());
     }
-    return write_archive(*archive, out);
+    return write_archive(*archive, out, folder);
 }
 
 // The text of the file, or of standard input for "-".
@@ -111,7 +109,7 @@ Result<std::string> read_text(const std::string& file) {
 }
 
 // The archive of the text lines in the file, or on standard input for "-".
-int archive_text(const std::string& file, const fs::path& out) {
+int archive_text(const std::string& file, const fs::path& out, const ToolFolder& folder) {
     const Result<std::string> text = read_text(file);
     if (!text)
         return report_failure(program, text.error());
@@ -119,7 +117,7 @@ int archive_text(const std::string& file, const fs::path& out) {
         make_archive_from_text(*text, file == "-" ? "standard input" : file);
     if (!archive)
         return report_failure(program, archive.error());
-    return write_archive(*archive, out);
+    return write_archive(*archive, out, folder);
 }
 
 // The sound files of arc/ in byte order of their names; other files are not sounds.
@@ -159,7 +157,7 @@ int archive_tool_folder(const ToolFolder& folder) {
         return report_failure(program, files.error());
     if (files->empty())
         return report_failure(program, folder.arc().string() + " holds no sound files (*.tnf)");
-    return archive_files(*files, folder.archive(name));
+    return archive_files(*files, folder.archive(name), folder);
 }
 
 int bad_arguments(const std::string& reason) {
@@ -221,15 +219,17 @@ int main(int argc, char** argv) {
     if (text && !files.empty())
         return bad_arguments("sound files are given with --from: " +
                              quoted_value(files[0].string()));
-    if (text)
-        return archive_text(*text, *out);
-    if (!out && files.empty()) {
-        const Result<ToolFolder> folder = ToolFolder::of_running_program();
-        return folder ? archive_tool_folder(*folder) : report_failure(program, folder.error());
-    }
-    if (!out)
-        return bad_arguments("sound files are given without -o OUT.tna");
-    if (files.empty())
+    if (!text && out && files.empty())
         return bad_arguments("-o OUT.tna needs at least one sound file");
-    return archive_files(files, *out);
+    if (!text && !out && !files.empty())
+        return bad_arguments("sound files are given without -o OUT.tna");
+    // The sample archive, never replaced, is found beside the programs in every form.
+    const Result<ToolFolder> folder = ToolFolder::of_running_program();
+    if (!folder)
+        return report_failure(program, folder.error());
+    if (text)
+        return archive_text(*text, *out, *folder);
+    if (!out)
+        return archive_tool_folder(*folder);
+    return archive_files(files, *out, *folder);
 }
