@@ -81,21 +81,21 @@ protected:
                 if (window && window->windowHandle() && of_fixed_size(*window))
                     lift_limit(*window->windowHandle());
             });
-        } else if (widget->windowState() & refused) {
-            // Once the window system has finished making it so.
-            QTimer::singleShot(0, widget, [window] {
-                if (window)
-                    window->setWindowState(window->windowState() & ~refused);
-            });
+        } else {
+            TitleBar::unmaximise_later(*widget);
         }
         return false;
     }
-
-private:
-    static constexpr Qt::WindowStates refused = Qt::WindowMaximized | Qt::WindowFullScreen;
 };
 
 } // namespace
+
+void TitleBar::unmaximise_later(QWidget& window) {
+    static constexpr Qt::WindowStates refused = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (window.windowState() & refused)
+        QTimer::singleShot(0, &window,
+                           [&window] { window.setWindowState(window.windowState() & ~refused); });
+}
 
 void TitleBar::keep_fixed_windows_unmaximised() {
     static QPointer<QObject> installed;

@@ -24,6 +24,9 @@ public:
     // size. A window of fixed size is let grow to what the compositor asks, then taken back to
     // its own size. Watches every window of the program; nothing where no title bar is wanted.
     static void keep_fixed_windows_unmaximised();
+    // No window of ours stays maximised or full screen: one the window system made so returns
+    // to its size, once the window system has finished making it so.
+    static void unmaximise_later(QWidget& window);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

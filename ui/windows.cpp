@@ -103,11 +103,8 @@ void Window::closeEvent(QCloseEvent* event) {
 
 void Window::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // No window of ours is maximised or shown full screen: one the window system made so
-    // returns to its size, once the window system has finished making it so.
-    static constexpr Qt::WindowStates refused = Qt::WindowMaximized | Qt::WindowFullScreen;
-    if (event->type() == QEvent::WindowStateChange && (windowState() & refused))
-        QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~refused); });
+    if (event->type() == QEvent::WindowStateChange)
+        TitleBar::unmaximise_later(*this);
 }
 
 void Window::keyPressEvent(QKeyEvent* event) {
