@@ -7,6 +7,7 @@
 #include "ui/settings.h"
 #include "ui/sound_clipboard.h"
 #include "ui/texts.h"
+#include "ui/windows.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -51,21 +52,6 @@ QString plain_description(const QString& description) {
     return description.startsWith(mark) ? description.mid(mark.size()) : description;
 }
 
-// Items and submenus the window owns, so that its shortcuts reach them from the fields.
-QAction* menu_item(QWidget& window, QMenu* menu, const char* name, const QString& text) {
-    auto* action = new QAction(text, &window);
-    action->setObjectName(QString::fromLatin1(name));
-    menu->addAction(action);
-    return action;
-}
-
-QMenu* submenu(QMenu* menu, const char* name, const QString& text) {
-    auto* added = new QMenu(text, menu);
-    added->setObjectName(QString::fromLatin1(name));
-    menu->addMenu(added);
-    return added;
-}
-
 // A sound line as the editor shows it, its loop settings in the status line and the Stagger
 // menu item.
 EditorState state_of(const SoundLine& line) {
@@ -106,37 +92,38 @@ SoundCommands::~SoundCommands() = default;
 
 void SoundCommands::add_commands(QMenu* edit) {
     QAction* copy_item =
-        menu_item(editor_.window, edit, "mnucopysound", QStringLiteral("&Copy Sound"));
+        editor_.window.add_menu_item(edit, "mnucopysound", QStringLiteral("&Copy Sound"));
     copy_item->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     QAction* paste_item =
-        menu_item(editor_.window, edit, "mnupastesound", QStringLiteral("P&aste Sound"));
+        editor_.window.add_menu_item(edit, "mnupastesound", QStringLiteral("P&aste Sound"));
     paste_item->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
     edit->addSeparator();
     QAction* random_item =
-        menu_item(editor_.window, edit, "mnurandom", QStringLiteral("Ra&ndom Sound"));
+        editor_.window.add_menu_item(edit, "mnurandom", QStringLiteral("Ra&ndom Sound"));
     random_item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    QAction* mutate_item = menu_item(editor_.window, edit, "mnumutate", QStringLiteral("&Mutate"));
+    QAction* mutate_item =
+        editor_.window.add_menu_item(edit, "mnumutate", QStringLiteral("&Mutate"));
     mutate_item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     QList<QAction*> items{copy_item, paste_item, random_item, mutate_item};
 
-    QMenu* generate = submenu(edit, "mnugenerate", QStringLiteral("&Generate"));
+    QMenu* generate = editor_.window.add_menu(edit, "mnugenerate", QStringLiteral("&Generate"));
     for (std::size_t i = 0; i < sound_kinds.size(); ++i) {
         const SoundKind kind = sound_kinds[i];
         const QString name = qt_text(ranges_of(kind).name);
         const QByteArray object_name =
             "mnugenerate" + name.toLower().remove(QLatin1Char('-')).toLatin1();
-        QAction* item =
-            menu_item(editor_.window, generate, object_name.constData(), QLatin1Char('&') + name);
+        QAction* item = editor_.window.add_menu_item(generate, object_name.constData(),
+                                                     QLatin1Char('&') + name);
         item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + static_cast<int>(i))));
         connect(item, &QAction::triggered, this, [this, kind] { generate_command(kind); });
         items << item;
     }
 
-    keep_menu_ = submenu(edit, "mnukeep", QStringLiteral("&Keep When Randomising"));
+    keep_menu_ = editor_.window.add_menu(edit, "mnukeep", QStringLiteral("&Keep When Randomising"));
     for (std::size_t i = 0; i < sound_values.size(); ++i) {
         const SoundValue value = sound_values[i];
-        QAction* item = menu_item(editor_.window, keep_menu_, keep_item_texts[i].name,
-                                  QString::fromLatin1(keep_item_texts[i].text));
+        QAction* item = editor_.window.add_menu_item(keep_menu_, keep_item_texts[i].name,
+                                                     QString::fromLatin1(keep_item_texts[i].text));
         item->setCheckable(true);
         connect(item, &QAction::toggled, this, [this, value](bool on) { show_kept(value, on); });
         if (i < lock_marks_.size())
@@ -153,7 +140,7 @@ void SoundCommands::add_commands(QMenu* edit) {
 
 void SoundCommands::add_play_on_change(QMenu* edit) {
     play_on_change_item_ =
-        menu_item(editor_.window, edit, "mnuplayonchange", QStringLiteral("Play on C&hange"));
+        editor_.window.add_menu_item(edit, "mnuplayonchange", QStringLiteral("Play on C&hange"));
     play_on_change_item_->setCheckable(true);
     play_on_change_item_->setChecked(play_on_change());
     finished_ = editor_.state();

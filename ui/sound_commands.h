@@ -20,6 +20,8 @@ class QWidget;
 
 namespace tonbrix {
 
+class Window;
+
 // The editor's commands that make or move a whole sound: Copy and Paste Sound, Random Sound,
 // Mutate, Generate, Keep When Randomising and Play on Change.
 class SoundCommands : public QObject {
@@ -27,7 +29,7 @@ class SoundCommands : public QObject {
 public:
     // What the commands ask of the editor.
     struct Editor {
-        QWidget& window;
+        Window& window;
         SoundHistory& history;
         // The five fields, in the order of the sound's typed values.
         std::array<NumberField, 5> fields;

@@ -35,6 +35,11 @@ public:
     // The area below the menu bar, where controls lie at their places.
     QWidget* area() const { return area_; }
 
+    // A menu of the menu bar, or a submenu, and a menu item, each known by its name; the
+    // window owns its items so that they can be found by name and its shortcuts reach them.
+    QMenu* add_menu(QWidget* parent_menu, const char* name, const QString& text);
+    QAction* add_menu_item(QWidget* menu, const char* name, const QString& text);
+
 protected:
     struct Border {
         bool close_box = false;
@@ -45,11 +50,6 @@ protected:
     // Caption, border, place on the screen and size of the area below the menus, in twips.
     void set_up_window(const QString& caption, Border border, Twips place);
     QMenuBar* menu_bar();
-    // A menu of the menu bar, or a submenu, and a menu item, each known by its name; the
-    // window owns its items so that they can be found by name.
-    QMenu* add_menu(QWidget* parent_menu, const char* name, const QString& text);
-    QAction* add_menu_item(QWidget* menu, const char* name, const QString& text);
-
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
