@@ -241,23 +241,38 @@ Result<std::vector<ArchiveSound>> read_open_archive(unzFile archive, std::string
     return sounds;
 }
 
-// The text deflated as a member's data. Done here, not by minizip, which would mark each
-// member as text in its internal attributes, which the builder never did.
-std::optional<std::string> deflated(std::string_view text) {
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL,
-                     Z_DEFAULT_STRATEGY) != Z_OK)
-        return std::nullopt;
-    std::string data(deflateBound(&stream, text.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(data.data());
-    stream.avail_out = static_cast<uInt>(data.size());
-    const bool finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
-    data.resize(stream.total_out);
-    deflateEnd(&stream);
-    return finished ? std::optional(std::move(data)) : std::nullopt;
-}
+// Texts deflated as members' data. Done here, not by minizip, which would mark each member as
+// text in its internal attributes, which the builder never did. One state serves every member
+// of an archive, reset between them, which deflates each as a new one would.
+class Deflater {
+public:
+    Deflater()
+        : ready_(deflateInit2(&stream_, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL,
+                              Z_DEFAULT_STRATEGY) == Z_OK) {}
+    ~Deflater() {
+        if (ready_)
+            deflateEnd(&stream_);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    std::optional<std::string> deflated(std::string_view text) {
+        if (!ready_ || deflateReset(&stream_) != Z_OK)
+            return std::nullopt;
+        std::string data(deflateBound(&stream_, text.size()), '\0');
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+        stream_.avail_in = static_cast<uInt>(text.size());
+        stream_.next_out = reinterpret_cast<Bytef*>(data.data());
+        stream_.avail_out = static_cast<uInt>(data.size());
+        const bool finished = deflate(&stream_, Z_FINISH) == Z_STREAM_END;
+        data.resize(stream_.total_out);
+        return finished ? std::optional(std::move(data)) : std::nullopt;
+    }
+
+private:
+    z_stream stream_{};
+    bool ready_;
+};
 
 // Why minizip found no archive: no end record in the file, or one it cannot follow.
 std::string not_an_archive(std::string_view bytes, const std::string& label) {
@@ -359,10 +374,11 @@ Result<std::string, ArchiveFailure> make_archive(const std::vector<ArchiveSound>
     info.external_fa = 0100666ul << 16;
     constexpr uLong made_on_unix = 3 << 8 | 63;
     int status = ZIP_OK;
+    Deflater deflater;
     for (const ArchiveSound& sound : sounds) {
         const std::string text = format_sound_line(sound.line);
         const std::string member_name = sound.name + std::string(sound_extension);
-        const std::optional<std::string> data = deflated(text);
+        const std::optional<std::string> data = deflater.deflated(text);
         status = data ? zipOpenNewFileInZip4_64(archive, member_name.c_str(), &info, nullptr, 0,
                                                 nullptr, 0, nullptr, Z_DEFLATED, Z_BEST_COMPRESSION,
                                                 1, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY,

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <getopt.h>
 #include <iostream>
-#include <malloc.h>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
@@ -167,10 +166,6 @@ int bad_arguments(const std::string& reason) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Every member's deflate state is larger than the heap's default thresholds: without
-    // these, each one is mapped and unmapped again, page by page.
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     remove_temporaries_on_stop_signals();
 
     // getopt_long's values for the options that have no letter.
