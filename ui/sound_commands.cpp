@@ -322,12 +322,14 @@ void SoundCommands::show_kept(SoundValue value, bool kept) {
 }
 
 void SoundCommands::finished_change() {
+    // Play on Change marks where it starts from when it is turned on.
+    if (!play_on_change_item_ || !play_on_change_item_->isChecked())
+        return;
     const EditorState now = editor_.state();
     if (now.looks_like(finished_))
         return;
     finished_ = now;
-    if (play_on_change_item_ && play_on_change_item_->isChecked())
-        editor_.play_quietly();
+    editor_.play_quietly();
 }
 
 } // namespace tonbrix
