@@ -89,13 +89,17 @@ menu_bar_height() {
 
 close_box() { "$close_window_program" "$1"; }
 
-wait_for_file() {
-    for _ in $(seq 100); do
+# Whether the file appears within the seconds given.
+file_appears() {
+    for _ in $(seq $(($2 * 20))); do
         [ -e "$1" ] && return 0
         sleep 0.05
     done
-    fail "no file $1"
+    return 1
 }
+
+# As long as wait_window waits.
+wait_for_file() { file_appears "$1" 10 || fail "no file $1"; }
 
 # The editor ends within two seconds and has printed nothing.
 expect_editor_ended() {

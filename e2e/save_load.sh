@@ -22,8 +22,13 @@ keys ctrl+a BackSpace
 type_text '123'
 keys F3
 choose_file 'Load A Sound File' "$work/home/beep.tnf"
-focus "$editor"
-click_twips "$editor" 1305 4320 1230 375 "$menu" # Play
+# A loaded machine may still be finishing the load when the chooser has gone, and the editor
+# takes no click until it has: Play is clicked again until it plays.
+for _ in 1 2 3; do
+    focus "$editor"
+    click_twips "$editor" 1305 4320 1230 375 "$menu" # Play
+    file_appears snd.tmp 3 && break
+done
 wait_for_file snd.tmp
 expect_file_holds snd.tmp "$saved"
 
